@@ -1,0 +1,25 @@
+// Message boxes: how the error manager speaks to the user.
+//
+// The desktop program shows real boxes, the command-line program prints on stderr, and tests
+// record what would have been shown. Texts are bytes of the Windows ANSI code page; whoever
+// displays them decodes them.
+#pragma once
+
+#include <string_view>
+
+namespace velto {
+
+class MessageBox {
+ public:
+  virtual ~MessageBox() = default;
+  // Shows `text` under `caption` with an OK button and returns when the user has pressed it.
+  virtual void show(std::string_view caption, std::string_view text) = 0;
+};
+
+// The boxes of this process. Until something else is installed, messages go to stderr as
+// "caption: text" lines.
+MessageBox& messageBox();
+// Installs `box` (not owned; null puts the stderr boxes back). Returns the one it replaces.
+MessageBox* setMessageBox(MessageBox* box);
+
+}  // namespace velto

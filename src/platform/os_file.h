@@ -1,0 +1,87 @@
+// The operating system's file requests, as the line files need them. One header, one
+// implementation per platform (os_file_posix.cc, os_file_win32.cc), chosen at build time.
+//
+// Every request answers with one of the error codes below; 0 is success. No exceptions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace velto::os {
+
+// The error codes a file request can answer with, numbered as the platform's messages show them.
+enum Error : int {
+  kNoError = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kAccessDenied = 5,
+  kRecordNotAvailable = 33,
+  kFileNotOpen = 37,
+  kInvalidFilename = 45,
+  kExclusiveAccessRequired = 63,
+  kDiskFull = 112,        // no space left on the device
+  kWriteFault = 29,       // any other failure of a write
+  kReadFault = 30,        // any other failure of a read
+  kIsDirectory = 82,      // the name is a folder, which cannot be opened as a file
+};
+
+// The text of an error code ("File Not Found"); the code itself for an unknown one.
+std::string errorText(int code);
+
+enum class Access { kReadOnly, kReadWrite };
+
+// What others may do while we hold the file open.
+enum class Share {
+  kDenyNone,   // others may read and write
+  kDenyWrite,  // others may read, not write
+};
+
+// An open file. Reads name an offset; writes always go to the end.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // The size in bytes, as the disk knows it now.
+  virtual std::int64_t size() = 0;
+  // Reads up to n bytes from `offset`; *got says how many arrived (0 at the end).
+  virtual int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) = 0;
+  // Writes all n bytes at the end of the file.
+  virtual int append(const char* data, std::size_t n) = 0;
+  // Cuts the file to 0 bytes.
+  virtual int truncate() = 0;
+  // Hands everything written so far to the operating system.
+  virtual int flush() = 0;
+};
+
+// Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
+// system itself, elsewhere through advisory locks that every velto takes.
+int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out);
+
+// Creates an empty file (not opened, nothing shared while it is made).
+int createFile(const std::string& name);
+
+// A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
+// to fail its writes the way a full disk does.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::string contents = {}) : contents_(std::move(contents)) {}
+
+  std::int64_t size() override { return static_cast<std::int64_t>(contents_.size()); }
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override;
+  int append(const char* data, std::size_t n) override;
+  int truncate() override;
+  int flush() override { return failWrites_; }
+
+  const std::string& contents() const { return contents_; }
+  // From now on every write, truncation and flush fails with `code` (0 lifts it).
+  void failWritesWith(int code) { failWrites_ = code; }
+
+ private:
+  std::string contents_;
+  int failWrites_ = kNoError;
+};
+
+}  // namespace velto::os

@@ -1,0 +1,251 @@
+#include "text/line_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr char kTab = 9;
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kTabStop = 8;
+// The most bytes one record can consume before its line end is decided: every stored
+// character takes at most one byte, then CR LF.
+constexpr std::size_t kLineWindow = LineFile::kRecordLength + 2;
+
+// Bytes that interrupt a plain copy of a line.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> t{};
+  t[static_cast<unsigned char>(kCR)] = true;
+  t[static_cast<unsigned char>(kTab)] = true;
+  t[static_cast<unsigned char>(kCtrlZ)] = true;
+  return t;
+}();
+
+inline bool special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+LineFile::LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuffer)
+    : record_(record),
+      readBuf_(std::max(readBuffer, 2 * kLineWindow)),
+      writeBuf_(std::max<std::size_t>(writeBuffer, 1)) {}
+
+LineFile::~LineFile() { close(); }
+
+void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Share share) {
+  close();
+  file_ = std::move(file);
+  access_ = access;
+  share_ = share;
+  size_ = file_ ? std::max<std::int64_t>(file_->size(), 0) : 0;
+  positioned_ = false;
+  position_ = 0;
+  readBufStart_ = 0;
+  readBufLen_ = 0;
+  writeBufLen_ = 0;
+  writeError_ = 0;
+  error_ = 0;
+}
+
+int LineFile::close() {
+  if (!file_) return 0;
+  int err = flushWrites();
+  if (int f = file_->flush(); !err) err = f;
+  if (!err) err = writeError_;
+  file_.reset();
+  positioned_ = false;
+  readBufLen_ = 0;
+  return err;
+}
+
+int LineFile::flush() {
+  if (!file_) return fail(os::kFileNotOpen);
+  int err = flushWrites();
+  if (!err) err = file_->flush();
+  if (!err) err = writeError_;
+  return err ? fail(err) : 0;
+}
+
+int LineFile::SET(std::int64_t position) {
+  if (!file_) return fail(os::kFileNotOpen);
+  position_ = position <= 0 ? 0 : position - 1;
+  positioned_ = true;
+  return error_ = 0;
+}
+
+bool LineFile::EOF_() {
+  if (!file_ || !positioned_) return true;
+  const int c = byteAt(position_);
+  return c < 0 || c == kCtrlZ;
+}
+
+int LineFile::NEXT() {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (!positioned_ || position_ >= size_) {
+    positioned_ = false;
+    return fail(os::kRecordNotAvailable);
+  }
+  const std::size_t avail = fill(position_);
+  const char* const begin = readBuf_.data() + (position_ - readBufStart_);
+  if (avail == 0 || *begin == kCtrlZ) {
+    record_.assign({});
+    positioned_ = false;
+    return fail(avail == 0 ? os::kReadFault : os::kRecordNotAvailable);
+  }
+
+  // fill() guarantees the whole window of this record is in the buffer, so the copy below
+  // never has to refill; only the skipping of an over-long line may.
+  const char* const end = begin + avail;
+  const char* cur = begin;
+  std::size_t stored = 0;
+  bool expanded = false;  // tabs met: the record is built in line_, not read off the buffer
+  bool complete = false;
+  while (stored < kRecordLength) {
+    const char* limit = cur + std::min<std::size_t>(kRecordLength - stored, end - cur);
+    const char* q = cur;
+    while (q < limit && !special(*q)) ++q;
+    if (expanded) line_.append(cur, q);
+    stored += q - cur;
+    cur = q;
+    if (stored == kRecordLength || cur == end) break;
+    if (*cur == kCR) {
+      if (cur + 1 < end && cur[1] == kLF) {
+        cur += 2;
+        complete = true;
+        break;
+      }
+      if (expanded) line_.push_back(kCR);
+      ++stored;
+      ++cur;
+    } else if (*cur == kTab) {
+      if (!expanded) {
+        line_.assign(begin, cur);
+        expanded = true;
+      }
+      const std::size_t spaces = std::min(kTabStop - stored % kTabStop, kRecordLength - stored);
+      line_.append(spaces, ' ');
+      stored += spaces;
+      ++cur;
+    } else {  // Ctrl-Z ends the line; the skipping below steps over it
+      break;
+    }
+  }
+  record_.assign(expanded ? std::string_view(line_) : std::string_view(begin, cur - begin));
+
+  std::int64_t next = readBufStart_ + (cur - readBuf_.data());
+  if (!complete && next < size_) {
+    // What is left of the line is lost, up to and including its CR LF (or a Ctrl-Z).
+    while (next < size_) {
+      const std::size_t n = fill(next);
+      if (n == 0) break;
+      const char* s = readBuf_.data() + (next - readBufStart_);
+      const char* e = s + n;
+      const char* hit = std::find_if(s, e, [](char c) { return c == kCR || c == kCtrlZ; });
+      next += hit - s;
+      if (hit == e) continue;
+      if (*hit == kCtrlZ) {
+        ++next;
+        break;
+      }
+      if (byteAt(next + 1) == kLF) {
+        next += 2;
+        break;
+      }
+      ++next;
+    }
+  }
+
+  lineStart_ = position_ + 1;
+  lineLength_ = next - position_;
+  position_ = next;
+  return error_ = 0;
+}
+
+int LineFile::EMPTY() {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (readOnly()) return fail(os::kAccessDenied);
+  if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
+  writeBufLen_ = 0;  // what was still waiting would have been cut anyway
+  readBufLen_ = 0;
+  if (int err = file_->truncate()) return fail(err);
+  size_ = 0;
+  writeError_ = 0;
+  return error_ = 0;
+}
+
+int LineFile::ADD() { return ADD(record_.clipped()); }
+
+int LineFile::ADD(std::string_view text) {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (readOnly()) return fail(os::kAccessDenied);
+  text = clip(text);
+  if (int err = writeBytes(text.data(), text.size())) return fail(err);
+  static constexpr char kLineEnd[2] = {kCR, kLF};
+  if (int err = writeBytes(kLineEnd, 2)) return fail(err);
+  size_ += static_cast<std::int64_t>(text.size()) + 2;
+  return error_ = 0;
+}
+
+int LineFile::writeBytes(const char* data, std::size_t n) {
+  if (writeError_) return writeError_;
+  if (writeBufLen_ + n > writeBuf_.size()) {
+    if (int err = flushWrites()) return err;
+    if (n > writeBuf_.size()) {
+      if (int err = file_->append(data, n)) return writeError_ = err;
+      return 0;
+    }
+  }
+  std::memcpy(writeBuf_.data() + writeBufLen_, data, n);
+  writeBufLen_ += n;
+  return 0;
+}
+
+int LineFile::flushWrites() {
+  if (writeBufLen_ == 0) return writeError_;
+  const std::size_t n = writeBufLen_;
+  writeBufLen_ = 0;
+  if (writeError_) return writeError_;
+  if (int err = file_->append(writeBuf_.data(), n)) writeError_ = err;
+  return writeError_;
+}
+
+std::size_t LineFile::fill(std::int64_t offset) {
+  if (offset >= size_) return 0;
+  // Reads must see our own appends.
+  if (writeBufLen_) flushWrites();
+  const std::int64_t bufEnd = readBufStart_ + static_cast<std::int64_t>(readBufLen_);
+  if (offset >= readBufStart_ && offset < bufEnd &&
+      (bufEnd - offset >= static_cast<std::int64_t>(kLineWindow) || bufEnd >= size_)) {
+    return static_cast<std::size_t>(std::min(bufEnd, size_) - offset);
+  }
+  readBufStart_ = offset;
+  readBufLen_ = 0;
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::int64_t>(readBuf_.size(), size_ - offset));
+  while (readBufLen_ < want) {
+    std::size_t got = 0;
+    const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
+                                  want - readBufLen_, &got);
+    if (err || got == 0) {
+      // The file is shorter than it was when opened, or unreadable: what is not there is
+      // not there any more.
+      size_ = offset + static_cast<std::int64_t>(readBufLen_);
+      break;
+    }
+    readBufLen_ += got;
+  }
+  return readBufLen_;
+}
+
+int LineFile::byteAt(std::int64_t offset) {
+  if (offset < 0 || offset >= size_) return -1;
+  if (fill(offset) == 0) return -1;
+  return static_cast<unsigned char>(readBuf_[offset - readBufStart_]);
+}
+
+}  // namespace velto

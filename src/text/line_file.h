@@ -1,0 +1,99 @@
+// A line file: plain text in which each line is one record of a single 1000-character field.
+//
+// Reading: a line ends at CR LF (a lone CR or LF is an ordinary character), tabs expand to stops
+// of 8, Ctrl-Z ends the data, a line longer than the record is cut and its rest skipped.
+// Writing: the record without its trailing spaces, then CR LF.
+//
+// The record buffer belongs to whoever declares the file (`TXA_DATO`, `OUT_DATO`); the file
+// reads into it and writes from it. Record operations never report to the user: each leaves
+// an error code in errorCode() and returns it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os_file.h"
+#include "text/fixed_text.h"
+
+namespace velto {
+
+class LineFile {
+ public:
+  static constexpr std::size_t kRecordLength = 1000;
+  using Record = FixedText<kRecordLength>;
+
+  // `readBuffer` and `writeBuffer` are the sizes in bytes of the two buffers.
+  LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuffer);
+  ~LineFile();
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+
+  // --- opening, used by the file managers ---
+  // Takes over an open OS file. Unpositioned afterwards; the size is read now.
+  void attach(std::unique_ptr<os::File> file, os::Access access, os::Share share);
+  // Writes out what is buffered and lets go of the OS file. Returns the first write error.
+  int close();
+  // Writes out what is buffered, keeping the file open. Returns (and leaves) the first write
+  // error since the file was opened or emptied: a buffered ADD can only fail here.
+  int flush();
+  bool isOpen() const { return file_ != nullptr; }
+  bool readOnly() const { return access_ == os::Access::kReadOnly; }
+  std::int64_t size() const { return size_; }
+  Record& record() { return record_; }
+
+  // --- record operations ---
+  // Read position to the 1-based byte offset (0 means 1); marks the file positioned.
+  int SET(std::int64_t position = 1);
+  // True when no record can be read at the read position. Reads nothing.
+  // (Named with the underscore because <cstdio> owns the plain name as a macro.)
+  bool EOF_();
+  // The line at the read position into the record; moves the position behind it.
+  int NEXT();
+  // Cuts the file to 0 bytes; needs write access that others do not share.
+  int EMPTY();
+  // Appends the record as a line.
+  int ADD();
+  // Appends `text` without its trailing spaces, then CR LF: the way ADD writes a record, for a
+  // text that may be longer than the record.
+  int ADD(std::string_view text);
+
+  int errorCode() const { return error_; }
+  // Start and length (line end included) of the line the last successful NEXT consumed.
+  std::int64_t lineStart() const { return lineStart_; }
+  std::int64_t lineLength() const { return lineLength_; }
+
+ private:
+  int fail(int code) { return error_ = code; }
+  int flushWrites();
+  int writeBytes(const char* data, std::size_t n);
+  // Makes the bytes from `offset` on available in the read buffer; returns how many are there
+  // (at most the buffer's size, fewer only at the end of the file).
+  std::size_t fill(std::int64_t offset);
+  // The byte at `offset`, or -1 past the end or on a read failure.
+  int byteAt(std::int64_t offset);
+
+  Record& record_;
+  std::unique_ptr<os::File> file_;
+  os::Access access_ = os::Access::kReadOnly;
+  os::Share share_ = os::Share::kDenyNone;
+  std::int64_t size_ = 0;
+  bool positioned_ = false;
+  std::int64_t position_ = 0;  // 0-based offset of the next read
+  std::int64_t lineStart_ = 0;
+  std::int64_t lineLength_ = 0;
+  int error_ = 0;
+
+  std::vector<char> readBuf_;
+  std::int64_t readBufStart_ = 0;
+  std::size_t readBufLen_ = 0;
+  std::vector<char> writeBuf_;
+  std::size_t writeBufLen_ = 0;
+  int writeError_ = 0;  // a buffered write that failed, kept for close()
+  std::string line_;    // scratch for a line being expanded
+};
+
+}  // namespace velto
