@@ -1,0 +1,62 @@
+// The error manager: the one place that tells the user about failures, from a fixed table of
+// messages, and that ends the program after a fatal one.
+//
+// Every operation holds the manager's own (recursive) lock, so a halt hook may report again.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto {
+
+// The messages about files that the table holds.
+enum class FileMessage { kOpenError, kCreateError, kAccessDenied, kWriteError };
+
+// What the last report of a thread was about. Bound to the error manager by Init.
+class ErrorStatusClass {
+ public:
+  int ErrorCode = 0;         // the error code of the failed operation, 0 before any report
+  std::string FileName;      // the file it concerned, empty for a message without a file
+  std::string Procedure;     // the procedure that was running when it was reported
+};
+
+class ErrorClass {
+ public:
+  // Binds the manager to `status`, where it logs what it reports, and readies it: the message
+  // table and an empty stack of procedure names.
+  void Init(ErrorStatusClass& status);
+  // Pushes the name of the procedure that starts running.
+  void SetProcedureName(std::string_view name);
+  // Pops it when the procedure ends.
+  void SetProcedureName();
+  // The running procedure, empty when none.
+  std::string GetProcedureName() const;
+
+  // Shows the file message `id` about `fileName` that failed with `errorCode`. A notice
+  // returns after OK; a fatal one never returns.
+  void ThrowFile(FileMessage id, std::string_view fileName, int errorCode);
+  // Shows `text` under `title` with the advice that the program ends, then the "Halt" box,
+  // runs the halt hooks and ends the process with exit code 1.
+  [[noreturn]] void Fatal(std::string_view title, std::string_view text);
+  // Shows `text` under `title`; returns after OK.
+  void Notice(std::string_view title, std::string_view text);
+
+  // Run, in order of registration, after a fatal message's boxes and before the process ends.
+  void OnHalt(std::function<void()> hook);
+
+ private:
+  mutable std::recursive_mutex lock_;
+  ErrorStatusClass* status_ = nullptr;
+  std::vector<std::string> procedures_;
+  std::vector<std::function<void()>> haltHooks_;
+};
+
+// The process's one error manager.
+extern ErrorClass GlobalErrors;
+// The error status of the thread.
+extern thread_local ErrorStatusClass GlobalErrorStatus;
+
+}  // namespace velto

@@ -1,0 +1,138 @@
+#include "platform/error_class.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace velto {
+namespace {
+
+struct Box {
+  std::string caption;
+  std::string text;
+  bool operator==(const Box&) const = default;
+};
+
+// Keeps the boxes, and in a child process that is about to end also prints them on stderr,
+// where the death test can see them.
+class RecordingBoxes : public MessageBox {
+ public:
+  void show(std::string_view caption, std::string_view text) override {
+    shown.push_back({std::string(caption), std::string(text)});
+    std::fprintf(stderr, "[%.*s|%.*s]\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+  std::vector<Box> shown;
+};
+
+class ErrorClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = setMessageBox(&boxes_);
+    errors_.Init(status_);
+  }
+  void TearDown() override { setMessageBox(old_); }
+
+  RecordingBoxes boxes_;
+  MessageBox* old_ = nullptr;
+  ErrorStatusClass status_;
+  ErrorClass errors_;
+};
+
+TEST_F(ErrorClassTest, ProcedureNamesAreAStack) {
+  EXPECT_EQ(errors_.GetProcedureName(), "");
+  errors_.SetProcedureName("Main");
+  errors_.SetProcedureName("procesar");
+  EXPECT_EQ(errors_.GetProcedureName(), "procesar");
+  errors_.SetProcedureName();
+  EXPECT_EQ(errors_.GetProcedureName(), "Main");
+  errors_.SetProcedureName();
+  errors_.SetProcedureName();  // one pop too many leaves it empty, not broken
+  EXPECT_EQ(errors_.GetProcedureName(), "");
+  errors_.SetProcedureName("again");
+  EXPECT_EQ(errors_.GetProcedureName(), "again");
+}
+
+TEST_F(ErrorClassTest, InitEmptiesTheStack) {
+  errors_.SetProcedureName("Main");
+  errors_.Init(status_);
+  EXPECT_EQ(errors_.GetProcedureName(), "");
+}
+
+TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
+  struct Case {
+    FileMessage id;
+    std::string file;
+    int code;
+    Box expected;
+  };
+  const Case cases[] = {
+      {FileMessage::kAccessDenied, "OUTPUT.TXD", 5,
+       {"Access Denied", "Could not get write access to OUTPUT.TXD so trying read-only."}},
+      {FileMessage::kWriteError, "C:\\out\\OUTPUT.TXD", 112,
+       {"File Write Error", "File C:\\out\\OUTPUT.TXD could not be written.  Error: Disk Full (112)."}},
+      // A name that looks like a placeholder is shown as it is.
+      {FileMessage::kWriteError, "%ErrorText", 29,
+       {"File Write Error", "File %ErrorText could not be written.  Error: Write Fault (29)."}},
+  };
+  for (const Case& c : cases) {
+    boxes_.shown.clear();
+    errors_.ThrowFile(c.id, c.file, c.code);
+    ASSERT_EQ(boxes_.shown.size(), 1u) << c.expected.text;
+    EXPECT_EQ(boxes_.shown[0], c.expected);
+  }
+}
+
+TEST_F(ErrorClassTest, ReportsAreLoggedInTheStatus) {
+  errors_.SetProcedureName("procesar");
+  errors_.ThrowFile(FileMessage::kAccessDenied, "OUTPUT.TXD", 5);
+  EXPECT_EQ(status_.ErrorCode, 5);
+  EXPECT_EQ(status_.FileName, "OUTPUT.TXD");
+  EXPECT_EQ(status_.Procedure, "procesar");
+}
+
+TEST_F(ErrorClassTest, PlainNoticeShowsOneBox) {
+  errors_.Notice("Title", "Some text");
+  EXPECT_EQ(boxes_.shown, (std::vector<Box>{{"Title", "Some text"}}));
+}
+
+using ErrorClassDeathTest = ErrorClassTest;
+
+// The boxes of a fatal message in the order shown, as the recorder prints them.
+TEST_F(ErrorClassDeathTest, FatalFileMessagesShowBothBoxesRunTheHooksAndExitWithOne) {
+  struct Case {
+    FileMessage id;
+    std::string file;
+    int code;
+    std::string expectedOutput;
+  };
+  const Case cases[] = {
+      {FileMessage::kOpenError, "", 45,
+       "\\[File Access Error\\|File  could not be opened\\.  Error: Invalid Filename \\(45\\)\\."
+       "  Press OK to end this application\\]\n\\[Halt\\|File Access Error\\]\nhook one\nhook two\n"},
+      {FileMessage::kCreateError, "/no/such/x.txa", 3,
+       "\\[File Creation Error\\|Error: \\(Path Not Found \\(3\\)\\) creating /no/such/x\\.txa\\."
+       "  Press OK to end this application\\]\n\\[Halt\\|File Creation Error\\]\nhook one\n"
+       "hook two\n"},
+  };
+  errors_.OnHalt([] { std::fprintf(stderr, "hook one\n"); });
+  errors_.OnHalt([] { std::fprintf(stderr, "hook two\n"); });
+  for (const Case& c : cases) {
+    EXPECT_EXIT(errors_.ThrowFile(c.id, c.file, c.code), ::testing::ExitedWithCode(1),
+                c.expectedOutput);
+  }
+}
+
+TEST_F(ErrorClassDeathTest, FatalEndsEvenWhenAHookReportsAgain) {
+  errors_.OnHalt([this] { errors_.Notice("From a hook", "still here"); });
+  EXPECT_EXIT(errors_.Fatal("Boom", "It broke."), ::testing::ExitedWithCode(1),
+              "\\[Boom\\|It broke\\.  Press OK to end this application\\]\n\\[Halt\\|Boom\\]\n"
+              "\\[From a hook\\|still here\\]\n");
+}
+
+}  // namespace
+}  // namespace velto
