@@ -34,7 +34,7 @@ class FixedText {
   FixedText() { std::memset(data_, ' ', N); }
   FixedText(const FixedText& other) { *this = other; }
   FixedText& operator=(const FixedText& other) {
-    if (this != &other) assign(other.view());
+    if (this != &other) assign(other.view().substr(0, other.dirty_));
     return *this;
   }
 
@@ -75,6 +75,11 @@ class FixedText {
 template <std::size_t N>
 inline void assign(FixedText<N>& field, std::string_view text) {
   field.assign(text);
+}
+// Past its dirty mark the source holds only spaces, which the padding gives anyway.
+template <std::size_t N, std::size_t M>
+inline void assign(FixedText<N>& field, const FixedText<M>& source) {
+  field.assign(source.view().substr(0, source.dirtyLength()));
 }
 inline void assign(LongText& field, std::string_view text) {
   field.assign(text.data(), text.size());
