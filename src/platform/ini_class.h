@@ -26,6 +26,11 @@ struct WindowInfo {
   std::uint8_t Got = 0;
 };
 
+// A value read as a decimal number: leading blanks and a minus sign allowed, ends at the first
+// character that cannot continue it, 0 when there is no number at all. Values beyond 32 bits
+// give the nearest 32-bit one.
+std::int32_t numberValue(std::string_view text);
+
 class INIClass {
  public:
   // Storage kinds; only the profile file is used by velto.
@@ -46,6 +51,10 @@ class INIClass {
 
   // A window's section, applied to the window right after it opens.
   void Fetch(std::string_view procedure, WindowGeometry& window);
+  // The section of a window as stored; Got is 0 when its "Maximize" is neither "Yes" nor "No".
+  void FetchWindowInfo(std::string_view procedure, WindowInfo& info);
+  // Writes the section; a field holding NoValue is removed from it.
+  void UpdateWindowInfo(std::string_view procedure, const WindowInfo& info);
   // The window's state, written when it closes.
   void Update(std::string_view procedure, WindowGeometry& window);
 
