@@ -1,0 +1,51 @@
+// The scan that turns an application text export into the list of its global declarations.
+//
+// It reads the export once from its first line, finds the program's global data (after the
+// header lines "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", up to "[PROMPTS]"), and
+// appends one unmarked entry per declaration, its IDENT(n) attribute renumbered from 3 in
+// file order. An entry keeps all of its lines, however many.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "text/item_list.h"
+#include "text/line_file.h"
+
+namespace velto {
+
+// What the selection procedure keeps of the scan besides the list.
+struct ScanState {
+  std::uint8_t FIN = 0;      // 1 once "[PROMPTS]" ended the data section
+  std::int32_t IDENTS = 0;   // the number the next renumbered line receives
+  std::uint8_t PRIMERO = 0;  // 1 when the next data line begins an item
+};
+
+// Called after every data line and once at the end, so a window can show the list growing.
+// Does not own what it calls; a default one does nothing and costs a test of a null pointer.
+class Redisplay {
+ public:
+  Redisplay() = default;
+  Redisplay(void (*fn)(void*), void* context) : fn_(fn), context_(context) {}
+  // Any callable that outlives the scan, e.g. a lambda held in a local variable.
+  template <typename F,
+            typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, Redisplay>>>
+  explicit Redisplay(F& callable)
+      : fn_([](void* c) { (*static_cast<F*>(c))(); }), context_(&callable) {}
+
+  void operator()() const {
+    if (fn_) fn_(context_);
+  }
+
+ private:
+  void (*fn_)(void*) = nullptr;
+  void* context_ = nullptr;
+};
+
+// Runs the scan over `ArchivoTXA` (open; its record is the line read) into `queue`.
+// Empties the list first and uses the list's item buffer to build each entry. Reports
+// nothing: a file without a global data section gives an empty list.
+void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state,
+                    Redisplay redisplay = {});
+
+}  // namespace velto
