@@ -1,0 +1,105 @@
+// Reads a whole file through LineFile and holds every record against a plain byte-by-byte
+// reading of the same bytes: the buffered reader must give the same records, consume every
+// byte exactly once (the lines tile the file up to its end or up to a Ctrl-Z that starts a
+// line), and never put more than a record's length or a CR LF pair into a record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "platform/os_file.h"
+#include "text/line_file.h"
+
+namespace velto::fuzz {
+
+struct PlainLine {
+  std::string record;  // what the record holds, padded to its length
+  std::size_t next;    // offset of the first byte after the line
+};
+
+// One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z.
+inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
+  constexpr std::size_t kLength = LineFile::kRecordLength;
+  std::string rec;
+  std::size_t i = pos;
+  bool complete = false;
+  while (rec.size() < kLength && i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      i += 2;
+      complete = true;
+      break;
+    }
+    if (c == 26) break;
+    if (c == '\t') {
+      const std::size_t spaces = 8 - rec.size() % 8;
+      rec.append(std::min(spaces, kLength - rec.size()), ' ');
+    } else {
+      rec.push_back(c);
+    }
+    ++i;
+  }
+  if (!complete) {
+    while (i < bytes.size()) {
+      if (bytes[i] == 26) {
+        ++i;
+        break;
+      }
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        i += 2;
+        break;
+      }
+      ++i;
+    }
+  }
+  rec.resize(kLength, ' ');
+  return {rec, i};
+}
+
+// Reads `bytes` with a read buffer of `readBuffer` bytes; returns the number of records.
+inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
+  LineFile::Record record;
+  LineFile file(record, readBuffer, 2000);
+  file.attach(std::make_unique<os::MemoryFile>(std::string(bytes)), os::Access::kReadOnly,
+              os::Share::kDenyNone);
+  FUZZ_CHECK(file.EOF_(), "an unpositioned file must be at its end");
+  FUZZ_CHECK(file.NEXT() == os::kRecordNotAvailable, "NEXT before SET must fail");
+  FUZZ_CHECK(file.SET(1) == 0, "SET failed");
+
+  std::size_t pos = 0;
+  std::size_t records = 0;
+  while (!file.EOF_()) {
+    FUZZ_CHECK(pos < bytes.size() && bytes[pos] != 26, "EOF false at offset %zu of %zu", pos,
+               bytes.size());
+    const int err = file.NEXT();
+    FUZZ_CHECK(err == 0, "NEXT failed with %d at offset %zu", err, pos);
+    const PlainLine want = plainLine(bytes, pos);
+    FUZZ_CHECK(file.lineStart() == static_cast<std::int64_t>(pos) + 1,
+               "line %zu starts at %lld, the previous ended at %zu", records,
+               static_cast<long long>(file.lineStart()), pos + 1);
+    FUZZ_CHECK(file.lineLength() == static_cast<std::int64_t>(want.next - pos),
+               "line %zu at offset %zu: length %lld, expected %zu", records, pos,
+               static_cast<long long>(file.lineLength()), want.next - pos);
+    const std::string_view got = record.view();
+    FUZZ_CHECK(got.size() == LineFile::kRecordLength, "record of %zu characters", got.size());
+    FUZZ_CHECK(got.find("\r\n") == std::string_view::npos, "record %zu holds CR LF", records);
+    FUZZ_CHECK(got == want.record, "record %zu at offset %zu differs from a plain reading",
+               records, pos);
+    pos = want.next;
+    ++records;
+  }
+  FUZZ_CHECK(pos == bytes.size() || bytes[pos] == 26,
+             "reading stopped at offset %zu of %zu, not at a Ctrl-Z", pos, bytes.size());
+  // Past the end: fails, leaves the record alone and stays at the end.
+  const std::string last(record.view());
+  FUZZ_CHECK(file.NEXT() == os::kRecordNotAvailable, "NEXT past the end must fail");
+  if (pos == bytes.size()) FUZZ_CHECK(record.view() == last, "a failed NEXT changed the record");
+  FUZZ_CHECK(file.EOF_(), "EOF must stay true after a failed NEXT");
+  return records;
+}
+
+}  // namespace velto::fuzz
