@@ -1,0 +1,23 @@
+// The writer of the dictionary text export: one data file, `globales`, whose record holds the
+// marked declarations of the item list as its fields, in the list's order.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/item_list.h"
+#include "text/line_file.h"
+
+namespace velto {
+
+// Empties `Output` and writes the export: the opening lines, every entry whose mark is "SI"
+// (all of its lines), the closing lines; then writes out what is buffered. INDICE is the
+// caller's position index, which the loop runs through the list.
+// Returns 0, or the error code of the first write that failed; writing stops there.
+int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+
+// Tells the user that the export `fileName` could not be written: a notice of the error
+// manager, after which the work goes on.
+void ReportWriteFailure(std::string_view fileName, int errorCode);
+
+}  // namespace velto
