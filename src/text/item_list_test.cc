@@ -1,0 +1,239 @@
+#include "text/item_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velto {
+namespace {
+
+void add(MiQueue& q, std::string_view name, std::string_view text = {}, std::string_view mark = {}) {
+  q.MIQ_VARIABLE.assign(name);
+  q.MIQ_TRANS.assign(mark);
+  q.MIQ_EXTRADATA.assign(text);
+  ASSERT_TRUE(q.appendItem());
+}
+
+std::vector<std::string> names(const MiQueue& q) {
+  std::vector<std::string> out;
+  for (std::int32_t i = 1; i <= q.itemCount(); ++i) out.emplace_back(clip(q.variableAt(i)));
+  return out;
+}
+
+// Three entries a, b, c with texts "text a" ...; the item buffer left holding "buffer".
+class ThreeEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* n : {"a", "b", "c"}) add(q, n, std::string("text ") + n);
+    q.MIQ_VARIABLE.assign("buffer");
+    q.MIQ_TRANS.assign("XX");
+    q.MIQ_EXTRADATA = "buffer text";
+  }
+  void expectUntouched() {
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      const std::string n(1, static_cast<char>('a' + i - 1));
+      EXPECT_EQ(clip(q.variableAt(i)), n);
+      EXPECT_EQ(q.transAt(i), "  ");
+      EXPECT_EQ(q.extraDataAt(i), "text " + n);
+    }
+  }
+  void expectBufferUntouched() {
+    EXPECT_EQ(q.MIQ_VARIABLE.clipped(), "buffer");
+    EXPECT_EQ(q.MIQ_TRANS.clipped(), "XX");
+    EXPECT_EQ(q.MIQ_EXTRADATA, "buffer text");
+  }
+  MiQueue q;
+};
+
+TEST(ItemList, NewListIsEmptyWithBlankBuffer) {
+  MiQueue q;
+  EXPECT_EQ(q.itemCount(), 0);
+  EXPECT_EQ(q.MIQ_VARIABLE.view(), std::string(20, ' '));
+  EXPECT_EQ(q.MIQ_TRANS.view(), "  ");
+  EXPECT_TRUE(q.MIQ_EXTRADATA.empty());
+  EXPECT_FALSE(q.storeItem());
+  EXPECT_FALSE(q.fetchItem(1));
+}
+
+TEST_F(ThreeEntries, FetchOfZeroThenStoreChangesNothing) {
+  q.fetchItem(2);
+  q.MIQ_VARIABLE.assign("buffer");
+  q.MIQ_TRANS.assign("XX");
+  q.MIQ_EXTRADATA = "buffer text";
+  EXPECT_FALSE(q.fetchItem(0));
+  expectBufferUntouched();
+  EXPECT_FALSE(q.storeItem());
+  expectUntouched();
+}
+
+TEST_F(ThreeEntries, FetchPastTheEndKeepsBufferAndCurrentEntry) {
+  ASSERT_TRUE(q.fetchItem(2));
+  q.MIQ_TRANS.assign("SI");
+  for (std::int32_t bad : {4, -1, 1 << 30}) {
+    EXPECT_FALSE(q.fetchItem(bad));
+    EXPECT_EQ(q.MIQ_TRANS.clipped(), "SI");
+    EXPECT_EQ(q.MIQ_EXTRADATA, "text b");
+  }
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.transAt(2), "SI");
+}
+
+TEST_F(ThreeEntries, StoreOfAMarkChangesOnlyThatEntryInPlace) {
+  ASSERT_TRUE(q.fetchItem(2));
+  EXPECT_EQ(q.MIQ_VARIABLE.clipped(), "b");
+  EXPECT_EQ(q.MIQ_EXTRADATA, "text b");
+  q.MIQ_TRANS.assign("SI");
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(names(q), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(q.transAt(1), "  ");
+  EXPECT_EQ(q.transAt(2), "SI");
+  EXPECT_EQ(q.transAt(3), "  ");
+  EXPECT_EQ(q.extraDataAt(2), "text b");
+}
+
+TEST_F(ThreeEntries, AppendedEntryIsACopyOfTheBuffer) {
+  add(q, "d", "text d");
+  q.MIQ_TRANS.assign("SI");
+  q.MIQ_EXTRADATA = "changed";
+  EXPECT_EQ(q.transAt(4), "  ");
+  EXPECT_EQ(q.extraDataAt(4), "text d");
+  // The appended entry is the current one.
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.transAt(4), "SI");
+  EXPECT_EQ(q.extraDataAt(4), "changed");
+  expectUntouched();
+}
+
+TEST_F(ThreeEntries, StoredTextsOfAnyLengthLeaveTheOthersAlone) {
+  const std::string longer(70000, 'x');  // past what shares a block
+  for (const std::string& text : {std::string("t"), std::string(""), std::string("much longer text b"),
+                                  longer, std::string("short again")}) {
+    ASSERT_TRUE(q.fetchItem(2));
+    q.MIQ_EXTRADATA = text;
+    ASSERT_TRUE(q.storeItem());
+    q.MIQ_EXTRADATA = "scratch";
+    ASSERT_TRUE(q.fetchItem(2));
+    EXPECT_EQ(q.MIQ_EXTRADATA, text);
+    EXPECT_EQ(q.extraDataAt(1), "text a");
+    EXPECT_EQ(q.extraDataAt(3), "text c");
+  }
+}
+
+TEST_F(ThreeEntries, ClearKeepsTheBuffer) {
+  q.clearItems();
+  EXPECT_EQ(q.itemCount(), 0);
+  expectBufferUntouched();
+  EXPECT_FALSE(q.storeItem());
+  EXPECT_TRUE(q.variableAt(1).empty());
+  add(q, "again", "new");
+  EXPECT_EQ(q.extraDataAt(1), "new");
+}
+
+TEST(ItemList, TextIsKeptWholeWithoutTrailingSpaces) {
+  MiQueue q;
+  std::string big;
+  for (int i = 0; i < 200; ++i) big += "GLO:Line" + std::to_string(i) + " LONG\r\n";
+  big += "!!> IDENT(3)";
+  ASSERT_GT(big.size(), 3000u);
+  add(q, "big", big + "     ");
+  add(q, "huge", std::string(200000, 'h'));
+  add(q, "spaces", "     ");
+  EXPECT_EQ(q.extraDataAt(1), big);
+  EXPECT_EQ(q.extraDataAt(2).size(), 200000u);
+  EXPECT_EQ(q.extraDataAt(3), "");
+  ASSERT_TRUE(q.fetchItem(1));
+  EXPECT_EQ(q.MIQ_EXTRADATA, big);
+}
+
+TEST(ItemList, ReadAccessGivesFullWidthsAndLeavesTheBufferAlone) {
+  MiQueue q;
+  add(q, "GLO:NombreDelClienteActual STRING(60)", "x", "SI");
+  q.MIQ_VARIABLE.assign("buffer");
+  EXPECT_EQ(q.variableAt(1), "GLO:NombreDelCliente");
+  add(q, "n", "y");
+  EXPECT_EQ(q.variableAt(2), "n" + std::string(19, ' '));
+  EXPECT_EQ(q.transAt(1), "SI");
+  EXPECT_EQ(q.transAt(2), "  ");
+  for (std::int32_t bad : {0, 3, -1}) {
+    EXPECT_TRUE(q.variableAt(bad).empty());
+    EXPECT_TRUE(q.transAt(bad).empty());
+    EXPECT_TRUE(q.extraDataAt(bad).empty());
+  }
+  EXPECT_EQ(q.MIQ_VARIABLE.clipped(), "n");
+}
+
+struct SortCase {
+  const char* what;
+  std::vector<std::string> appended;
+  std::vector<std::string> sorted;
+};
+
+class ItemListSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(ItemListSort, OrdersByUnsignedBytesOfTheName) {
+  MiQueue q;
+  for (const std::string& n : GetParam().appended) add(q, n, "text of " + n);
+  q.sortItems();
+  EXPECT_EQ(names(q), GetParam().sorted);
+  // Every text travels with its name.
+  for (std::int32_t i = 1; i <= q.itemCount(); ++i) {
+    EXPECT_EQ(q.extraDataAt(i), "text of " + std::string(clip(q.variableAt(i))));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemListSort,
+    ::testing::Values(
+        SortCase{"CaseCounts", {"Zeta LONG", "alfa LONG", "Beta LONG"},
+                 {"Beta LONG", "Zeta LONG", "alfa LONG"}},
+        SortCase{"QuestionMarksBetweenDigitsAndLetters", {"Alfa", "????", "9lives"},
+                 {"9lives", "????", "Alfa"}},
+        SortCase{"UnderscoreBetweenCases", {"a_b", "A_B", "_x", "Zz"}, {"A_B", "Zz", "_x", "a_b"}},
+        SortCase{"ColonAndSpaceBeforeLetters", {"GLOA", "GLO:B", "GLO B"}, {"GLO B", "GLO:B", "GLOA"}},
+        SortCase{"ShorterIsPaddedWithSpaces", {"ab!", "ab", "ab\x01"}, {"ab\x01", "ab", "ab!"}},
+        SortCase{"HighBytesAfterAscii", {"\xf1o", "zo", "\xbaN"}, {"zo", "\xbaN", "\xf1o"}},
+        SortCase{"Empty", {}, {}},
+        SortCase{"One", {"only"}, {"only"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ItemList, KeysEqualInTheirFirstTwentyCharactersAreEqual) {
+  MiQueue q;
+  add(q, "GLO:NombreDelCliente2 LONG", "second");
+  add(q, "GLO:NombreDelCliente1 LONG", "first");
+  add(q, "GLO:A", "a");
+  q.sortItems();
+  EXPECT_EQ(q.itemCount(), 3);
+  EXPECT_EQ(q.extraDataAt(1), "a");
+  EXPECT_EQ(q.variableAt(2), q.variableAt(3));
+}
+
+TEST(ItemList, SortLeavesNoCurrentEntry) {
+  MiQueue q;
+  add(q, "b", "b");
+  add(q, "a", "a");
+  q.sortItems();
+  q.MIQ_TRANS.assign("SI");
+  EXPECT_FALSE(q.storeItem());
+  EXPECT_EQ(q.transAt(1), "  ");
+  EXPECT_EQ(q.transAt(2), "  ");
+}
+
+TEST(ItemList, ManyEntriesStayIntact) {
+  MiQueue q;
+  constexpr int kCount = 100000;
+  for (int i = 0; i < kCount; ++i) {
+    q.MIQ_VARIABLE.assign("V" + std::to_string(kCount - i));
+    q.MIQ_EXTRADATA = "text " + std::to_string(i);
+    ASSERT_TRUE(q.appendItem());
+  }
+  ASSERT_EQ(q.itemCount(), kCount);
+  for (int i = 0; i < kCount; i += 997) EXPECT_EQ(q.extraDataAt(i + 1), "text " + std::to_string(i));
+  q.sortItems();
+  for (int i = 1; i < kCount; ++i) {
+    ASSERT_LE(compare(q.variableAt(i), q.variableAt(i + 1)), 0) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velto
