@@ -102,6 +102,7 @@ int LineFile::NEXT() {
   // never has to refill; only the skipping of an over-long line may.
   const char* const end = begin + avail;
   const char* cur = begin;
+  const char* contentEnd = nullptr;  // where the stored bytes end when they are not expanded
   std::size_t stored = 0;
   bool expanded = false;  // tabs met: the record is built in line_, not read off the buffer
   bool complete = false;
@@ -115,6 +116,7 @@ int LineFile::NEXT() {
     if (stored == kRecordLength || cur == end) break;
     if (*cur == kCR) {
       if (cur + 1 < end && cur[1] == kLF) {
+        contentEnd = cur;
         cur += 2;
         complete = true;
         break;
@@ -135,7 +137,9 @@ int LineFile::NEXT() {
       break;
     }
   }
-  record_.assign(expanded ? std::string_view(line_) : std::string_view(begin, cur - begin));
+  if (!contentEnd) contentEnd = cur;
+  record_.assign(expanded ? std::string_view(line_)
+                          : std::string_view(begin, contentEnd - begin));
 
   std::int64_t next = readBufStart_ + (cur - readBuf_.data());
   if (!complete && next < size_) {
