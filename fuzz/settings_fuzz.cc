@@ -1,0 +1,293 @@
+// Arbitrary bytes as velto.INI, then every settings operation on it. Whatever the file held:
+// nothing crashes or hangs, what is written reads back, and entries nobody wrote to are left
+// as they read before.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "platform/ini_class.h"
+#include "platform/window_geometry.h"
+
+namespace {
+
+using velto::INIClass;
+using velto::NoValue;
+
+std::string gFile;  // the settings file's full path
+
+class FakeWindow : public velto::WindowGeometry {
+ public:
+  FakeWindow(bool resizable, std::int32_t x, std::int32_t y)
+      : resizable_(resizable), x_(x), y_(y) {}
+  bool maximized() const override { return maximized_; }
+  bool minimized() const override { return minimized_; }
+  bool resizable() const override { return resizable_; }
+  void position(std::int32_t* x, std::int32_t* y) const override { *x = x_, *y = y_; }
+  void size(std::int32_t* w, std::int32_t* h) const override { *w = w_, *h = h_; }
+  void setPosition(std::int32_t x, std::int32_t y) override {
+    if (x != NoValue) x_ = x;
+    if (y != NoValue) y_ = y;
+  }
+  void setSize(std::int32_t w, std::int32_t h) override {
+    FUZZ_CHECK(resizable_, "a window of fixed size was given a size");
+    if (w != NoValue) w_ = w;
+    if (h != NoValue) h_ = h;
+  }
+  void maximize() override { maximized_ = true, minimized_ = false; }
+  void minimize() override { minimized_ = true, maximized_ = false; }
+  void restore() override { maximized_ = minimized_ = false; }
+
+  bool resizable_;
+  bool maximized_ = false;
+  bool minimized_ = false;
+  std::int32_t x_, y_, w_ = 200, h_ = 100;
+};
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+  a = trim(a);
+  b = trim(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// What a read gives back for a value written: blanks around it do not count, and quotes
+// around it are the file format's, not part of it.
+std::string readBack(std::string_view written) {
+  std::string_view v = trim(written);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  return std::string(v);
+}
+
+struct Entry {
+  std::string section, key;
+};
+
+// Section and key names that the file seems to hold, found the simplest way; a name read
+// wrongly here costs nothing, it is only one more entry that must not change.
+std::vector<Entry> entriesIn(std::string_view text) {
+  std::vector<Entry> out;
+  std::string section;
+  std::size_t pos = 0;
+  while (pos < text.size() && out.size() < 24) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line = trim(line.substr(0, line.size() - 1));
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close != std::string_view::npos) section = std::string(line.substr(1, close - 1));
+    } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos) {
+      out.push_back({section, std::string(line.substr(0, eq))});
+    }
+  }
+  return out;
+}
+
+// A value to write, made from the input: no line ends and no NUL, which no profile value can
+// hold, and short enough to be read back whole.
+std::string valueFrom(std::string_view bytes, std::size_t seed) {
+  std::string v;
+  if (bytes.empty()) return v;
+  const std::size_t start = seed % bytes.size();
+  for (std::size_t i = start; i < bytes.size() && v.size() < 60; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n' || c == '\0') break;
+    v.push_back(c);
+  }
+  return v;
+}
+
+std::string decimal(std::int32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A folder of our own, in memory when the system has one: every write is renamed into place.
+  std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  std::string folder = base + "/velto-settings-fuzz-XXXXXX";
+  FUZZ_CHECK(mkdtemp(folder.data()) != nullptr, "cannot make a folder for the settings file");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  gFile = folder + "/velto.INI";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(gFile, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FUZZ_CHECK(out.good(), "cannot write the settings file");
+  }
+  std::size_t seed = 0;
+  for (char c : bytes) seed = seed * 131 + static_cast<unsigned char>(c);
+
+  INIClass ini;
+  ini.Init("velto.INI");
+
+  // What every entry of the file reads as before anything is written.
+  std::vector<Entry> entries = entriesIn(bytes);
+  std::vector<std::string> before;
+  for (const Entry& e : entries) before.push_back(ini.TryFetch(e.section, e.key));
+
+  // The windows' fetch on whatever the file holds: a section whose Maximize is neither Yes nor
+  // No leaves the window as it was designed.
+  for (const char* procedure : {"Main", "procesar"}) {
+    FakeWindow w(std::string_view(procedure) == "procesar", 10, 20);
+    const std::string maximize(velto::clip(ini.TryFetch(procedure, "Maximize")));
+    ini.Fetch(procedure, w);
+    if (maximize != "Yes" && maximize != "No") {
+      FUZZ_CHECK(!w.maximized_ && !w.minimized_ && w.x_ == 10 && w.y_ == 20 && w.w_ == 200 &&
+                     w.h_ == 100,
+                 "%s: ignored section changed the window", procedure);
+    }
+    if (maximize == "Yes") FUZZ_CHECK(w.maximized_ || w.minimized_, "%s: not maximised", procedure);
+  }
+
+  // Written window states read back, into a fresh window, as they were.
+  const std::int32_t x = static_cast<std::int32_t>(seed % 2001) - 1000;
+  const std::int32_t y = static_cast<std::int32_t>((seed / 2001) % 2001) - 1000;
+  {
+    FakeWindow closing(false, x, y);
+    ini.Update("Main", closing);
+    FUZZ_CHECK(ini.TryFetch("Main", "Maximize") == "No", "Main Maximize");
+    FUZZ_CHECK(ini.TryFetch("Main", "Minimize") == "No", "Main Minimize");
+    FUZZ_CHECK(ini.TryFetch("Main", "XPos") == decimal(x), "Main XPos");
+    FUZZ_CHECK(ini.TryFetch("Main", "YPos") == decimal(y), "Main YPos");
+    FUZZ_CHECK(ini.TryFetch("Main", "Width").empty(), "Main Width kept for a fixed window");
+    FUZZ_CHECK(ini.TryFetch("Main", "Height").empty(), "Main Height kept for a fixed window");
+    FakeWindow opening(false, 1, 2);
+    ini.Fetch("Main", opening);
+    FUZZ_CHECK(opening.x_ == x && opening.y_ == y && !opening.maximized_ && !opening.minimized_,
+               "Main reopened at %d,%d, closed at %d,%d", opening.x_, opening.y_, x, y);
+  }
+  {
+    FakeWindow closing(true, x, y);
+    closing.maximize();
+    ini.Update("procesar", closing);
+    FUZZ_CHECK(ini.TryFetch("procesar", "Maximize") == "Yes", "procesar Maximize");
+    FUZZ_CHECK(ini.TryFetch("procesar", "XPos").empty(), "position kept for a maximised window");
+    FakeWindow opening(true, 1, 2);
+    ini.Fetch("procesar", opening);
+    FUZZ_CHECK(opening.maximized_ && opening.x_ == 1 && opening.y_ == 2 && opening.w_ == 200,
+               "procesar reopened wrongly");
+    closing.restore();
+    ini.Update("procesar", closing);
+    FakeWindow again(true, 1, 2);
+    ini.Fetch("procesar", again);
+    FUZZ_CHECK(!again.maximized_ && again.x_ == x && again.y_ == y && again.w_ == 200 &&
+                   again.h_ == 100,
+               "procesar reopened at %d,%d size %d,%d", again.x_, again.y_, again.w_, again.h_);
+  }
+
+  // A value of the input's own bytes, under a key of its own and under one the file may hold.
+  std::vector<Entry> touched = {{"Main", "Maximize"},     {"Main", "Minimize"},
+                                {"Main", "XPos"},         {"Main", "YPos"},
+                                {"Main", "Width"},        {"Main", "Height"},
+                                {"procesar", "Maximize"}, {"procesar", "Minimize"},
+                                {"procesar", "XPos"},     {"procesar", "YPos"},
+                                {"procesar", "Width"},    {"procesar", "Height"}};
+  const std::string value = valueFrom(bytes, seed);
+  ini.Update("Extra", "Value", value);
+  touched.push_back({"Extra", "Value"});
+  FUZZ_CHECK(ini.TryFetch("Extra", "Value") == readBack(value), "wrote [%s], read [%s]",
+             value.c_str(), ini.TryFetch("Extra", "Value").c_str());
+  std::string viaFetch = "default";
+  ini.Fetch("Extra", "Value", viaFetch);
+  FUZZ_CHECK(viaFetch == readBack(value), "Fetch of a string differs from TryFetch");
+  std::int32_t number = 7;
+  ini.Fetch("Extra", "Missing", number);
+  FUZZ_CHECK(number == 7, "a missing key changed the variable to %d", number);
+  ini.Update("Extra", "Number", -123456);
+  touched.push_back({"Extra", "Number"});
+  ini.Fetch("Extra", "Number", number);
+  FUZZ_CHECK(number == -123456, "number read back as %d", number);
+  ini.Update("Extra", "Fields", "a,,c");
+  touched.push_back({"Extra", "Fields"});
+  FUZZ_CHECK(ini.FetchField("Extra", "Fields", 1) == "a" &&
+                 ini.FetchField("Extra", "Fields", 2).empty() &&
+                 ini.FetchField("Extra", "Fields", 3) == "c" &&
+                 ini.FetchField("Extra", "Fields", 4).empty(),
+             "fields of a,,c");
+
+  // Overwrite and remove an entry the file held, when it held one we can name again.
+  for (const Entry& e : entries) {
+    const std::string_view s = trim(e.section), k = trim(e.key);
+    const bool nameable = !s.empty() && !k.empty() && s.find(']') == std::string_view::npos &&
+                          s.find('\0') == std::string_view::npos &&
+                          k.find_first_of(std::string_view("=[\0", 3)) == std::string_view::npos;
+    if (!nameable || sameName(s, "__Dont_Touch_Me__")) continue;
+    touched.push_back({std::string(s), std::string(k)});
+    ini.Update(s, k, value);
+    FUZZ_CHECK(ini.TryFetch(s, k) == readBack(value), "rewriting an entry of the file");
+    ini.Remove(s, k);
+    FUZZ_CHECK(ini.TryFetch(s, k).empty(), "a removed entry still reads as [%s]",
+               ini.TryFetch(s, k).c_str());
+    break;
+  }
+
+  // The bookkeeping list goes out and comes back in the same.
+  const std::vector<INIClass::Sector> sectors = ini.sectors();
+  ini.Kill();
+  touched.push_back({"__Dont_Touch_Me__", "Sectors"});
+  for (std::size_t i = 1; i <= sectors.size(); ++i) {
+    touched.push_back({"__Dont_Touch_Me__", "Sectors_" + std::to_string(i)});
+  }
+  FUZZ_CHECK(ini.TryFetch("__Dont_Touch_Me__", "Sectors") == std::to_string(sectors.size()),
+             "Sectors written as [%s] for %zu entries",
+             ini.TryFetch("__Dont_Touch_Me__", "Sectors").c_str(), sectors.size());
+  INIClass again;
+  again.Init("velto.INI");
+  FUZZ_CHECK(again.sectors().size() == sectors.size(), "%zu entries went out, %zu came back",
+             sectors.size(), again.sectors().size());
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    // Each entry is written as its three texts joined by commas, and reads back as a value.
+    const auto& a = sectors[i];
+    const std::string joined = std::string(a.Family.clipped()) + "," +
+                               std::string(a.Item.clipped()) + "," + std::string(a.Type.clipped());
+    const std::string want = readBack(joined);
+    const auto& b = again.sectors()[i];
+    const std::string got = std::string(b.Family.clipped()) + "," +
+                            std::string(b.Item.clipped()) + "," + std::string(b.Type.clipped());
+    FUZZ_CHECK(got == want,
+               "entry %zu went out as [%s], came back as [%s]", i + 1, joined.c_str(),
+               got.c_str());
+  }
+
+  // Nothing that was not written to changed.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bool written = false;
+    for (const Entry& t : touched) {
+      written = written || (sameName(t.section, entries[i].section) &&
+                            sameName(t.key, entries[i].key));
+    }
+    if (written) continue;
+    const std::string now = again.TryFetch(entries[i].section, entries[i].key);
+    FUZZ_CHECK(now == before[i], "[%s] %s= was [%s], is [%s]", entries[i].section.c_str(),
+               entries[i].key.c_str(), before[i].c_str(), now.c_str());
+  }
+  again.Kill();
+  return 0;
+}
