@@ -1,0 +1,375 @@
+#include "convert/extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os_file.h"
+
+namespace velto {
+namespace {
+
+struct Entry {
+  std::string name;  // MIQ_VARIABLE without trailing spaces
+  std::string text;  // MIQ_EXTRADATA
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << "{\"" << e.name << "\", \"" << e.text << "\"}";
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
+  return out;
+}
+
+const std::vector<std::string> kHeader = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"};
+
+std::vector<std::string> withHeader(std::vector<std::string> data) {
+  std::vector<std::string> all = kHeader;
+  all.insert(all.end(), data.begin(), data.end());
+  return all;
+}
+
+// Scans `contents` as the selection window does and keeps what it produced.
+struct Scan {
+  explicit Scan(std::string contents, std::int32_t identsBefore = 0) : file(record, 1 << 16, 2000) {
+    file.attach(std::make_unique<os::MemoryFile>(std::move(contents)), os::Access::kReadWrite,
+                os::Share::kDenyNone);
+    state.IDENTS = identsBefore;
+    auto count = [this] {
+      ++redisplays;
+      progress.push_back({queue.itemCount(), state.IDENTS});
+    };
+    ExtractGlobals(file, queue, state, Redisplay(count));
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      EXPECT_EQ(queue.transAt(i), "  ") << "entries are added unmarked";
+      entries.push_back({std::string(clip(queue.variableAt(i))), std::string(queue.extraDataAt(i))});
+    }
+  }
+
+  LineFile::Record record;
+  LineFile file;
+  MiQueue queue;
+  ScanState state;
+  int redisplays = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> progress;  // (itemCount, IDENTS)
+  std::vector<Entry> entries;
+};
+
+TEST(Extraction, WorkedExample) {
+  Scan s(crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "! Contador de registros",
+               "GLO:Contador             LONG", "!!> IDENT(12)",
+               "GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(40)", "[PROMPTS]", "[PROGRAM]"}));
+  ASSERT_EQ(s.queue.itemCount(), 2);
+  EXPECT_EQ(s.queue.variableAt(1), "GLO:Contador        ");
+  EXPECT_EQ(s.queue.variableAt(2), "GLO:NombreDelCliente");
+  EXPECT_EQ(s.queue.extraDataAt(1),
+            "! Contador de registros\r\nGLO:Contador             LONG\r\n!!> IDENT(3)");
+  EXPECT_EQ(s.queue.extraDataAt(2), "GLO:NombreDelClienteActual STRING(60)\r\n!!> IDENT(4)");
+  EXPECT_EQ(s.state.IDENTS, 5);
+  EXPECT_EQ(s.state.FIN, 1);
+  // Once after each of the five data lines, before the line's item is added, and at the end.
+  EXPECT_EQ(s.progress, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                            {0, 3}, {0, 3}, {0, 4}, {1, 4}, {1, 5}, {2, 5}}));
+}
+
+struct HeaderCase {
+  const char* what;
+  std::vector<std::string> lines;
+  std::vector<std::string> names;  // of the entries found
+  std::int32_t idents;             // after the scan, started from 0
+};
+
+class ExtractionHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ExtractionHeader, FindsTheGlobalDataOnlyAfterFourExactLines) {
+  Scan s(crlf(GetParam().lines));
+  std::vector<std::string> names;
+  for (const Entry& e : s.entries) names.push_back(e.name);
+  EXPECT_EQ(names, GetParam().names);
+  EXPECT_EQ(s.state.IDENTS, GetParam().idents);
+}
+
+const std::vector<std::string> kItem = {"GLO:A LONG", "!!> IDENT(1)"};
+
+std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractionHeader,
+    ::testing::Values(
+        HeaderCase{"Plain", withHeader(kItem), {"GLO:A LONG"}, 4},
+        HeaderCase{"NoProgramLine", kItem, {}, 0},
+        HeaderCase{"EmptyFile", {}, {}, 0},
+        HeaderCase{"BrokenByForeignLine",
+                   cat({"[PROGRAM]", "[COMMON]", "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"},
+                       kItem),
+                   {},
+                   0},
+        HeaderCase{"ProgramTwice",
+                   cat({"[PROGRAM]", "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem),
+                   {},
+                   0},
+        HeaderCase{"NoDataAfterFrom",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[MODULE]"}, kItem),
+                   {},
+                   3},
+        HeaderCase{"FourthLineConsumedThenHeader",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[PROGRAM]"}, withHeader(kItem)),
+                   {"GLO:A LONG"},
+                   4},
+        HeaderCase{"TrailingSpacesCount",
+                   cat({"[PROGRAM]   ", "[COMMON] ", "FROM ABC ABC  ", "[DATA]      "}, kItem),
+                   {"GLO:A LONG"},
+                   4},
+        HeaderCase{"LeadingSpaceDoesNot",
+                   cat({" [PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem), {}, 0},
+        HeaderCase{"LowerCaseDoesNot", cat({"[PROGRAM]", "[COMMON]", "from abc abc", "[DATA]"}, kItem),
+                   {},
+                   0},
+        HeaderCase{"TabIsNotASpaceBeforeIt",
+                   cat({"[PROGRAM]", "\t[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem), {}, 0},
+        // The reads after the first header line do not look for the end: a failed read leaves
+        // the line before, which never equals the next header line.
+        HeaderCase{"FileEndsAfterProgram", {"[PROGRAM]"}, {}, 0},
+        HeaderCase{"FileEndsAfterFrom", {"[PROGRAM]", "[COMMON]", "FROM ABC ABC"}, {}, 3},
+        HeaderCase{"HeaderAfterOtherSections",
+                   cat({"[APPLICATION]", "VERSION 34", "[PROJECT]", "#noedit"}, withHeader(kItem)),
+                   {"GLO:A LONG"},
+                   4}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Extraction, WithoutAHeaderIdentsKeepsItsValue) {
+  EXPECT_EQ(Scan(crlf(kItem), 77).state.IDENTS, 77);
+  EXPECT_EQ(Scan(crlf(withHeader({})), 77).state.IDENTS, 3);
+}
+
+struct DataCase {
+  const char* what;
+  std::vector<std::string> data;  // the lines after the header
+  std::vector<Entry> entries;
+  std::int32_t idents;
+  std::uint8_t fin;
+};
+
+class ExtractionData : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(ExtractionData, BuildsEntries) {
+  Scan s(crlf(withHeader(GetParam().data)));
+  EXPECT_EQ(s.entries, GetParam().entries);
+  EXPECT_EQ(s.state.IDENTS, GetParam().idents);
+  EXPECT_EQ(s.state.FIN, GetParam().fin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractionData,
+    ::testing::Values(
+        DataCase{"NoPrompts",
+                 {"A LONG", "!!> IDENT(1)", "B LONG", "!!> IDENT(2)", "C LONG"},
+                 {{"A LONG", "A LONG\r\n!!> IDENT(3)"}, {"B LONG", "B LONG\r\n!!> IDENT(4)"}},
+                 5,
+                 0},
+        DataCase{"ItemWithoutEndIsDropped",
+                 {"A LONG", "!!> IDENT(1)", "B LONG", "! no end", "[PROMPTS]"},
+                 {{"A LONG", "A LONG\r\n!!> IDENT(3)"}},
+                 4,
+                 1},
+        DataCase{"NothingAfterPromptsIsRead",
+                 {"A LONG", "!!> IDENT(1)", "[PROMPTS]", "B LONG", "!!> IDENT(2)", "[PROGRAM]",
+                  "[COMMON]", "FROM ABC ABC", "[DATA]", "C LONG", "!!> IDENT(3)"},
+                 {{"A LONG", "A LONG\r\n!!> IDENT(3)"}},
+                 4,
+                 1},
+        DataCase{"PromptsWithTrailingSpaces",
+                 {"A LONG", "!!> IDENT(1)", "[PROMPTS]   ", "B LONG", "!!> IDENT(2)"},
+                 {{"A LONG", "A LONG\r\n!!> IDENT(3)"}},
+                 4,
+                 1},
+        DataCase{"IndentedPromptsIsData",
+                 {" [PROMPTS]", "!!> IDENT(1)"},
+                 {{" [PROMPTS]", " [PROMPTS]\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"BracketedLineNamesTheItem",
+                 {"[PROGRAM]", "!!> IDENT(1)"},
+                 {{"[PROGRAM]", "[PROGRAM]\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"LastNamingLineWins",
+                 {"[SCREENCONTROLS]", "! PROMPT('A:'),USE(?A)", "[REPORTCONTROLS]",
+                  "! STRING(@n9),USE(A)", "GLO:A LONG", "!!> IDENT(1),PROMPT('A:')"},
+                 {{"GLO:A LONG",
+                   "[SCREENCONTROLS]\r\n! PROMPT('A:'),USE(?A)\r\n[REPORTCONTROLS]\r\n"
+                   "! STRING(@n9),USE(A)\r\nGLO:A LONG\r\n!!> IDENT(3),PROMPT('A:')"}},
+                 4,
+                 0},
+        DataCase{"EmptyLineBlanksTheName",
+                 {"A LONG", "", "!!> IDENT(1)"},
+                 {{"", "A LONG\r\n\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"EmptyFirstLine",
+                 {"", "A LONG", "!!> IDENT(1)"},
+                 {{"A LONG", "\r\nA LONG\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"LeadingSpacesKeptInName",
+                 {"   END", "!!> IDENT(1)"},
+                 {{"   END", "   END\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"TrailingSpacesOfLinesDropped",
+                 {"A LONG    ", "! c   ", "!!> IDENT(1)   "},
+                 {{"A LONG", "A LONG\r\n! c\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"NameIsTheFirstTwentyCharacters",
+                 {"GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(1)"},
+                 {{"GLO:NombreDelCliente", "GLO:NombreDelClienteActual STRING(60)\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"AllCommentsKeepsQuestionMarks",
+                 {"! only a comment", "!!> IDENT(1)"},
+                 {{"????", "! only a comment\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"OneLineItem",
+                 {"!!> IDENT(8),USAGE(Global)"},
+                 {{"????", "!!> IDENT(3),USAGE(Global)"}},
+                 4,
+                 0},
+        DataCase{"ExclamationAloneNeitherEndsNorNames",
+                 {"A LONG", "!", "!!> IDENT(1)"},
+                 {{"A LONG", "A LONG\r\n!\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"ExclamationSpaceExclamationDoesNotEnd",
+                 {"A LONG", "! !", "!!> IDENT(1)"},
+                 {{"A LONG", "A LONG\r\n! !\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"IdentNotAtPositionFive",
+                 {"A LONG", "!!>  IDENT(7),X"},
+                 {{"A LONG", "A LONG\r\n!!>  IDENT3),X"}},
+                 4,
+                 0},
+        DataCase{"NoClosingParenthesis",
+                 {"A LONG", "!! IDENT(5"},
+                 {{"A LONG", "A LONG\r\n!! IDENT(53!! IDENT(5"}},
+                 4,
+                 0},
+        DataCase{"ParenthesisBeforeIdent",
+                 {"x) y IDENT(8),z", "!!> IDENT(1)"},
+                 {{"x) y IDENT3) y IDENT", "x) y IDENT3) y IDENT(8),z\r\n!!> IDENT(4)"}},
+                 5,
+                 0},
+        DataCase{"CommentWithIdentUsesANumber",
+                 {"! IDENT(99)", "A LONG", "!!> IDENT(1)"},
+                 {{"A LONG", "! IDENT(993)\r\nA LONG\r\n!!> IDENT(4)"}},
+                 5,
+                 0},
+        DataCase{"RenumberedOnceWhateverTheCount",
+                 {"A LONG", "!!> IDENT(1),IDENT(2)"},
+                 {{"A LONG", "A LONG\r\n!!> IDENT(3),IDENT(2)"}},
+                 4,
+                 0},
+        DataCase{"ShortLineWithIdent",
+                 {"IDENT(", "!!> IDENT(1)"},
+                 {{"IDENT(    3IDENT(", "IDENT(    3IDENT(\r\n!!> IDENT(4)"}},
+                 5,
+                 0},
+        DataCase{"EighthGetsTen",
+                 {"!!> IDENT(1)", "!!> IDENT(1)", "!!> IDENT(1)", "!!> IDENT(1)", "!!> IDENT(1)",
+                  "!!> IDENT(1)", "!!> IDENT(1)", "!!> IDENT(1)", "!!> IDENT(123456)"},
+                 {{"????", "!!> IDENT(3)"},
+                  {"????", "!!> IDENT(4)"},
+                  {"????", "!!> IDENT(5)"},
+                  {"????", "!!> IDENT(6)"},
+                  {"????", "!!> IDENT(7)"},
+                  {"????", "!!> IDENT(8)"},
+                  {"????", "!!> IDENT(9)"},
+                  {"????", "!!> IDENT(10)"},
+                  {"????", "!!> IDENT(11)"}},
+                 12,
+                 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Extraction, AnItemKeepsAllOfItsLines) {
+  std::vector<std::string> lines = {"GLO:Grande GROUP"};
+  for (int i = 0; i < 300; ++i) lines.push_back("Campo" + std::to_string(i) + "   STRING(20)");
+  lines.push_back("                END");
+  lines.push_back("!!> IDENT(9),PROMPT('Grande')");
+  std::vector<std::string> expected = lines;
+  expected.back() = "!!> IDENT(3),PROMPT('Grande')";
+  Scan s(crlf(withHeader(cat(lines, {"B LONG", "!!> IDENT(1)", "[PROMPTS]"}))));
+  ASSERT_EQ(s.entries.size(), 2u);
+  ASSERT_GT(s.entries[0].text.size(), 3000u);
+  EXPECT_EQ(s.entries[0].text, joined(expected));
+  EXPECT_EQ(s.entries[0].name, "                END");
+  EXPECT_EQ(s.entries[1].text, "B LONG\r\n!!> IDENT(4)");
+}
+
+TEST(Extraction, LongLinesAreSeenAsTheirFirstThousandCharacters) {
+  const std::string wide(1500, 'w');
+  // An IDENT( line without ")": the renumbered line is cut back to the record's 1000.
+  const std::string attr = "!!> IDENT(1" + std::string(990, 'a');
+  Scan s(crlf(withHeader({wide, attr})));
+  ASSERT_EQ(s.entries.size(), 1u);
+  const std::string renumbered = (attr.substr(0, 10) + "3" + attr).substr(0, 1000);
+  EXPECT_EQ(s.entries[0].text, wide.substr(0, 1000) + "\r\n" + renumbered);
+  EXPECT_EQ(s.entries[0].name, std::string(20, 'w'));
+}
+
+TEST(Extraction, CtrlZEndsTheData) {
+  Scan s(crlf(withHeader({"A LONG", "!!> IDENT(1)"})) + "\x1a" + crlf({"B LONG", "!!> IDENT(1)"}));
+  EXPECT_EQ(s.entries, (std::vector<Entry>{{"A LONG", "A LONG\r\n!!> IDENT(3)"}}));
+  EXPECT_EQ(s.state.FIN, 0);
+}
+
+TEST(Extraction, TabsInDeclarationsAreExpandedByTheReader) {
+  Scan s(crlf(withHeader({"GLO:A\tLONG", "!!> IDENT(1)"})));
+  ASSERT_EQ(s.entries.size(), 1u);
+  EXPECT_EQ(s.entries[0].text, "GLO:A   LONG\r\n!!> IDENT(3)");
+}
+
+TEST(Extraction, ASecondScanStartsAfresh) {
+  Scan s(crlf(withHeader({"A LONG", "!!> IDENT(1)", "[PROMPTS]"})));
+  ASSERT_EQ(s.queue.itemCount(), 1);
+  s.queue.MIQ_VARIABLE.assign("leftover");
+  s.queue.MIQ_EXTRADATA = "leftover";
+  s.queue.appendItem();
+  ExtractGlobals(s.file, s.queue, s.state);
+  ASSERT_EQ(s.queue.itemCount(), 1);
+  EXPECT_EQ(s.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");
+  EXPECT_EQ(s.state.IDENTS, 4);
+  EXPECT_EQ(s.state.FIN, 1);
+}
+
+TEST(Extraction, SampleLikeGroupSpansItems) {
+  // A group's END belongs to the declaration that follows it.
+  Scan s(crlf(withHeader({"GLO:Empresa GROUP,PRE(EMP)", "!!> IDENT(17)", "Cuit STRING(13)",
+                          "!!> IDENT(18)", "   END", "[SCREENCONTROLS]", "! ENTRY(@n4),USE(GLO:B)",
+                          "GLO:B SHORT", "!!> IDENT(19)", "[PROMPTS]"})));
+  EXPECT_EQ(s.entries, (std::vector<Entry>{
+                           {"GLO:Empresa GROUP,PR", "GLO:Empresa GROUP,PRE(EMP)\r\n!!> IDENT(3)"},
+                           {"Cuit STRING(13)", "Cuit STRING(13)\r\n!!> IDENT(4)"},
+                           {"GLO:B SHORT",
+                            "   END\r\n[SCREENCONTROLS]\r\n! ENTRY(@n4),USE(GLO:B)\r\nGLO:B SHORT\r\n"
+                            "!!> IDENT(5)"}}));
+}
+
+}  // namespace
+}  // namespace velto
