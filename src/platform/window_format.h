@@ -1,0 +1,47 @@
+// What a window needs to turn stored values into shown text: the column format of a list, the
+// number picture of a string control, and the code page of the bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velto::ui {
+
+enum class Align { kLeft, kCenter, kRight };
+
+// One column of a list format such as "133L(2)|~Variable~@s20@": width 133 dialog units, left
+// aligned with an indent of 2, a divider on its right, the heading "Variable", and the picture
+// "s20" (a string of 20 characters).
+struct ColumnFormat {
+  int width = 0;  // dialog units
+  Align align = Align::kLeft;
+  int offset = 0;  // dialog units: the indent for left, the shift right for centre, the margin
+                   // for right
+  bool rightDivider = false;
+  std::string heading;
+  Align headingAlign = Align::kLeft;
+  int headingOffset = 0;
+  std::string picture;  // between the @ signs, e.g. "s20"
+  // Characters of a string picture ("s20" -> 20); 0 when the picture sets no length.
+  int pictureLength = 0;
+};
+
+// The columns of `format`, or nothing when it does not follow the grammar: per column a width,
+// an alignment letter (L, C, R) with an optional "(offset)", any of "|" and "~heading~" (which
+// may carry its own alignment and offset), then "@picture@".
+std::optional<std::vector<ColumnFormat>> parseListFormat(std::string_view format);
+
+// `value` as a whole number with its thousands grouped by commas, in at most `width`
+// characters; a number that needs more is shown as `width` "#" signs, as a picture does.
+std::string groupedNumber(std::int64_t value, int width);
+
+// The Unicode code point of a byte of the Windows ANSI code page (1252). The five bytes that
+// code page leaves undefined map to the control characters of the same value.
+char32_t cp1252ToUnicode(unsigned char byte);
+// The bytes decoded as UTF-16.
+std::u16string decodeCp1252(std::string_view bytes);
+
+}  // namespace velto::ui

@@ -1,0 +1,222 @@
+#include "windows/velto002.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "convert/dictionary_writer.h"
+#include "convert/extraction.h"
+#include "platform/error_class.h"
+#include "platform/window.h"
+#include "platform/window_format.h"
+#include "platform/window_manager.h"
+#include "shell/velto.h"
+#include "text/VELTOBC0.h"
+#include "text/item_list.h"
+
+namespace velto {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The controls' field numbers, in creation order.
+struct Field {
+  static constexpr int LIST1 = 1;
+  static constexpr int OKBUTTON = 2;
+  static constexpr int CANCELBUTTON = 3;
+  static constexpr int IDENTS = 4;
+  static constexpr int PROMPT1 = 5;
+  static constexpr int BUTTON5 = 6;
+  static constexpr int BUTTON3 = 7;
+  static constexpr int BUTTON3_2 = 8;
+};
+
+// What one call of the procedure owns, created afresh every time.
+struct ProcedureState {
+  ::velto::MiQueue MiQueue;
+  ScanState scan;  // IDENTS, PRIMERO, FIN
+  std::int32_t INDICE = 0;
+};
+
+// The list's rows are the entries of the item list, read in place.
+class QueueRows : public ui::RowSource {
+ public:
+  explicit QueueRows(const ::velto::MiQueue& queue) : queue_(queue) {}
+  std::int32_t rowCount() const override { return queue_.itemCount(); }
+  std::string_view cell(std::int32_t row, int column) const override {
+    return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
+  }
+
+ private:
+  const ::velto::MiQueue& queue_;
+};
+
+ui::WindowDef selectionWindow(const ScanState& scan) {
+  using ui::ControlKind;
+  using ui::kNatural;
+  ui::WindowDef def;
+  def.title = "Seleccione la variables globales a transferir";
+  def.width = 301;
+  def.height = 224;
+
+  ui::ControlDef list;
+  list.kind = ControlKind::kList;
+  list.label = "LIST1";
+  list.x = 12, list.y = 8, list.width = 190, list.height = 209;
+  list.format = "133L(2)|~Variable~@s20@4C(2)|~Exportar~@s2@";
+  list.alertKeys = {ui::kMouseLeft2};
+
+  auto button = [](const char* label, const char* text, int x, int y) {
+    ui::ControlDef c;
+    c.kind = ControlKind::kButton;
+    c.label = label;
+    c.text = text;
+    c.x = x, c.y = y, c.width = 79, c.height = 14;
+    return c;
+  };
+
+  ui::ControlDef counter;
+  counter.kind = ControlKind::kString;
+  counter.label = "IDENTS";
+  counter.x = 256, counter.y = 132, counter.width = 26, counter.height = 10;
+  counter.value = [&scan] { return ui::groupedNumber(scan.IDENTS, 6); };
+
+  ui::ControlDef prompt;
+  prompt.kind = ControlKind::kPrompt;
+  prompt.label = "PROMPT1";
+  prompt.text = "Variables:";
+  prompt.x = 216, prompt.y = 132, prompt.width = kNatural, prompt.height = kNatural;
+
+  ui::ControlDef cancel = button("CANCELBUTTON", "Salir", 212, 100);
+  cancel.defaultButton = true;
+
+  def.controls = {
+      list,
+      button("OKBUTTON", "Listo / generar txd", 212, 20),
+      cancel,
+      counter,
+      prompt,
+      button("BUTTON5", "Ordenar Alfabetico", 212, 80),
+      button("BUTTON3", "Marcar Todas", 212, 40),
+      button("BUTTON3_2", "Desmarcar Todas", 212, 60),
+  };
+  return def;
+}
+
+class ThisWindowClass : public WindowManager {
+ public:
+  ThisWindowClass(ui::Window& window, ProcedureState& state) : window_(window), s_(state) {}
+
+  int Init() override {
+    GlobalErrors.SetProcedureName("procesar");
+    const int level = WindowManager::Init();
+    if (level != kLevelGoOn) return level;
+    FirstField = Field::LIST1;
+    Errors = &GlobalErrors;
+    Relate_Output->Open();
+    Relate_ArchivoTXA->Open();
+    FilesOpened = true;
+    Open(window_, ui::currentWindow());
+    INIMgr.Fetch("procesar", window_);
+    SetAlerts();
+    return level;
+  }
+
+  int Kill() override {
+    const int level = WindowManager::Kill();
+    if (level != kLevelGoOn) return level;
+    if (FilesOpened) {
+      Relate_Output->Close();
+      Relate_ArchivoTXA->Close();
+    }
+    if (Opened) INIMgr.Update("procesar", window_);
+    GlobalErrors.SetProcedureName();
+    return kLevelGoOn;
+  }
+
+  int TakeAccepted() override {
+    int level = WindowManager::TakeAccepted();
+    switch (CurrentEvent().field) {
+      case Field::OKBUTTON:
+        // The window closes either way; a failed export must not look like a finished one.
+        if (int err = WriteDictionary(Output, s_.MiQueue, s_.INDICE)) {
+          ReportWriteFailure(Access_Output ? Access_Output->GetName() : "OUTPUT.TXD", err);
+        }
+        level = kLevelFatal;
+        break;
+      case Field::CANCELBUTTON:
+        level = kLevelFatal;
+        break;
+      case Field::BUTTON5:
+        s_.MiQueue.sortItems();
+        window_.display();
+        break;
+      case Field::BUTTON3:
+        setEveryMark("SI"sv);
+        break;
+      case Field::BUTTON3_2:
+        setEveryMark(""sv);
+        break;
+      default:
+        break;
+    }
+    return level;
+  }
+
+  int TakeFieldEvent() override {
+    const int level = WindowManager::TakeFieldEvent();
+    const ui::Event& event = CurrentEvent();
+    if (event.field == Field::LIST1 && event.kind == ui::EventKind::kAlertKey &&
+        event.keyCode == ui::kMouseLeft2) {
+      s_.MiQueue.fetchItem(window_.selectedRow(Field::LIST1));
+      if (equals(s_.MiQueue.MIQ_TRANS, ""sv)) {
+        assign(s_.MiQueue.MIQ_TRANS, "SI"sv);
+      } else {
+        assign(s_.MiQueue.MIQ_TRANS, ""sv);
+      }
+      s_.MiQueue.storeItem();
+      window_.display(Field::LIST1);
+    }
+    return level;
+  }
+
+  int TakeWindowEvent() override {
+    const int level = WindowManager::TakeWindowEvent();
+    if (CurrentEvent().kind == ui::EventKind::kOpenWindow) {
+      auto redisplay = [this] { window_.display(); };
+      ExtractGlobals(ArchivoTXA, s_.MiQueue, s_.scan, Redisplay(redisplay));
+    }
+    return level;
+  }
+
+ private:
+  void setEveryMark(std::string_view mark) {
+    const std::int32_t n = s_.MiQueue.itemCount();
+    for (s_.INDICE = 1; s_.INDICE <= n; ++s_.INDICE) {
+      s_.MiQueue.fetchItem(s_.INDICE);
+      assign(s_.MiQueue.MIQ_TRANS, mark);
+      s_.MiQueue.storeItem();
+    }
+    window_.display();
+  }
+
+  ui::Window& window_;
+  ProcedureState& s_;
+};
+
+}  // namespace
+
+void procesar() {
+  ProcedureState state;
+  QueueRows rows(state.MiQueue);
+  auto window = ui::createWindow(selectionWindow(state.scan));
+  window->bindRows(Field::LIST1, &rows);
+  {
+    ThisWindowClass ThisWindow(*window, state);
+    ThisWindow.Run();
+  }
+  window->close();
+}
+
+}  // namespace velto
