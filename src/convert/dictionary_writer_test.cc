@@ -1,0 +1,240 @@
+#include "convert/dictionary_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/extraction.h"
+#include "platform/message_box.h"
+#include "platform/os_file.h"
+
+namespace velto {
+namespace {
+
+const std::string kOpening =
+    "[DICTIONARY]\r\n"
+    "VERSION '1.0'\r\n"
+    "CREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
+    "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n"
+    "\r\n"
+    "[FILES]\r\n"
+    "\r\n"
+    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n"
+    "!!> IDENT(2),USAGE(Global)\r\n"
+    "Record" + std::string(19, ' ') + "RECORD\r\n";
+const std::string kClosing = std::string(38, ' ') + "END\r\n" + std::string(34, ' ') + "END\r\n";
+
+// A disk that takes `room` bytes and then fails every write as full.
+class SmallDisk : public os::File {
+ public:
+  explicit SmallDisk(std::size_t room) : room_(room) {}
+  std::int64_t size() override { return static_cast<std::int64_t>(data_.size()); }
+  int readAt(std::int64_t, char*, std::size_t, std::size_t* got) override {
+    *got = 0;
+    return 0;
+  }
+  int append(const char* data, std::size_t n) override {
+    if (data_.size() + n > room_) return os::kDiskFull;
+    data_.append(data, n);
+    return 0;
+  }
+  int truncate() override {
+    data_.clear();
+    return 0;
+  }
+  int flush() override { return 0; }
+
+ private:
+  std::size_t room_;
+  std::string data_;
+};
+
+// Output over a file in memory that already holds an older, longer export.
+class Writer : public ::testing::Test {
+ protected:
+  Writer() : output(record, 1 << 12, 2000) {
+    auto owned = std::make_unique<os::MemoryFile>(std::string(5000, 'o') + "\r\n");
+    file = owned.get();
+    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  }
+  void add(std::string_view text, std::string_view mark) {
+    queue.MIQ_VARIABLE.assign(text.substr(0, text.find('\r')));
+    queue.MIQ_TRANS.assign(mark);
+    queue.MIQ_EXTRADATA.assign(text);
+    ASSERT_TRUE(queue.appendItem());
+  }
+  int write() { return WriteDictionary(output, queue, INDICE); }
+
+  LineFile::Record record;
+  LineFile output;
+  os::MemoryFile* file;
+  MiQueue queue;
+  std::int32_t INDICE = 0;
+};
+
+TEST_F(Writer, WorkedExampleBothMarked) {
+  add("Contador LONG\r\n!!> IDENT(3)", "SI");
+  add("Nombre STRING(30)\r\n!!> IDENT(4)", "SI");
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening + "Contador LONG\r\n!!> IDENT(3)\r\n"
+                                         "Nombre STRING(30)\r\n!!> IDENT(4)\r\n" + kClosing);
+  EXPECT_EQ(file->contents().size(), 377u);
+  EXPECT_EQ(INDICE, 3);
+}
+
+TEST_F(Writer, WorkedExampleSecondUnmarked) {
+  add("Contador LONG\r\n!!> IDENT(3)", "SI");
+  add("Nombre STRING(30)\r\n!!> IDENT(4)", "");
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening + "Contador LONG\r\n!!> IDENT(3)\r\n" + kClosing);
+  EXPECT_EQ(file->contents().size(), 344u);
+}
+
+TEST_F(Writer, NothingMarkedGivesTheTwelveFixedLines) {
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening + kClosing);
+  EXPECT_EQ(file->contents().size(), 315u);
+  for (const char* mark : {"", "si", "Si", "S", " S", "XX", "NO"}) {
+    add("A LONG\r\n!!> IDENT(3)", mark);
+  }
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents().size(), 315u) << "only \"SI\" marks an entry";
+}
+
+TEST_F(Writer, ListOrderAfterASortWithGaps) {
+  add("Zeta LONG\r\n!!> IDENT(3)", "SI");
+  add("alfa LONG\r\n!!> IDENT(4)", "SI");
+  add("Beta LONG\r\n!!> IDENT(5)", "SI");
+  add("Gamma LONG\r\n!!> IDENT(6)", "");
+  queue.sortItems();
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening +
+                                  "Beta LONG\r\n!!> IDENT(5)\r\n"
+                                  "Zeta LONG\r\n!!> IDENT(3)\r\n"
+                                  "alfa LONG\r\n!!> IDENT(4)\r\n" +
+                                  kClosing);
+}
+
+TEST_F(Writer, AnEntryLongerThanTheRecordIsWrittenWhole) {
+  std::string big = "GLO:Grande GROUP";
+  for (int i = 0; i < 100; ++i) big += "\r\nCampo" + std::to_string(i) + "   STRING(20)";
+  big += "\r\n   END\r\n!!> IDENT(3)";
+  ASSERT_GT(big.size(), 2000u);
+  add(big, "SI");
+  add("B LONG\r\n!!> IDENT(4)", "SI");
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening + big + "\r\nB LONG\r\n!!> IDENT(4)\r\n" + kClosing);
+}
+
+TEST_F(Writer, EmptyLinesInsideAnEntryStay) {
+  add("A LONG\r\n\r\n!!> IDENT(3)", "SI");
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(file->contents(), kOpening + "A LONG\r\n\r\n!!> IDENT(3)\r\n" + kClosing);
+}
+
+TEST_F(Writer, ReadOnlyOutputIsLeftAloneAndSaysSo) {
+  output.attach(std::make_unique<os::MemoryFile>("old export\r\n"), os::Access::kReadOnly,
+                os::Share::kDenyWrite);
+  add("A LONG\r\n!!> IDENT(3)", "SI");
+  EXPECT_EQ(write(), os::kAccessDenied);
+}
+
+TEST_F(Writer, FailingDiskIsReported) {
+  file->failWritesWith(os::kDiskFull);
+  add("A LONG\r\n!!> IDENT(3)", "SI");
+  EXPECT_EQ(write(), os::kDiskFull);
+}
+
+// The disk fills up at different points: in the opening lines, among the entries, in the last
+// buffered bytes that only the final flush writes out. Every one is reported.
+TEST_F(Writer, DiskFullAnywhereIsReported) {
+  for (int i = 0; i < 200; ++i) add("GLO:V" + std::to_string(i) + " LONG\r\n!!> IDENT(3)", "SI");
+  auto roomy = std::make_unique<SmallDisk>(1 << 20);
+  SmallDisk* disk = roomy.get();
+  output.attach(std::move(roomy), os::Access::kReadWrite, os::Share::kDenyWrite);
+  ASSERT_EQ(write(), 0);
+  const auto total = static_cast<std::size_t>(disk->size());
+  ASSERT_GT(total, 3 * 2000u) << "the writes must pass through the buffer more than once";
+  for (std::size_t room : {std::size_t{0}, std::size_t{100}, total / 2, total - 1}) {
+    output.attach(std::make_unique<SmallDisk>(room), os::Access::kReadWrite, os::Share::kDenyWrite);
+    EXPECT_EQ(write(), os::kDiskFull) << room;
+  }
+}
+
+class RecordingBoxes : public MessageBox {
+ public:
+  void show(std::string_view caption, std::string_view text) override {
+    shown.emplace_back(std::string(caption) + "|" + std::string(text));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
+  RecordingBoxes boxes;
+  MessageBox* before = setMessageBox(&boxes);
+  ReportWriteFailure("OUTPUT.TXD", os::kDiskFull);
+  setMessageBox(before);
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{
+                             "File Write Error|File OUTPUT.TXD could not be written.  Error: Disk "
+                             "Full (112)."}));
+}
+
+// Whatever the declarations, an export of every entry holds every data line of the global
+// section in file order, renumbered and without trailing spaces.
+TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
+  std::mt19937 random(20130328);
+  const std::vector<std::string> pieces = {
+      "[SCREENCONTROLS]", "! PROMPT('Nº:'),USE(?GLO:N:Prompt)", "[REPORTCONTROLS]",
+      "! STRING(@n-14),USE(GLO:N)", "", "   END", "GLO:Compa\xf1ia STRING(20)   ",
+      "GLO:Grupo GROUP,PRE(GRP)", "! IDENT(77) in a comment"};
+  for (int round = 0; round < 20; ++round) {
+    std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+    std::string expected;
+    std::int32_t next = 3;
+    const int items = static_cast<int>(random() % 40);
+    for (int i = 0; i < items; ++i) {
+      const int lines = static_cast<int>(random() % 8);
+      for (int l = 0; l < lines; ++l) {
+        std::string line = pieces[random() % pieces.size()];
+        if (random() % 10 == 0) line = std::string(1000 + random() % 200, 'L');
+        input += line + "\r\n";
+        std::string seen = line.substr(0, 1000);
+        if (seen.find("IDENT(") != std::string::npos) {
+          seen = seen.substr(0, 10) + std::to_string(next++) + seen.substr(seen.find(')'));
+        }
+        expected += std::string(clip(seen)) + "\r\n";
+      }
+      input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')\r\n";
+      expected += "!!> IDENT(" + std::to_string(next++) + "),PROMPT('x')\r\n";
+    }
+    input += "[PROMPTS]\r\nB LONG\r\n!!> IDENT(1)\r\n";
+
+    LineFile::Record in;
+    LineFile txa(in, 1 << 12, 2000);
+    txa.attach(std::make_unique<os::MemoryFile>(input), os::Access::kReadWrite, os::Share::kDenyNone);
+    MiQueue queue;
+    ScanState state;
+    ExtractGlobals(txa, queue, state);
+    ASSERT_EQ(queue.itemCount(), items);
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      queue.fetchItem(i);
+      queue.MIQ_TRANS.assign("SI");
+      queue.storeItem();
+    }
+
+    LineFile::Record out;
+    LineFile output(out, 1 << 12, 2000);
+    auto owned = std::make_unique<os::MemoryFile>();
+    os::MemoryFile* file = owned.get();
+    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    ASSERT_EQ(WriteDictionary(output, queue, INDICE), 0);
+    EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace velto
