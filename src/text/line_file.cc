@@ -142,11 +142,20 @@ int LineFile::NEXT() {
                           : std::string_view(begin, contentEnd - begin));
 
   std::int64_t next = readBufStart_ + (cur - readBuf_.data());
+  if (cur == end && !complete && stored < kRecordLength && next < size_) {
+    // The window ends early only when a read failed.
+    record_.assign({});
+    positioned_ = false;
+    return fail(os::kReadFault);
+  }
   if (!complete && next < size_) {
     // What is left of the line is lost, up to and including its CR LF (or a Ctrl-Z).
     while (next < size_) {
       const std::size_t n = fill(next);
-      if (n == 0) break;
+      if (n == 0) {
+        positioned_ = false;
+        return fail(os::kReadFault);
+      }
       const char* s = readBuf_.data() + (next - readBufStart_);
       const char* e = s + n;
       const char* hit = std::find_if(s, e, [](char c) { return c == kCR || c == kCtrlZ; });
@@ -235,9 +244,9 @@ std::size_t LineFile::fill(std::int64_t offset) {
     std::size_t got = 0;
     const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
                                   want - readBufLen_, &got);
-    if (err || got == 0) {
-      // The file is shorter than it was when opened, or unreadable: what is not there is
-      // not there any more.
+    if (err) break;  // NEXT finds the bytes missing before the end and fails
+    if (got == 0) {
+      // The file is shorter than it was when opened: what is not there is not there any more.
       size_ = offset + static_cast<std::int64_t>(readBufLen_);
       break;
     }

@@ -1,0 +1,632 @@
+#include "text/line_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os_file.h"
+#include "text/fixed_text.h"
+
+namespace velto {
+namespace {
+
+using os::Access;
+using os::Share;
+
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kRec = LineFile::kRecordLength;
+constexpr std::size_t kInputBuffer = 1024000;
+constexpr std::size_t kOutputBuffer = 2000;
+
+std::string spaces(std::size_t n) { return std::string(n, ' '); }
+std::string padded(std::string_view text) {
+  std::string out(text.substr(0, kRec));
+  out.resize(kRec, ' ');
+  return out;
+}
+std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// A file that answers reads with an error from a given offset on.
+class UnreadableTailFile : public os::File {
+ public:
+  UnreadableTailFile(std::string contents, std::int64_t badFrom)
+      : contents_(std::move(contents)), badFrom_(badFrom) {}
+  std::int64_t size() override { return static_cast<std::int64_t>(contents_.size()); }
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (offset >= badFrom_) return os::kReadFault;
+    const auto at = static_cast<std::size_t>(offset);
+    n = std::min({n, contents_.size() - at, static_cast<std::size_t>(badFrom_ - offset)});
+    std::copy_n(contents_.data() + at, n, buffer);
+    *got = n;
+    return os::kNoError;
+  }
+  int append(const char*, std::size_t) override { return os::kWriteFault; }
+  int truncate() override { return os::kWriteFault; }
+  int flush() override { return os::kNoError; }
+
+ private:
+  std::string contents_;
+  std::int64_t badFrom_;
+};
+
+// Hands the line file a memory file that the test can still look at once it has been closed.
+class SharedFile : public os::File {
+ public:
+  explicit SharedFile(std::shared_ptr<os::MemoryFile> file) : file_(std::move(file)) {}
+  std::int64_t size() override { return file_->size(); }
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    return file_->readAt(offset, buffer, n, got);
+  }
+  int append(const char* data, std::size_t n) override { return file_->append(data, n); }
+  int truncate() override { return file_->truncate(); }
+  int flush() override { return file_->flush(); }
+
+ private:
+  std::shared_ptr<os::MemoryFile> file_;
+};
+
+class LineFileTest : public ::testing::Test {
+ protected:
+  // Opens `contents` as the input is opened: read access, others may write, big buffer.
+  void openInput(std::string contents, std::size_t readBuffer = kInputBuffer) {
+    open(std::move(contents), Access::kReadOnly, Share::kDenyNone, readBuffer, kOutputBuffer);
+  }
+  // Opens `contents` as the output is opened: read and write, others may not write.
+  void openOutput(std::string contents = {}, std::size_t writeBuffer = kOutputBuffer) {
+    open(std::move(contents), Access::kReadWrite, Share::kDenyWrite, kInputBuffer, writeBuffer);
+  }
+  void open(std::string contents, Access access, Share share, std::size_t readBuffer,
+            std::size_t writeBuffer) {
+    file_ = std::make_unique<LineFile>(rec_, readBuffer, writeBuffer);
+    mem_ = std::make_shared<os::MemoryFile>(std::move(contents));
+    file_->attach(std::make_unique<SharedFile>(mem_), access, share);
+  }
+
+  // Reads every record from the start.
+  std::vector<std::string> readAll() {
+    std::vector<std::string> lines;
+    EXPECT_EQ(file_->SET(1), 0);
+    while (!file_->EOF_()) {
+      EXPECT_EQ(file_->NEXT(), 0);
+      lines.emplace_back(clip(rec_));
+      if (lines.size() > 100000) break;
+    }
+    return lines;
+  }
+
+  LineFile::Record rec_;
+  std::unique_ptr<LineFile> file_;
+  std::shared_ptr<os::MemoryFile> mem_;
+};
+
+// --- reading --------------------------------------------------------------------------------
+
+TEST_F(LineFileTest, TwoLinesWithAndWithoutFinalLineEnd) {
+  for (const std::string contents : {"A\r\nB\r\n", "A\r\nB"}) {
+    SCOPED_TRACE(contents);
+    openInput(contents);
+    EXPECT_EQ(file_->SET(1), 0);
+    EXPECT_FALSE(file_->EOF_());
+    EXPECT_EQ(file_->NEXT(), 0);
+    EXPECT_EQ(rec_.view(), padded("A"));
+    EXPECT_EQ(file_->lineStart(), 1);
+    EXPECT_EQ(file_->lineLength(), 3);
+    EXPECT_FALSE(file_->EOF_());
+    EXPECT_EQ(file_->NEXT(), 0);
+    EXPECT_EQ(rec_.view(), padded("B"));
+    EXPECT_EQ(file_->lineStart(), 4);
+    EXPECT_EQ(file_->lineLength(), static_cast<std::int64_t>(contents.size()) - 3);
+    EXPECT_TRUE(file_->EOF_());
+    EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+    EXPECT_EQ(file_->errorCode(), os::kRecordNotAvailable);
+    EXPECT_EQ(rec_.view(), padded("B"));
+    EXPECT_TRUE(file_->EOF_());
+  }
+}
+
+// One input, the records it gives from the start.
+struct ReadCase {
+  const char* name;
+  std::string contents;
+  std::vector<std::string> records;  // full 1000-character views are compared
+};
+
+std::vector<ReadCase> readCases() {
+  const std::string a1500 = repeat('a', 1500);
+  const std::string a1000 = repeat('a', 1000);
+  const std::string a999 = repeat('a', 999);
+  return {
+      {"long line cut, rest skipped", a1500 + "\r\nX\r\n", {a1000, "X"}},
+      {"exactly a record then CR LF", a1000 + "\r\nX\r\n", {a1000, "X"}},
+      {"one short of a record then CR LF", a999 + "\r\nX", {a999, "X"}},
+      {"record full, lone CR in the skipped rest", a1000 + "b\rc\r\nX", {a1000, "X"}},
+      {"record full, CR LF right after a lone CR", a999 + "\r\r\nX", {a999 + "\r", "X"}},
+      {"long line to the end of the file", a1500, {a1000}},
+      {"long line ended by Ctrl-Z", a1500 + "\x1a" + "X\r\n", {a1000, "X"}},
+      {"tab after one character", "a\tb\r\n", {"a       b"}},
+      {"leading tab", "\tb\r\n", {"        b"}},
+      {"tab after eight characters", "abcdefgh\tX\r\n", {"abcdefgh        X"}},
+      {"two tabs", "\t\t|\r\n", {spaces(16) + "|"}},
+      {"tab after seven characters", "abcdefg\tX\r\n", {"abcdefg X"}},
+      {"tab near the end of the record", repeat('a', 996) + "\tbcd\r\nX",
+       {repeat('a', 996) + "    ", "X"}},
+      {"tab as the 1000th character", a999 + "\tb\r\nX", {a999 + " ", "X"}},
+      {"tab right after a full record", a1000 + "\t\r\nX", {a1000, "X"}},
+      {"tab expansion fills the record", repeat('\t', 130) + "\r\nX", {spaces(1000), "X"}},
+      {"trailing tab is spaces", "ab\t\r\n", {"ab      "}},
+      {"lone CR stays", "a\rb\r\n", {"a\rb"}},
+      {"lone LF stays", "a\nb\r\n", {"a\nb"}},
+      {"LF CR is not a line end", "a\n\rb\r\n", {"a\n\rb"}},
+      {"CR before CR LF", "a\r\r\nb", {"a\r", "b"}},
+      {"CR as the last byte", "a\r", {"a\r"}},
+      {"LF as the last byte", "a\n", {"a\n"}},
+      {"empty line between two", "A\r\n\r\nB\r\n", {"A", "", "B"}},
+      {"only a line end", "\r\n", {""}},
+      {"Ctrl-Z after the last line end", "A\r\nB\r\n\x1a", {"A", "B"}},
+      {"AB then Ctrl-Z", "AB\x1a", {"AB"}},
+      {"Ctrl-Z inside a line ends it", "AB\x1a" "CD\r\nE", {"AB", "CD", "E"}},
+      {"Ctrl-Z at the start of a line ends the data", "A\r\n\x1a" "B\r\nC\r\n", {"A"}},
+      {"file that begins with Ctrl-Z", "\x1a" "A\r\n", {}},
+      {"empty file", "", {}},
+      {"NUL and high bytes unchanged", std::string("a\0\xff\x80\r\n", 6), {std::string("a\0\xff\x80", 4)}},
+      {"spaces only", "   \r\nx", {"", "x"}},
+  };
+}
+
+TEST_F(LineFileTest, RecordsOfEachInput) {
+  for (const ReadCase& c : readCases()) {
+    for (std::size_t buffer : {kInputBuffer, std::size_t{4096}, std::size_t{0}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", read buffer " << buffer);
+      openInput(c.contents, buffer);
+      ASSERT_EQ(file_->SET(1), 0);
+      for (const std::string& expected : c.records) {
+        ASSERT_FALSE(file_->EOF_());
+        ASSERT_EQ(file_->NEXT(), 0);
+        EXPECT_EQ(rec_.view(), padded(expected));
+      }
+      EXPECT_TRUE(file_->EOF_());
+      EXPECT_NE(file_->NEXT(), 0);
+      EXPECT_TRUE(file_->EOF_());
+    }
+  }
+}
+
+TEST_F(LineFileTest, CtrlZAtLineStartFailsAndEofStaysTrue) {
+  openInput("A\r\n\x1a" "B\r\nC\r\n");
+  file_->SET(1);
+  ASSERT_EQ(file_->NEXT(), 0);
+  EXPECT_TRUE(file_->EOF_());
+  EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+  EXPECT_EQ(rec_.view(), spaces(kRec));
+  EXPECT_TRUE(file_->EOF_());
+  // Unpositioned now: the bytes after the mark stay out of reach until the next SET.
+  assign(rec_, "keep");
+  EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+  EXPECT_EQ(rec_.view(), padded("keep"));
+  EXPECT_TRUE(file_->EOF_());
+  ASSERT_EQ(file_->SET(5), 0);
+  EXPECT_FALSE(file_->EOF_());
+  ASSERT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("B"));
+}
+
+TEST_F(LineFileTest, NothingIsReadBeforeSet) {
+  openInput("A\r\nB\r\n");
+  assign(rec_, "untouched");
+  EXPECT_TRUE(file_->EOF_());
+  EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+  EXPECT_EQ(rec_.view(), padded("untouched"));
+  EXPECT_EQ(file_->SET(1), 0);
+  EXPECT_EQ(rec_.view(), padded("untouched"));  // SET reads nothing
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("A"));
+}
+
+TEST_F(LineFileTest, SetPositions) {
+  openInput("ABC\r\nD\r\n");
+  EXPECT_EQ(file_->SET(0), 0);
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("ABC"));
+  EXPECT_EQ(file_->SET(), 0);
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("ABC"));
+  EXPECT_EQ(file_->SET(2), 0);
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("BC"));
+  EXPECT_EQ(file_->lineStart(), 2);
+  EXPECT_EQ(file_->SET(5), 0);  // the LF of the first line end: an ordinary character here
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(file_->SET(9), 0);  // one past the last byte
+  EXPECT_TRUE(file_->EOF_());
+  EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(file_->SET(1000), 0);
+  EXPECT_TRUE(file_->EOF_());
+}
+
+TEST_F(LineFileTest, EmptyFileIsAtItsEndRightAfterSet) {
+  openInput("");
+  EXPECT_EQ(file_->size(), 0);
+  EXPECT_EQ(file_->SET(1), 0);
+  EXPECT_TRUE(file_->EOF_());
+  EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
+}
+
+TEST_F(LineFileTest, HugeLineWithoutLineEnd) {
+  std::string contents;
+  for (int i = 0; i < 100000; ++i) contents.push_back("ab\tc\r"[i % 5]);
+  for (std::size_t buffer : {kInputBuffer, std::size_t{4096}}) {
+    openInput(contents, buffer);
+    file_->SET(1);
+    ASSERT_EQ(file_->NEXT(), 0);
+    EXPECT_EQ(file_->lineLength(), 100000);
+    EXPECT_EQ(clip(rec_).substr(0, 12), "ab      c\rab");
+    EXPECT_TRUE(file_->EOF_());
+    // The same line followed by a line end and one more line.
+    openInput(contents + "\r\nX", buffer);
+    file_->SET(1);
+    ASSERT_EQ(file_->NEXT(), 0);
+    EXPECT_EQ(file_->lineLength(), 100002);
+    ASSERT_EQ(file_->NEXT(), 0);
+    EXPECT_EQ(rec_.view(), padded("X"));
+    EXPECT_TRUE(file_->EOF_());
+  }
+}
+
+TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
+  // With a 4096-byte buffer, put the special bytes of a line at and around its end, and let
+  // long lines be skipped across several refills.
+  for (std::size_t at = 4090; at <= 4100; ++at) {
+    SCOPED_TRACE(at);
+    std::string contents = repeat('x', 50) + "\r\n";
+    std::vector<std::string> expect{repeat('x', 50)};
+    while (contents.size() + 60 < at) {
+      contents += repeat('y', 58) + "\r\n";
+      expect.push_back(repeat('y', 58));
+    }
+    // A line whose CR falls on `at`, with a tab and a lone CR before it.
+    const std::size_t fillTo = at - contents.size();
+    std::string line = "\t" + repeat('z', fillTo > 3 ? fillTo - 3 : 0) + "\rq";
+    line.resize(fillTo, 'w');
+    contents += line + "\r\n";
+    std::string expanded = spaces(8) + line.substr(1);
+    expect.push_back(expanded.substr(0, kRec));
+    // Then a long line skipped over two refills, and a last one.
+    contents += repeat('L', 9000) + "\tM\rN\r\nlast\r\n";
+    expect.push_back(repeat('L', 1000));
+    expect.push_back("last");
+    openInput(contents, 4096);
+    const std::vector<std::string> got = readAll();
+    ASSERT_EQ(got.size(), expect.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], clip(expect[i])) << i;
+  }
+}
+
+TEST_F(LineFileTest, ReadFailureIsNotTheEndOfTheData) {
+  std::string contents;
+  for (int i = 0; i < 100; ++i) contents += "line " + std::to_string(i) + "\r\n";
+  const auto badFrom = static_cast<std::int64_t>(contents.size() / 2);
+  file_ = std::make_unique<LineFile>(rec_, kInputBuffer, kOutputBuffer);
+  file_->attach(std::make_unique<UnreadableTailFile>(contents, badFrom), Access::kReadOnly,
+                Share::kDenyNone);
+  file_->SET(1);
+  int err = 0;
+  std::int64_t read = 0;
+  while ((err = file_->NEXT()) == 0) read = file_->lineStart() + file_->lineLength() - 1;
+  EXPECT_LE(read, badFrom);  // no line that reaches into the bad part comes back as read
+  EXPECT_EQ(err, os::kReadFault);
+}
+
+// --- the oracle -----------------------------------------------------------------------------
+
+// The reading rules, one byte at a time, as plainly as they can be written.
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(std::string data) : data_(std::move(data)) {}
+
+  void set(std::int64_t position) {
+    pos_ = position <= 0 ? 0 : static_cast<std::size_t>(position - 1);
+    positioned_ = true;
+  }
+  bool eof() const {
+    return !positioned_ || pos_ >= data_.size() || data_[pos_] == kCtrlZ;
+  }
+  int next() {
+    if (!positioned_ || pos_ >= data_.size()) {
+      positioned_ = false;
+      return os::kRecordNotAvailable;
+    }
+    record_ = spaces(kRec);
+    if (data_[pos_] == kCtrlZ) {
+      positioned_ = false;
+      return os::kRecordNotAvailable;
+    }
+    std::size_t i = pos_;
+    std::size_t stored = 0;
+    bool complete = false;
+    for (;;) {
+      if (i + 1 < data_.size() && data_[i] == '\r' && data_[i + 1] == '\n') {
+        i += 2;
+        complete = true;
+        break;
+      }
+      if (i >= data_.size() || data_[i] == kCtrlZ || stored == kRec) break;
+      if (data_[i] == '\t') {
+        const std::size_t n = std::min(8 - stored % 8, kRec - stored);
+        stored += n;  // the record already holds spaces there
+      } else {
+        record_[stored++] = data_[i];
+      }
+      ++i;
+    }
+    if (!complete) {
+      while (i < data_.size()) {
+        if (data_[i] == kCtrlZ) {
+          ++i;
+          break;
+        }
+        if (data_[i] == '\r' && i + 1 < data_.size() && data_[i + 1] == '\n') {
+          i += 2;
+          break;
+        }
+        ++i;
+      }
+    }
+    start_ = pos_ + 1;
+    length_ = i - pos_;
+    pos_ = i;
+    return 0;
+  }
+
+  const std::string& record() const { return record_; }
+  std::size_t start() const { return start_; }
+  std::size_t length() const { return length_; }
+
+ private:
+  std::string data_;
+  std::string record_ = spaces(kRec);
+  bool positioned_ = false;
+  std::size_t pos_ = 0;
+  std::size_t start_ = 0;
+  std::size_t length_ = 0;
+};
+
+TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
+  std::mt19937 rng(2024);
+  const std::size_t buffers[] = {0, 2005, 2100, 4096, kInputBuffer};
+  for (int input = 0; input < 3000; ++input) {
+    // Some inputs have short lines, some mostly over-long ones.
+    const unsigned lineEndPerMille = std::array<unsigned, 4>{2, 10, 40, 150}[rng() % 4];
+    const unsigned ctrlZPerMille = rng() % 3 == 0 ? 0 : 1;
+    std::string data;
+    const std::size_t length = rng() % 3000;
+    while (data.size() < length) {
+      const unsigned r = rng() % 1000;
+      if (r < lineEndPerMille) {
+        data += "\r\n";
+      } else if (r < lineEndPerMille + ctrlZPerMille) {
+        data.push_back(kCtrlZ);
+      } else {
+        data.push_back("AAAAAA \t\r\n"[rng() % 10]);
+      }
+    }
+    const std::size_t buffer = buffers[rng() % std::size(buffers)];
+    SCOPED_TRACE(testing::Message() << "input " << input << ", buffer " << buffer);
+
+    openInput(data, buffer);
+    ReferenceReader ref(data);
+    assign(rec_, "before");
+    // Reading with an occasional jump, as far as both go, and a step past the end.
+    ASSERT_EQ(file_->SET(1), 0);
+    ref.set(1);
+    for (int step = 0; step < 200; ++step) {
+      if (rng() % 20 == 0) {
+        const auto at = static_cast<std::int64_t>(rng() % (data.size() + 3));
+        file_->SET(at);
+        ref.set(at);
+      }
+      ASSERT_EQ(file_->EOF_(), ref.eof()) << "step " << step;
+      const int err = file_->NEXT();
+      ASSERT_EQ(err, ref.next()) << "step " << step;
+      if (err == 0) {
+        ASSERT_EQ(file_->lineStart(), static_cast<std::int64_t>(ref.start())) << "step " << step;
+        ASSERT_EQ(file_->lineLength(), static_cast<std::int64_t>(ref.length())) << "step " << step;
+        ASSERT_EQ(rec_.view(), ref.record()) << "step " << step;
+      } else {
+        ASSERT_TRUE(file_->EOF_());
+        break;
+      }
+    }
+  }
+}
+
+// --- writing --------------------------------------------------------------------------------
+
+TEST_F(LineFileTest, AddWritesTheClippedRecordAndALineEnd) {
+  struct Case {
+    const char* name;
+    std::string record;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"three letters", "xyz", "xyz\r\n"},
+      {"spaces only", "", "\r\n"},
+      {"leading spaces kept", "  a", "  a\r\n"},
+      {"record holding CR LF", "a\r\nb", "a\r\nb\r\n"},
+      {"trailing tabs kept", "ab\t\t", "ab\t\t\r\n"},
+      {"trailing tab then spaces", "ab\t  ", "ab\t\r\n"},
+      {"lone CR and LF kept", "a\rb\nc", "a\rb\nc\r\n"},
+      {"full record", repeat('q', 1000), repeat('q', 1000) + "\r\n"},
+      {"high bytes", "\xe9\xff", "\xe9\xff\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openOutput();
+    assign(rec_, c.record);
+    EXPECT_EQ(file_->ADD(), 0);
+    EXPECT_EQ(file_->size(), static_cast<std::int64_t>(c.written.size()));
+    EXPECT_EQ(file_->close(), 0);
+    EXPECT_EQ(mem_->contents(), c.written);
+  }
+}
+
+TEST_F(LineFileTest, AddOfATextLongerThanTheRecord) {
+  openOutput({}, 16);
+  const std::string text = repeat('t', 2500);
+  EXPECT_EQ(file_->ADD(text + "   "), 0);
+  EXPECT_EQ(file_->ADD("short"), 0);
+  EXPECT_EQ(file_->flush(), 0);
+  EXPECT_EQ(mem_->contents(), text + "\r\nshort\r\n");
+  EXPECT_EQ(file_->size(), static_cast<std::int64_t>(text.size() + 9));
+}
+
+TEST_F(LineFileTest, AddsAppendToWhatIsThereInOrder) {
+  for (std::size_t buffer : {std::size_t{1}, std::size_t{7}, kOutputBuffer}) {
+    SCOPED_TRACE(buffer);
+    openOutput("old\r\n", buffer);
+    std::string expect = "old\r\n";
+    for (int i = 0; i < 300; ++i) {
+      const std::string line = repeat(static_cast<char>('a' + i % 26), i % 40);
+      assign(rec_, line);
+      ASSERT_EQ(file_->ADD(), 0);
+      expect += line + "\r\n";
+    }
+    EXPECT_EQ(file_->size(), static_cast<std::int64_t>(expect.size()));
+    EXPECT_EQ(file_->close(), 0);
+    EXPECT_EQ(mem_->contents(), expect);
+  }
+}
+
+TEST_F(LineFileTest, ReadsSeeEarlierAdds) {
+  openOutput("first\r\n");
+  file_->ADD("second");
+  file_->ADD("third");
+  const std::vector<std::string> lines = readAll();
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third"}));
+  file_->ADD("fourth");
+  EXPECT_FALSE(file_->EOF_());
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("fourth"));
+}
+
+TEST_F(LineFileTest, WritingNeedsWriteAccess) {
+  for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
+    open("keep\r\n", Access::kReadOnly, share, kInputBuffer, kOutputBuffer);
+    assign(rec_, "new");
+    EXPECT_EQ(file_->ADD(), os::kAccessDenied);
+    EXPECT_EQ(file_->errorCode(), os::kAccessDenied);
+    EXPECT_EQ(file_->ADD("text"), os::kAccessDenied);
+    EXPECT_EQ(file_->EMPTY(), os::kAccessDenied);
+    EXPECT_EQ(file_->size(), 6);
+    EXPECT_EQ(file_->close(), 0);
+    EXPECT_EQ(mem_->contents(), "keep\r\n");
+  }
+}
+
+TEST_F(LineFileTest, EmptyNeedsOthersKeptFromWriting) {
+  open("keep\r\n", Access::kReadWrite, Share::kDenyNone, kInputBuffer, kOutputBuffer);
+  EXPECT_EQ(file_->EMPTY(), os::kExclusiveAccessRequired);
+  EXPECT_EQ(file_->errorCode(), os::kExclusiveAccessRequired);
+  EXPECT_EQ(file_->close(), 0);
+  EXPECT_EQ(mem_->contents(), "keep\r\n");
+
+  openOutput("old contents\r\n");
+  EXPECT_EQ(file_->EMPTY(), 0);
+  EXPECT_EQ(file_->size(), 0);
+  EXPECT_EQ(mem_->contents(), "");
+  file_->SET(1);
+  EXPECT_TRUE(file_->EOF_());
+  file_->ADD("fresh");
+  EXPECT_EQ(file_->close(), 0);
+  EXPECT_EQ(mem_->contents(), "fresh\r\n");
+}
+
+TEST_F(LineFileTest, EmptyDropsWhatWasStillBuffered) {
+  openOutput("old\r\n");
+  file_->ADD("gone");
+  EXPECT_EQ(file_->EMPTY(), 0);
+  file_->ADD("kept");
+  EXPECT_EQ(file_->close(), 0);
+  EXPECT_EQ(mem_->contents(), "kept\r\n");
+}
+
+TEST_F(LineFileTest, RecordOperationsOnAClosedFile) {
+  LineFile closed(rec_, kInputBuffer, kOutputBuffer);
+  EXPECT_FALSE(closed.isOpen());
+  EXPECT_EQ(closed.SET(1), os::kFileNotOpen);
+  EXPECT_TRUE(closed.EOF_());
+  EXPECT_EQ(closed.NEXT(), os::kFileNotOpen);
+  EXPECT_EQ(closed.ADD(), os::kFileNotOpen);
+  EXPECT_EQ(closed.EMPTY(), os::kFileNotOpen);
+  EXPECT_EQ(closed.close(), 0);
+}
+
+// --- write failures are never lost ----------------------------------------------------------
+
+TEST_F(LineFileTest, WriteFailureReportedByFlush) {
+  openOutput();
+  EXPECT_EQ(file_->ADD("buffered"), 0);
+  mem_->failWritesWith(os::kDiskFull);
+  EXPECT_EQ(file_->flush(), os::kDiskFull);
+  EXPECT_EQ(file_->errorCode(), os::kDiskFull);
+  mem_->failWritesWith(0);
+  // The line is lost, so the error stays until the file is emptied or closed.
+  EXPECT_EQ(file_->ADD("later"), os::kDiskFull);
+  EXPECT_EQ(file_->flush(), os::kDiskFull);
+  EXPECT_EQ(file_->close(), os::kDiskFull);
+}
+
+TEST_F(LineFileTest, WriteFailureReportedByClose) {
+  openOutput("old\r\n");
+  EXPECT_EQ(file_->ADD("one"), 0);
+  EXPECT_EQ(file_->ADD("two"), 0);
+  mem_->failWritesWith(os::kWriteFault);
+  EXPECT_EQ(file_->close(), os::kWriteFault);
+  EXPECT_FALSE(file_->isOpen());
+  EXPECT_EQ(mem_->contents(), "old\r\n");
+}
+
+TEST_F(LineFileTest, WriteFailureReportedByTheAddThatMeetsIt) {
+  openOutput({}, 16);
+  EXPECT_EQ(file_->ADD("0123456789"), 0);  // 12 bytes, buffered
+  mem_->failWritesWith(os::kDiskFull);
+  EXPECT_EQ(file_->ADD("abcdef"), os::kDiskFull);  // does not fit: the buffer must go out
+  EXPECT_EQ(file_->errorCode(), os::kDiskFull);
+  EXPECT_EQ(file_->ADD(repeat('x', 40)), os::kDiskFull);
+  EXPECT_EQ(file_->close(), os::kDiskFull);
+}
+
+TEST_F(LineFileTest, FailureOfTheFinalFlushIsReported) {
+  // Everything reached the file, but handing it to the disk fails.
+  openOutput({}, 1);
+  EXPECT_EQ(file_->ADD("x"), 0);
+  EXPECT_EQ(mem_->contents(), "x\r\n");
+  mem_->failWritesWith(os::kWriteFault);
+  EXPECT_EQ(file_->flush(), os::kWriteFault);
+  mem_->failWritesWith(0);
+  EXPECT_EQ(file_->close(), 0);
+}
+
+TEST_F(LineFileTest, EmptyStartsOverAfterAWriteFailure) {
+  openOutput();
+  file_->ADD("lost");
+  mem_->failWritesWith(os::kDiskFull);
+  EXPECT_EQ(file_->flush(), os::kDiskFull);
+  mem_->failWritesWith(0);
+  EXPECT_EQ(file_->EMPTY(), 0);
+  EXPECT_EQ(file_->ADD("again"), 0);
+  EXPECT_EQ(file_->close(), 0);
+  EXPECT_EQ(mem_->contents(), "again\r\n");
+}
+
+}  // namespace
+}  // namespace velto
