@@ -1,0 +1,43 @@
+// The file-selection component: asks the user for one existing file through the window
+// system's file-open dialog.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/fixed_text.h"
+
+namespace velto {
+
+class SelectFileClass {
+ public:
+  // Flags: the long-name dialog, the only kind the desktop offers.
+  static constexpr std::uint8_t kLongName = 16;
+
+  // The folder the dialog starts in; blank: the working directory.
+  LongText DefaultDirectory;
+  // The name the dialog offers; the result when a cancel does not clear it.
+  LongText DefaultFile;
+  // Description and pattern separated by "|"; blank: "All Files|*.*".
+  LongText MaskString;
+  // Kept for callers that remember a folder of their own; Ask neither reads nor writes it.
+  LongText SavePath;
+  LongText WindowTitle;
+  std::uint8_t Flags = 0;
+  bool ClearOnCancel = false;
+  // Set by Ask when the user cancelled.
+  bool DialogCancelled = false;
+
+  // Title "Select A File", Flags kLongName.
+  void Init();
+  // The one filter the dialog lists: `description` and `pattern`, each without its trailing
+  // spaces. Neither may hold "|".
+  void SetMask(std::string_view description, std::string_view pattern);
+  // Shows the dialog and answers the full path of the chosen file, never cut. On OK the
+  // working directory is left at that file's folder, unless `keepDirectory`, which puts back
+  // the one Ask found. On Cancel: the empty text with ClearOnCancel, else DefaultFile.
+  std::string Ask(bool keepDirectory);
+};
+
+}  // namespace velto

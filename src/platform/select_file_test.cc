@@ -1,0 +1,183 @@
+#include "platform/select_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/file_dialog.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers each request with the next of `answers` (empty: Cancel) and notes what it was asked
+// and where the process stood at that moment.
+class ScriptedDialog : public ui::FileDialog {
+ public:
+  std::string openFile(const ui::FileOpenRequest& request) override {
+    requests.push_back(request);
+    folders.push_back(fs::current_path());
+    if (answers.empty()) return {};
+    std::string answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<std::string> answers;
+  std::vector<ui::FileOpenRequest> requests;
+  std::vector<fs::path> folders;
+};
+
+class SelectFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = fs::current_path();
+    // Other build folders may run the same test at the same time.
+    root_ = fs::temp_directory_path() /
+            ("select_file_test_" + std::to_string(std::random_device{}()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "start");
+    root_ = fs::canonical(root_);
+    fs::current_path(root_ / "start");
+    old_ = ui::setFileDialog(&dialog_);
+    lookup_.Init();
+  }
+  void TearDown() override {
+    ui::setFileDialog(old_);
+    fs::current_path(start_);
+    fs::remove_all(root_);
+  }
+  // An existing file below the test's folder.
+  std::string makeFile(const fs::path& relative) {
+    const fs::path path = root_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "[PROGRAM]\r\n";
+    return path.string();
+  }
+
+  fs::path start_, root_;
+  ui::FileDialog* old_ = nullptr;
+  ScriptedDialog dialog_;
+  SelectFileClass lookup_;
+};
+
+TEST_F(SelectFileTest, InitAndMaskMakeTheRequest) {
+  EXPECT_EQ(lookup_.WindowTitle, "Select A File");
+  EXPECT_EQ(lookup_.Flags, SelectFileClass::kLongName);
+  lookup_.SetMask("All Files   ", "*.txa  ");
+  EXPECT_EQ(lookup_.MaskString, "All Files|*.txa");
+  lookup_.Ask(false);
+  ASSERT_EQ(dialog_.requests.size(), 1u);
+  const ui::FileOpenRequest& r = dialog_.requests[0];
+  EXPECT_EQ(r.title, "Select A File");
+  EXPECT_EQ(r.filterDescription, "All Files");
+  EXPECT_EQ(r.filterPattern, "*.txa");
+  EXPECT_TRUE(r.mustExist);
+  // The dialog starts where the process is.
+  EXPECT_EQ(dialog_.folders[0], root_ / "start");
+}
+
+TEST_F(SelectFileTest, MaskDecidesTheFilter) {
+  struct Case {
+    const char* mask;
+    const char* description;
+    const char* pattern;
+  } cases[] = {
+      {"", "All Files", "*.*"},
+      {"     ", "All Files", "*.*"},
+      {"Exports|*.txa;*.txd", "Exports", "*.txa;*.txd"},
+      {"Exports|*.txa|Dictionaries|*.txd", "Exports", "*.txa"},  // one filter: the first pair
+      {"Exports", "Exports", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    lookup_.MaskString = c.mask;
+    lookup_.Ask(false);
+    EXPECT_EQ(dialog_.requests.back().filterDescription, c.description);
+    EXPECT_EQ(dialog_.requests.back().filterPattern, c.pattern);
+  }
+}
+
+TEST_F(SelectFileTest, OkAnswersThePathAndMovesTheWorkingDirectoryThere) {
+  const std::string first = makeFile("one/a.txa");
+  const std::string second = makeFile("two/b.txa");
+  dialog_.answers = {first, second};
+
+  EXPECT_EQ(lookup_.Ask(false), first);
+  EXPECT_FALSE(lookup_.DialogCancelled);
+  EXPECT_EQ(fs::current_path(), root_ / "one");
+  // A bare name now lands beside the chosen file.
+  std::ofstream("OUTPUT.TXD") << "x";
+  EXPECT_TRUE(fs::exists(root_ / "one" / "OUTPUT.TXD"));
+
+  EXPECT_EQ(lookup_.Ask(false), second);
+  EXPECT_EQ(dialog_.folders[1], root_ / "one");  // the second dialog opened where the first left
+  EXPECT_EQ(fs::current_path(), root_ / "two");
+}
+
+TEST_F(SelectFileTest, LongPathComesBackWhole) {
+  fs::path relative;
+  while (relative.string().size() < 300) relative /= std::string(60, 'd');
+  const std::string path = makeFile(relative / "long name.txa");
+  ASSERT_GT(path.size(), 300u);
+  dialog_.answers = {path};
+  EXPECT_EQ(lookup_.Ask(false), path);
+  EXPECT_EQ(fs::current_path(), fs::path(path).parent_path());
+}
+
+TEST_F(SelectFileTest, CancelAnswersByClearOnCancel) {
+  lookup_.DefaultFile = "offered.txa  ";
+  struct Case {
+    bool clearOnCancel;
+    const char* result;
+  } cases[] = {{true, ""}, {false, "offered.txa"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clearOnCancel);
+    lookup_.ClearOnCancel = c.clearOnCancel;
+    lookup_.DialogCancelled = false;
+    EXPECT_EQ(lookup_.Ask(false), c.result);
+    EXPECT_TRUE(lookup_.DialogCancelled);
+    EXPECT_EQ(fs::current_path(), root_ / "start");
+  }
+}
+
+TEST_F(SelectFileTest, CancelAfterAChoiceClearsTheMarkOfTheNextOk) {
+  const std::string file = makeFile("one/a.txa");
+  lookup_.ClearOnCancel = true;
+  dialog_.answers = {"", file};
+  EXPECT_EQ(lookup_.Ask(false), "");
+  EXPECT_TRUE(lookup_.DialogCancelled);
+  EXPECT_EQ(lookup_.Ask(false), file);
+  EXPECT_FALSE(lookup_.DialogCancelled);
+}
+
+TEST_F(SelectFileTest, KeepDirectoryPutsTheWorkingDirectoryBack) {
+  const std::string file = makeFile("elsewhere/a.txa");
+  fs::create_directories(root_ / "default");
+  lookup_.DefaultDirectory = (root_ / "default").string();
+  dialog_.answers = {file, ""};
+
+  EXPECT_EQ(lookup_.Ask(true), file);
+  EXPECT_EQ(dialog_.folders[0], root_ / "default");
+  EXPECT_EQ(fs::current_path(), root_ / "start");
+
+  lookup_.Ask(true);  // cancelled
+  EXPECT_EQ(dialog_.folders[1], root_ / "default");
+  EXPECT_EQ(fs::current_path(), root_ / "start");
+}
+
+TEST_F(SelectFileTest, DefaultDirectoryStaysAfterOkWithoutKeep) {
+  fs::create_directories(root_ / "default");
+  lookup_.DefaultDirectory = (root_ / "default").string();
+  lookup_.Ask(false);  // cancelled: nothing takes the process back from DefaultDirectory
+  EXPECT_EQ(dialog_.folders[0], root_ / "default");
+  EXPECT_EQ(fs::current_path(), root_ / "default");
+}
+
+}  // namespace
+}  // namespace velto
