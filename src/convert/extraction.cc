@@ -53,6 +53,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
   char scratch[LineFile::kRecordLength];
 
   state.FIN = 0;
+  state.dataFound = false;
   queue.clearItems();
   ArchivoTXA.SET(1);
 
@@ -67,6 +68,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     ArchivoTXA.NEXT();
     state.IDENTS = 3;
     if (!equals(TXA_DATO, kData)) continue;
+    state.dataFound = true;
 
     queue.MIQ_EXTRADATA.clear();
     queue.MIQ_VARIABLE.assign(kNoName);

@@ -19,6 +19,7 @@ struct ScanState {
   std::uint8_t FIN = 0;      // 1 once "[PROMPTS]" ended the data section
   std::int32_t IDENTS = 0;   // the number the next renumbered line receives
   std::uint8_t PRIMERO = 0;  // 1 when the next data line begins an item
+  bool dataFound = false;    // the four header lines were found (set by every scan)
 };
 
 // Called after every data line and once at the end, so a window can show the list growing.

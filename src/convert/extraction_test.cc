@@ -89,6 +89,7 @@ struct HeaderCase {
   std::vector<std::string> lines;
   std::vector<std::string> names;  // of the entries found
   std::int32_t idents;             // after the scan, started from 0
+  bool found = false;              // the header was found
 };
 
 class ExtractionHeader : public ::testing::TestWithParam<HeaderCase> {};
@@ -99,6 +100,7 @@ TEST_P(ExtractionHeader, FindsTheGlobalDataOnlyAfterFourExactLines) {
   for (const Entry& e : s.entries) names.push_back(e.name);
   EXPECT_EQ(names, GetParam().names);
   EXPECT_EQ(s.state.IDENTS, GetParam().idents);
+  EXPECT_EQ(s.state.dataFound, GetParam().found);
 }
 
 const std::vector<std::string> kItem = {"GLO:A LONG", "!!> IDENT(1)"};
@@ -111,7 +113,8 @@ std::vector<std::string> cat(std::vector<std::string> a, const std::vector<std::
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractionHeader,
     ::testing::Values(
-        HeaderCase{"Plain", withHeader(kItem), {"GLO:A LONG"}, 4},
+        HeaderCase{"Plain", withHeader(kItem), {"GLO:A LONG"}, 4, true},
+        HeaderCase{"HeaderOnly", withHeader({}), {}, 3, true},
         HeaderCase{"NoProgramLine", kItem, {}, 0},
         HeaderCase{"EmptyFile", {}, {}, 0},
         HeaderCase{"BrokenByForeignLine",
@@ -130,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FourthLineConsumedThenHeader",
                    cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[PROGRAM]"}, withHeader(kItem)),
                    {"GLO:A LONG"},
-                   4},
+                   4, true},
         HeaderCase{"TrailingSpacesCount",
                    cat({"[PROGRAM]   ", "[COMMON] ", "FROM ABC ABC  ", "[DATA]      "}, kItem),
                    {"GLO:A LONG"},
-                   4},
+                   4, true},
         HeaderCase{"LeadingSpaceDoesNot",
                    cat({" [PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem), {}, 0},
         HeaderCase{"LowerCaseDoesNot", cat({"[PROGRAM]", "[COMMON]", "from abc abc", "[DATA]"}, kItem),
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"HeaderAfterOtherSections",
                    cat({"[APPLICATION]", "VERSION 34", "[PROJECT]", "#noedit"}, withHeader(kItem)),
                    {"GLO:A LONG"},
-                   4}),
+                   4, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Extraction, WithoutAHeaderIdentsKeepsItsValue) {
