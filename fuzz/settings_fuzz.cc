@@ -3,6 +3,7 @@
 // as they read before.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -90,7 +91,7 @@ std::vector<Entry> entriesIn(std::string_view text) {
   std::vector<Entry> out;
   std::string section;
   std::size_t pos = 0;
-  while (pos < text.size() && out.size() < 24) {
+  while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = trim(text.substr(pos, end - pos));
@@ -108,6 +109,14 @@ std::vector<Entry> entriesIn(std::string_view text) {
 
 // A value to write, made from the input: no line ends and no NUL, which no profile value can
 // hold, and short enough to be read back whole.
+// Whether the file seems to hold the key more than once in sections of that name. A removal
+// takes away one entry, as the system's requests do, so a second one then shows through.
+bool repeated(const std::vector<Entry>& entries, std::string_view section, std::string_view key) {
+  int n = 0;
+  for (const Entry& e : entries) n += sameName(e.section, section) && sameName(e.key, key);
+  return n > 1;
+}
+
 std::string valueFrom(std::string_view bytes, std::size_t seed) {
   std::string v;
   if (bytes.empty()) return v;
@@ -148,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ini.Init("velto.INI");
 
   // What every entry of the file reads as before anything is written.
-  std::vector<Entry> entries = entriesIn(bytes);
+  const std::vector<Entry> all = entriesIn(bytes);
+  std::vector<Entry> entries(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 24));
   std::vector<std::string> before;
   for (const Entry& e : entries) before.push_back(ini.TryFetch(e.section, e.key));
 
@@ -176,8 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ini.TryFetch("Main", "Minimize") == "No", "Main Minimize");
     FUZZ_CHECK(ini.TryFetch("Main", "XPos") == decimal(x), "Main XPos");
     FUZZ_CHECK(ini.TryFetch("Main", "YPos") == decimal(y), "Main YPos");
-    FUZZ_CHECK(ini.TryFetch("Main", "Width").empty(), "Main Width kept for a fixed window");
-    FUZZ_CHECK(ini.TryFetch("Main", "Height").empty(), "Main Height kept for a fixed window");
+    if (!repeated(all, "Main", "Width") && !repeated(all, "Main", "Height")) {
+      FUZZ_CHECK(ini.TryFetch("Main", "Width").empty(), "Main Width kept for a fixed window");
+      FUZZ_CHECK(ini.TryFetch("Main", "Height").empty(), "Main Height kept for a fixed window");
+    }
     FakeWindow opening(false, 1, 2);
     ini.Fetch("Main", opening);
     FUZZ_CHECK(opening.x_ == x && opening.y_ == y && !opening.maximized_ && !opening.minimized_,
@@ -188,11 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     closing.maximize();
     ini.Update("procesar", closing);
     FUZZ_CHECK(ini.TryFetch("procesar", "Maximize") == "Yes", "procesar Maximize");
-    FUZZ_CHECK(ini.TryFetch("procesar", "XPos").empty(), "position kept for a maximised window");
+    const bool doubled = repeated(all, "procesar", "XPos") || repeated(all, "procesar", "YPos") ||
+                       repeated(all, "procesar", "Width") || repeated(all, "procesar", "Height");
+    if (!doubled) {
+      FUZZ_CHECK(ini.TryFetch("procesar", "XPos").empty(), "position kept for a maximised window");
+    }
     FakeWindow opening(true, 1, 2);
     ini.Fetch("procesar", opening);
-    FUZZ_CHECK(opening.maximized_ && opening.x_ == 1 && opening.y_ == 2 && opening.w_ == 200,
-               "procesar reopened wrongly");
+    FUZZ_CHECK(opening.maximized_, "procesar not maximised");
+    if (!doubled) {
+      FUZZ_CHECK(opening.x_ == 1 && opening.y_ == 2 && opening.w_ == 200,
+                 "procesar reopened at %d,%d", opening.x_, opening.y_);
+    }
     closing.restore();
     ini.Update("procesar", closing);
     FakeWindow again(true, 1, 2);
@@ -243,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ini.Update(s, k, value);
     FUZZ_CHECK(ini.TryFetch(s, k) == readBack(value), "rewriting an entry of the file");
     ini.Remove(s, k);
-    FUZZ_CHECK(ini.TryFetch(s, k).empty(), "a removed entry still reads as [%s]",
+    FUZZ_CHECK(repeated(all, s, k) || ini.TryFetch(s, k).empty(), "a removed entry still reads as [%s]",
                ini.TryFetch(s, k).c_str());
     break;
   }

@@ -1,0 +1,277 @@
+// Arbitrary bytes as an application text export, through the line reader, the scan and the
+// writer, all in memory. Beside "nothing crashed", every run checks:
+// - the reader consumes every byte exactly once (reader_check.h);
+// - the list is what a plain, line-by-line reading of the scan's rules gives;
+// - the export begins with the ten opening lines and ends with the two closing ones, every
+//   entry in it ends with a line beginning "!!", no line is longer than a record, and the
+//   numbers after "!!> IDENT(" go up in file order, by one per renumbered line;
+// - on a disk with room for only part of it, the writer says so and what reached the file is
+//   the beginning of the export, never anything else.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/dictionary_writer.h"
+#include "convert/extraction.h"
+#include "fuzz_check.h"
+#include "platform/os_file.h"
+#include "reader_check.h"
+#include "text/item_list.h"
+#include "text/line_file.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+using velto::LineFile;
+using velto::MiQueue;
+
+constexpr std::string_view kOpening[] = {
+    "[DICTIONARY]"sv,
+    "VERSION '1.0'"sv,
+    "CREATED '28 MAR 2013' ' 1:58:26PM'"sv,
+    "MODIFIED '28 MAR 2013' ' 1:59:26PM'"sv,
+    ""sv,
+    "[FILES]"sv,
+    ""sv,
+    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD"sv,
+    "!!> IDENT(2),USAGE(Global)"sv,
+    "Record                   RECORD"sv,
+};
+constexpr std::string_view kClosing[] = {
+    "                                      END"sv,
+    "                                  END"sv,
+};
+
+std::string_view clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool same(std::string_view a, std::string_view b) { return clipped(a) == clipped(b); }
+
+struct Item {
+  std::string variable;  // 20 characters, padded
+  std::string text;      // without trailing spaces
+};
+
+struct Scan {
+  std::vector<Item> items;
+  std::int32_t idents = 0;
+  int fin = 0;
+};
+
+// The scan's rules applied to the records one after the other, the way one reads them.
+Scan plainScan(const std::vector<std::string>& rec) {
+  Scan s;
+  const std::size_t n = rec.size();
+  std::size_t i = 0;
+  bool found = false;
+  while (i < n && !found) {
+    if (!same(rec[i++], "[PROGRAM]")) continue;
+    if (i == n || !same(rec[i++], "[COMMON]")) continue;
+    if (i == n || !same(rec[i++], "FROM ABC ABC")) continue;
+    s.idents = 3;
+    if (i == n || !same(rec[i++], "[DATA]")) continue;
+    found = true;
+  }
+  if (!found) return s;
+  bool first = true;
+  std::string text;
+  std::string variable = "????";
+  while (i < n) {
+    std::string line = rec[i++];
+    if (same(line, "[PROMPTS]")) {
+      s.fin = 1;
+      break;
+    }
+    if (line.find("IDENT(") != std::string::npos) {
+      const std::size_t close = line.find(')');
+      std::string renumbered = line.substr(0, 10) + std::to_string(s.idents) +
+                               line.substr(close == std::string::npos ? 0 : close);
+      renumbered.resize(LineFile::kRecordLength, ' ');
+      line = renumbered;
+      ++s.idents;
+    }
+    if (first) {
+      first = false;
+      text = clipped(line);
+    } else {
+      text = std::string(clipped(text)) + "\r\n" + std::string(clipped(line));
+    }
+    if (line.compare(0, 2, "!!") == 0) {
+      variable.resize(MiQueue::kVariableLength, ' ');
+      s.items.push_back({variable, std::string(clipped(text))});
+      first = true;
+      text.clear();
+      variable = "????";
+    }
+    if (line[0] != '!') variable = std::string(clipped(line)).substr(0, MiQueue::kVariableLength);
+  }
+  return s;
+}
+
+// The export as it must come out, for entries marked as `marked` says.
+std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
+  std::string out;
+  for (auto line : kOpening) out.append(line).append("\r\n");
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    if (marked[i]) out.append(s.items[i].text).append("\r\n");
+  }
+  for (auto line : kClosing) out.append(line).append("\r\n");
+  return out;
+}
+
+// A disk with room for `room` bytes: a write that does not fit writes what fits, then fails
+// the way a full disk does.
+class SmallDisk : public velto::os::File {
+ public:
+  explicit SmallDisk(std::size_t room) : room_(room) {}
+  std::int64_t size() override { return static_cast<std::int64_t>(data_.size()); }
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= data_.size()) return 0;
+    *got = std::min(n, data_.size() - static_cast<std::size_t>(offset));
+    std::copy_n(data_.data() + offset, *got, buffer);
+    return 0;
+  }
+  int append(const char* d, std::size_t n) override {
+    const std::size_t fits = std::min(n, room_ - data_.size());
+    data_.append(d, fits);
+    return fits == n ? 0 : velto::os::kDiskFull;
+  }
+  int truncate() override {
+    data_.clear();
+    return 0;
+  }
+  int flush() override { return 0; }
+  std::string data_;
+
+ private:
+  std::size_t room_;
+};
+
+// Runs the writer onto `file`; returns its result.
+int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* out) {
+  LineFile::Record record;
+  LineFile output(record, 0, 2000);
+  auto* raw = file.get();
+  output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
+  std::int32_t INDICE = 0;
+  const int rc = velto::WriteDictionary(output, queue, INDICE);
+  output.flush();
+  if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(raw)) *out = mem->contents();
+  if (auto* disk = dynamic_cast<SmallDisk*>(raw)) *out = disk->data_;
+  output.close();
+  return rc;
+}
+
+// What must hold of any export, whatever went into it.
+void checkShape(std::string_view file) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < file.size()) {
+    const std::size_t end = file.find("\r\n", pos);
+    FUZZ_CHECK(end != std::string_view::npos, "the export does not end with CR LF");
+    lines.push_back(file.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  FUZZ_CHECK(lines.size() >= 12, "%zu lines", lines.size());
+  for (std::size_t i = 0; i < 10; ++i) FUZZ_CHECK(lines[i] == kOpening[i], "opening line %zu", i + 1);
+  FUZZ_CHECK(lines[lines.size() - 2] == kClosing[0] && lines.back() == kClosing[1],
+             "closing lines");
+  std::int64_t last = 2;  // the file's own IDENT(2)
+  for (std::size_t i = 10; i + 2 < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
+               line.size());
+    if (line.substr(0, 10) == "!!> IDENT(") {
+      std::int64_t n = 0;
+      std::size_t d = 10;
+      while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') n = n * 10 + (line[d++] - '0');
+      FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
+      FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
+                 static_cast<long long>(last));
+      last = n;
+    }
+  }
+  // The entries end where the record's END begins: the last line before it ends an entry.
+  if (lines.size() > 12) {
+    FUZZ_CHECK(lines[lines.size() - 3].substr(0, 2) == "!!",
+               "the last entry does not end with a \"!!\" line");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  velto::fuzz::checkReader(bytes, 0);
+
+  std::vector<std::string> records;
+  for (std::size_t pos = 0; pos < bytes.size() && bytes[pos] != 26;) {
+    velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
+    records.push_back(std::move(line.record));
+    pos = line.next;
+  }
+  const Scan want = plainScan(records);
+
+  LineFile::Record TXA_DATO;
+  LineFile input(TXA_DATO, 1024000, 2000);
+  input.attach(std::make_unique<velto::os::MemoryFile>(std::string(bytes)),
+               velto::os::Access::kReadWrite, velto::os::Share::kDenyNone);
+  MiQueue queue;
+  velto::ScanState state;
+  std::size_t redisplays = 0;
+  auto count = [&] { ++redisplays; };
+  velto::ExtractGlobals(input, queue, state, velto::Redisplay(count));
+
+  FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
+  FUZZ_CHECK(state.FIN == want.fin, "FIN %d, expected %d", state.FIN, want.fin);
+  FUZZ_CHECK(queue.itemCount() == static_cast<std::int32_t>(want.items.size()),
+             "%d entries, expected %zu", queue.itemCount(), want.items.size());
+  FUZZ_CHECK(redisplays >= 1, "no redisplay at the end");
+  for (std::size_t i = 0; i < want.items.size(); ++i) {
+    const std::int32_t p = static_cast<std::int32_t>(i + 1);
+    FUZZ_CHECK(queue.variableAt(p) == want.items[i].variable, "entry %d: name", p);
+    FUZZ_CHECK(queue.transAt(p) == "  ", "entry %d: marked by the scan", p);
+    FUZZ_CHECK(queue.extraDataAt(p) == want.items[i].text, "entry %d: text differs", p);
+  }
+
+  // Nothing marked, everything marked, every other entry marked.
+  const std::size_t n = want.items.size();
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    std::vector<bool> marked(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      marked[i] = pattern == 1 || (pattern == 2 && i % 2 == 0);
+      queue.fetchItem(static_cast<std::int32_t>(i + 1));
+      queue.MIQ_TRANS.assign(marked[i] ? "SI"sv : ""sv);
+      FUZZ_CHECK(queue.storeItem(), "storeItem failed");
+    }
+    const std::string expected = plainExport(want, marked);
+    std::string got;
+    const int rc = write(queue, std::make_unique<velto::os::MemoryFile>("old contents\r\n"), &got);
+    FUZZ_CHECK(rc == 0, "the writer failed with %d", rc);
+    FUZZ_CHECK(got == expected, "pattern %d: the export differs (%zu bytes, expected %zu)",
+               pattern, got.size(), expected.size());
+    if (pattern == 0) FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
+    checkShape(got);
+
+    // The same onto a disk that fills up somewhere inside it.
+    const std::size_t room = bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) * 7919u + size) % (expected.size() + 1);
+    std::string partial;
+    const int full = write(queue, std::make_unique<SmallDisk>(room), &partial);
+    if (room >= expected.size()) {
+      FUZZ_CHECK(full == 0 && partial == expected, "an export that fits was not written whole");
+    } else {
+      FUZZ_CHECK(full == velto::os::kDiskFull, "a full disk gave %d, room %zu of %zu", full,
+                 room, expected.size());
+      FUZZ_CHECK(expected.compare(0, partial.size(), partial) == 0,
+                 "what reached a full disk is not the beginning of the export");
+    }
+  }
+  return 0;
+}
