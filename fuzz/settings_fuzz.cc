@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -127,6 +128,21 @@ std::string valueFrom(std::string_view bytes, std::size_t seed) {
     v.push_back(c);
   }
   return v;
+}
+
+// Bytes as a message can show them.
+std::string shown(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  return out;
 }
 
 std::string decimal(std::int32_t v) { return std::to_string(v); }
@@ -304,8 +320,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (written) continue;
     const std::string now = again.TryFetch(entries[i].section, entries[i].key);
-    FUZZ_CHECK(now == before[i], "[%s] %s= was [%s], is [%s]", entries[i].section.c_str(),
-               entries[i].key.c_str(), before[i].c_str(), now.c_str());
+    FUZZ_CHECK(now == before[i], "[%s] %s= was [%s], is [%s]", shown(entries[i].section).c_str(),
+               shown(entries[i].key).c_str(), shown(before[i]).c_str(), shown(now).c_str());
   }
   again.Kill();
   return 0;
