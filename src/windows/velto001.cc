@@ -1,0 +1,113 @@
+#include "windows/velto001.h"
+
+#include <memory>
+#include <string_view>
+
+#include "platform/error_class.h"
+#include "platform/select_file.h"
+#include "platform/window.h"
+#include "platform/window_manager.h"
+#include "shell/velto.h"
+#include "text/VELTOBC0.h"
+#include "windows/velto002.h"
+
+namespace velto {
+
+namespace {
+
+using namespace main_window;
+
+ui::ControlDef control(ui::ControlKind kind, std::string_view label, std::string_view text,
+                       int x, int y, int width = ui::kNatural, int height = ui::kNatural) {
+  ui::ControlDef c;
+  c.kind = kind;
+  c.label = label;
+  c.text = text;
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.height = height;
+  return c;
+}
+
+// The texts are Windows-1252: \xBA is the masculine ordinal indicator.
+ui::WindowDef mainWindowDefinition() {
+  ui::WindowDef def;
+  def.title = "Exportar Variables Globales a DCT clarion 6";
+  def.width = 246;
+  def.height = 106;
+  def.controls.push_back(control(ui::ControlKind::kButton, "LOOKUPFILE",
+                                 "1\xBA Seleccionar archivo txa", 60, 16, 101, 14));
+  def.controls.push_back(
+      control(ui::ControlKind::kButton, "BUTTON5", "2\xBA Procesar", 60, 40, 101, 14));
+  def.controls.push_back(
+      control(ui::ControlKind::kButton, "OKBUTTON", "3\xBA Salir", 60, 64, 101, 14));
+  def.controls.back().defaultButton = true;
+  def.controls.push_back(control(ui::ControlKind::kPrompt, "PROMPT1", "Quorvanti 2013", 180, 92));
+  return def;
+}
+
+class MainWindowManager : public WindowManager {
+ public:
+  MainWindowManager(ui::Window& window, SelectFileClass& fileLookup)
+      : window_(window), FileLookup1(fileLookup) {}
+
+  int Init() override {
+    GlobalErrors.SetProcedureName("Main");
+    const int level = WindowManager::Init();
+    if (level != kLevelGoOn) return level;
+    FirstField = LOOKUPFILE;
+    Errors = &GlobalErrors;
+    Open(window_, nullptr);
+    INIMgr.Fetch("Main", window_);
+    FileLookup1.Init();
+    FileLookup1.ClearOnCancel = true;
+    FileLookup1.Flags |= SelectFileClass::kLongName;
+    FileLookup1.SetMask("All Files", "*.txa");
+    SetAlerts();
+    return level;
+  }
+
+  int TakeAccepted() override {
+    const int level = WindowManager::TakeAccepted();
+    switch (CurrentEvent().field) {
+      case LOOKUPFILE:
+        assign(NOMBREARCHIVO1, FileLookup1.Ask(false));
+        window_.display();
+        break;
+      case BUTTON5:
+        // The selection window takes the input away from this one until it closes.
+        procesar();
+        window_.display();
+        break;
+      case OKBUTTON:
+        return kLevelFatal;
+      default:
+        break;
+    }
+    return level;
+  }
+
+  int Kill() override {
+    const int level = WindowManager::Kill();
+    if (level != kLevelGoOn) return level;
+    if (Opened) INIMgr.Update("Main", window_);
+    GlobalErrors.SetProcedureName();
+    return kLevelGoOn;
+  }
+
+ private:
+  ui::Window& window_;
+  SelectFileClass& FileLookup1;
+};
+
+}  // namespace
+
+void Main() {
+  const std::unique_ptr<ui::Window> window = ui::createWindow(mainWindowDefinition());
+  SelectFileClass FileLookup1;
+  MainWindowManager ThisWindow(*window, FileLookup1);
+  ThisWindow.Run();
+}
+
+}  // namespace velto
