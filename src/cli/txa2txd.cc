@@ -1,0 +1,201 @@
+// txa2txd: the conversion from the command line, on the same core as the desktop program.
+//
+//   txa2txd --list [--sort] FILE.txa          the names of the global declarations
+//   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
+//   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
+//
+// Messages about files come from the error manager, as in the desktop program; here its boxes
+// are lines on stderr.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/pattern.h"
+#include "convert/dictionary_writer.h"
+#include "convert/extraction.h"
+#include "platform/error_class.h"
+#include "text/VELTOBC0.h"
+#include "text/item_list.h"
+
+namespace velto {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: txa2txd --list [--sort] FILE.txa\n"
+    "       txa2txd --all [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Moves the global data declarations of a Clarion application text export into a\n"
+    "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
+    "\n"
+    "  --list            print the name of every global declaration, one per line\n"
+    "  --all             export every global declaration\n"
+    "  --select PATTERN  export the declarations whose label matches PATTERN (* ? [...],\n"
+    "                    case counts); may be given more than once\n"
+    "  --sort            list or export in alphabetical order of the names\n"
+    "  -o PATH           where to write the export (default OUTPUT.TXD here)\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use.\n";
+
+enum class Mode { kNone, kList, kAll, kSelect };
+
+struct Options {
+  Mode mode = Mode::kNone;
+  bool sort = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> patterns;
+  std::string output;
+  bool outputGiven = false;
+  std::string input;
+  bool inputGiven = false;
+};
+
+// False on any use the usage does not allow.
+bool parse(int argc, char** argv, Options& o) {
+  bool optionsEnd = false;
+  auto setMode = [&o](Mode m) {
+    if (o.mode != Mode::kNone && o.mode != m) return false;
+    o.mode = m;
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+      if (a == "--") {
+        optionsEnd = true;
+      } else if (a == "--list") {
+        if (!setMode(Mode::kList)) return false;
+      } else if (a == "--all") {
+        if (!setMode(Mode::kAll)) return false;
+      } else if (a == "--select") {
+        if (i + 1 >= argc || !setMode(Mode::kSelect)) return false;
+        o.patterns.emplace_back(argv[++i]);
+      } else if (a == "--sort") {
+        o.sort = true;
+      } else if (a == "-o") {
+        if (i + 1 >= argc || o.outputGiven || argv[i + 1][0] == '\0') return false;
+        o.output = argv[++i];
+        o.outputGiven = true;
+      } else if (a == "--help") {
+        o.help = true;
+      } else if (a == "--version") {
+        o.version = true;
+      } else {
+        return false;
+      }
+    } else {
+      if (o.inputGiven) return false;
+      o.input = std::string(a);
+      o.inputGiven = true;
+    }
+  }
+  if (o.help || o.version) return argc == 2;
+  if (o.mode == Mode::kNone || !o.inputGiven || o.input.empty()) return false;
+  if (o.mode == Mode::kList && o.outputGiven) return false;
+  return true;
+}
+
+void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+// The label of an entry: its name up to the first space.
+std::string_view labelOf(std::string_view name) {
+  name = clip(name);
+  const std::size_t space = name.find(' ');
+  return space == std::string_view::npos ? name : name.substr(0, space);
+}
+
+int run(const Options& o) {
+  GlobalErrors.Init(GlobalErrorStatus);
+  const std::string input = o.input;
+  SetArchivoTXAName([input] { return input; });
+  // Reading a file never makes it: a wrong name is an error here, not an empty export.
+  SetArchivoTXACreate(false);
+  if (o.outputGiven) SetOutputName(o.output);
+  DctInit();
+
+  // Only read: asking for write access would make a read-only export complain.
+  Access_ArchivoTXA->UseFile(UseType::kInitialize);
+  Access_ArchivoTXA->OpenMode = {os::Access::kReadOnly, os::Share::kDenyNone};
+  // The input first: a missing one then leaves no empty export behind.
+  Relate_ArchivoTXA->Open();
+
+  MiQueue queue;
+  ScanState state;
+  ExtractGlobals(ArchivoTXA, queue, state);
+  if (!state.dataFound) {
+    std::fprintf(stderr,
+                 "txa2txd: warning: %s holds no global data section ([PROGRAM], [COMMON], "
+                 "FROM ABC ABC, [DATA])\n",
+                 input.c_str());
+  }
+  if (o.sort) queue.sortItems();
+
+  int status = 0;
+  if (o.mode == Mode::kList) {
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      const std::string_view name = clip(queue.variableAt(i));
+      std::fwrite(name.data(), 1, name.size(), stdout);
+      std::fputc('\n', stdout);
+    }
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "txa2txd: the list could not be written\n");
+      status = 1;
+    }
+  } else {
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      queue.fetchItem(i);
+      bool marked = o.mode == Mode::kAll;
+      for (const std::string& p : o.patterns) {
+        if (MatchPattern(p, labelOf(queue.MIQ_VARIABLE.view()))) {
+          marked = true;
+          break;
+        }
+      }
+      assign(queue.MIQ_TRANS, marked ? "SI" : "");
+      queue.storeItem();
+    }
+    Relate_Output->Open();
+    std::int32_t INDICE = 0;
+    int err = WriteDictionary(Output, queue, INDICE);
+    const std::string name = Access_Output->GetName();
+    if (const int closed = Relate_Output->Close(); !err) err = closed;
+    if (err) {
+      ReportWriteFailure(name, err);
+      status = 1;
+    }
+  }
+
+  Relate_ArchivoTXA->Close();
+  DctKill();
+  return status;
+}
+
+}  // namespace
+}  // namespace velto
+
+int main(int argc, char** argv) {
+  velto::Options options;
+  if (!velto::parse(argc, argv, options)) {
+    velto::print(stderr, velto::kUsage);
+    return 2;
+  }
+  if (options.help) {
+    velto::print(stdout, velto::kUsage);
+    velto::print(stdout, "\n");
+    velto::print(stdout, velto::kHelp);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("txa2txd %s\n", VELTO_VERSION);
+    return 0;
+  }
+  return velto::run(options);
+}

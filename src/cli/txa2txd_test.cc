@@ -1,0 +1,275 @@
+// Runs the built txa2txd on files in a fresh folder and looks at what it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/dictionary_writer.h"
+#include "convert/extraction.h"
+#include "platform/os_file.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+const std::string kOpening =
+    "[DICTIONARY]\r\nVERSION '1.0'\r\nCREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
+    "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n\r\n[FILES]\r\n\r\n"
+    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n!!> IDENT(2),USAGE(Global)\r\n"
+    "Record                   RECORD\r\n";
+const std::string kClosing = std::string(38, ' ') + "END\r\n" + std::string(34, ' ') + "END\r\n";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Txa2txd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    dir = fs::temp_directory_path() / ("txa2txd-test-" + std::to_string(seed()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  Result run(const std::vector<std::string>& args) {
+    std::string command = "cd " + quote(dir.string()) + " && " + quote(TXA2TXD_PATH);
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
+    const int raw = std::system(command.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(dir / ".out");
+    r.err = readFile(dir / ".err");
+    fs::remove(dir / ".out");
+    fs::remove(dir / ".err");
+    return r;
+  }
+
+  fs::path dir;
+};
+
+const std::vector<std::string> kWorked = {
+    "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "! Contador de registros",
+    "GLO:Contador             LONG", "!!> IDENT(12)", "GLO:NombreDelClienteActual STRING(60)",
+    "!!> IDENT(40)", "[PROMPTS]", "[PROGRAM]"};
+
+const std::string kWorkedExport = kOpening +
+                                  "! Contador de registros\r\nGLO:Contador             LONG\r\n"
+                                  "!!> IDENT(3)\r\nGLO:NombreDelClienteActual STRING(60)\r\n"
+                                  "!!> IDENT(4)\r\n" +
+                                  kClosing;
+
+TEST_F(Txa2txd, ListsNamesAsTheyAreInTheFile) {
+  writeFile(dir / "a.txa",
+            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Compa\xf1ia STRING(20)",
+                  "!!> IDENT(1)", "GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(2)",
+                  "GLO:X     ", "!!> IDENT(3)", "! solo comentario", "!!> IDENT(4)", "[PROMPTS]"}));
+  const Result r = run({"--list", "a.txa"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "GLO:Compa\xf1ia STRING(\nGLO:NombreDelCliente\nGLO:X\n????\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "listing writes no export";
+}
+
+TEST_F(Txa2txd, ListsTheSampleInFileOrderOrSorted) {
+  const Result r = run({"--list", SAMPLE_TXA});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "GLO:Contador\nGLO:NroCliente\nGLO:AnioFiscal\nGLO:Usuario\nGLO:FechaTrabajo\n"
+            "GLO:Empresa\nRazonSocial\nCuit\nDireccion\nGLO:ImporteTotal\nGLO:Compania\n");
+  const Result sorted = run({"--sort", "--list", SAMPLE_TXA});
+  EXPECT_EQ(sorted.out,
+            "Cuit\nDireccion\nGLO:AnioFiscal\nGLO:Compania\nGLO:Contador\nGLO:Empresa\n"
+            "GLO:FechaTrabajo\nGLO:ImporteTotal\nGLO:NroCliente\nGLO:Usuario\nRazonSocial\n");
+}
+
+TEST_F(Txa2txd, ExportsAllToOutputTxdHereReplacingAnOlderOne) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  writeFile(dir / "OUTPUT.TXD", std::string(10000, 'x'));
+  const Result r = run({"--all", "w.txa"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kWorkedExport);
+}
+
+TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
+  ASSERT_EQ(run({"--all", "-o", "sample.txd", SAMPLE_TXA}).status, 0);
+  // The same conversion in this process, on the library the program is built on.
+  LineFile::Record in, out;
+  LineFile txa(in, 1 << 16, 2000), txd(out, 1 << 12, 2000);
+  txa.attach(std::make_unique<os::MemoryFile>(readFile(SAMPLE_TXA)), os::Access::kReadOnly,
+             os::Share::kDenyNone);
+  auto memory = std::make_unique<os::MemoryFile>();
+  os::MemoryFile* file = memory.get();
+  txd.attach(std::move(memory), os::Access::kReadWrite, os::Share::kDenyWrite);
+  MiQueue queue;
+  ScanState state;
+  ExtractGlobals(txa, queue, state);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    queue.fetchItem(i);
+    queue.MIQ_TRANS.assign("SI");
+    queue.storeItem();
+  }
+  std::int32_t INDICE = 0;
+  ASSERT_EQ(WriteDictionary(txd, queue, INDICE), 0);
+  EXPECT_EQ(queue.itemCount(), 11);
+  EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
+}
+
+TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
+  writeFile(dir / "s.txa",
+            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Zeta LONG", "!!> IDENT(1)",
+                  "GLO:alfa LONG", "!!> IDENT(1)", "LOC:Beta LONG", "!!> IDENT(1)",
+                  "GLO:Beta LONG", "!!> IDENT(1)", "GLO:Zeta2 LONG", "!!> IDENT(1)", "[PROMPTS]"}));
+  const std::string zeta = "GLO:Zeta LONG\r\n!!> IDENT(3)\r\n";
+  const std::string locBeta = "LOC:Beta LONG\r\n!!> IDENT(5)\r\n";
+  const std::string gloBeta = "GLO:Beta LONG\r\n!!> IDENT(6)\r\n";
+
+  EXPECT_EQ(run({"--select", "*Beta", "--select", "GLO:Zeta", "s.txa"}).status, 0);
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + locBeta + gloBeta + kClosing)
+      << "the label ends at the first space, so GLO:Zeta does not take GLO:Zeta2";
+
+  EXPECT_EQ(run({"--select", "*Beta", "--select", "GLO:Zeta", "--sort", "-o", "x.txd", "s.txa"}).status,
+            0);
+  EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + locBeta + kClosing);
+
+  EXPECT_EQ(run({"--select", "glo:*", "s.txa"}).status, 0);
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + kClosing) << "case counts";
+}
+
+TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {
+  writeFile(dir / "n.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[MODULE]"}));
+  const Result r = run({"--all", "n.txa"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD").size(), 315u);
+
+  writeFile(dir / "h.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "[PROMPTS]"}));
+  const Result empty = run({"--all", "h.txa"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.err, "") << "an empty section is still a section";
+}
+
+TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
+  for (const char* mode : {"--list", "--all"}) {
+    const Result r = run({mode, "missing.txa"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("File Access Error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.txa"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File Not Found"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "missing.txa"));
+    EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+  }
+  fs::create_directory(dir / "folder.txa");
+  const Result r = run({"--all", "folder.txa"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File Access Error"), std::string::npos) << r.err;
+}
+
+TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  writeFile(dir / "w.txa", crlf(kWorked));
+  const Result r = run({"--all", "-o", "/dev/full", "w.txa"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("File Write Error: File /dev/full could not be written.  Error: "),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  const Result r = run({"--all", "-o", "no/such/folder/OUT.TXD", "w.txa"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("OUT.TXD"), std::string::npos) << r.err;
+}
+
+TEST_F(Txa2txd, HelpAndVersion) {
+  const Result help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: txa2txd", 0), 0u);
+  const Result version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("txa2txd ", 0), 0u);
+}
+
+TEST_F(Txa2txd, AnyOtherUseIsTheUsageAndExitTwo) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  const std::vector<std::vector<std::string>> uses = {
+      {},
+      {"w.txa"},
+      {"--list"},
+      {"--all"},
+      {"--list", "w.txa", "w.txa"},
+      {"--list", "--all", "w.txa"},
+      {"--all", "--select", "G*", "w.txa"},
+      {"--select"},
+      {"--select", "w.txa"},
+      {"--list", "-o", "x.txd", "w.txa"},
+      {"--all", "-o"},
+      {"--all", "-o", "", "w.txa"},
+      {"--all", "-o", "a", "-o", "b", "w.txa"},
+      {"--all", "--verbose", "w.txa"},
+      {"--help", "--all", "w.txa"},
+      {"--version", "x"},
+      {"--all", ""},
+  };
+  for (const auto& args : uses) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "] ";
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_EQ(r.err.rfind("usage: txa2txd", 0), 0u) << shown << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
+
+TEST_F(Txa2txd, DoubleDashEndsTheOptions) {
+  writeFile(dir / "-w.txa", crlf(kWorked));
+  const Result r = run({"--all", "--", "-w.txa"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kWorkedExport);
+}
+
+}  // namespace
+}  // namespace velto
