@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -125,6 +127,12 @@ class DoubleClickWatcher : public QObject {
     if (event->type() != QEvent::MouseButtonDblClick) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
+    // The row under the pointer is the selected one, also when the first click of the pair
+    // was taken for something else.
+    if (ListView* list = window_->list(field_)) {
+      const QModelIndex index = list->indexAt(mouse->position().toPoint());
+      if (index.isValid()) list->setCurrentIndex(index);
+    }
     return window_->alertKeyPressed(field_, kMouseLeft2 | modifiersOf(mouse->modifiers()));
   }
 
@@ -239,6 +247,24 @@ void ColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 QSize ColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   // Never measured per row: every row has the height of the font.
   return QSize(0, option.fontMetrics.height());
+}
+
+void ListView::wheelEvent(QWheelEvent* event) {
+  // The bars are hidden, so the wheel moves the rows itself.
+  executeDelayedItemsLayout();
+  const int lines = QApplication::wheelScrollLines();
+  wheelRest_ += event->angleDelta().y();
+  const int steps = wheelRest_ / 120;
+  wheelRest_ -= steps * 120;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() - steps * lines * bar->singleStep());
+  event->accept();
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // A list moves by rows: Home and End go to the first and last row, not column.
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
 }
 
 QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
@@ -425,7 +451,6 @@ void QtWindow::open(Window* owner) {
 void QtWindow::showNow() {
   shown_ = true;
   frame_->show();
-  frame_->raise();
   frame_->activateWindow();
 }
 
@@ -551,7 +576,13 @@ void QtWindow::flushPending() {
       const QString text = value ? fromAnsi(value()) : QString();
       if (control.label->text() != text) control.label->setText(text);
     }
-    if (control.model) control.model->sync();
+    if (control.model) {
+      control.model->sync();
+      // A list with rows always has one selected, the first until the user picks another.
+      if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
+        control.list->setCurrentIndex(control.model->index(0, 0));
+      }
+    }
   }
   pendingAll_ = false;
   pendingFields_ = 0;

@@ -94,6 +94,11 @@ class ListView : public QTableView {
  protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override;
+  void wheelEvent(QWheelEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+ private:
+  int wheelRest_ = 0;  // eighths of a degree not yet scrolled
 };
 
 // The top-level widget of a window. It keeps the window's decisions about closing: a close
@@ -153,6 +158,7 @@ class QtWindow final : public Window {
   const DialogUnits& units() const { return units_; }
   // How many times the window has painted its pending values.
   int paints() const { return paints_; }
+  bool hasEvent() const { return !queue_.empty(); }
 
   // From the widgets.
   void requestClose();
