@@ -11,6 +11,7 @@ std::string errorText(int code) {
     case kNoError: return "No Error";
     case kFileNotFound: return "File Not Found";
     case kPathNotFound: return "Path Not Found";
+    case kTooManyOpenFiles: return "Too Many Open Files";
     case kAccessDenied: return "Access Denied";
     case kWriteFault: return "Write Fault";
     case kReadFault: return "Read Fault";

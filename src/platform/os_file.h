@@ -17,6 +17,7 @@ enum Error : int {
   kNoError = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kRecordNotAvailable = 33,
   kFileNotOpen = 37,
