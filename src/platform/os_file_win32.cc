@@ -1,0 +1,163 @@
+// File requests on Windows: the system's own share modes do the sharing.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "platform/os_file.h"
+
+namespace velto::os {
+
+namespace {
+
+int codeOf(DWORD err) {
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND: return kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:
+      return kPathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES: return kTooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return kAccessDenied;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kInvalidFilename;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return kDiskFull;
+    default: return kReadFault;
+  }
+}
+
+int writeCode(DWORD err) {
+  return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kDiskFull : kWriteFault;
+}
+
+bool isFolder(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool validName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+class WinFile : public File {
+ public:
+  explicit WinFile(HANDLE h) : h_(h) {}
+  ~WinFile() override { CloseHandle(h_); }
+  WinFile(const WinFile&) = delete;
+  WinFile& operator=(const WinFile&) = delete;
+
+  std::int64_t size() override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h_, &size)) return -1;
+    return size.QuadPart;
+  }
+
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (offset < 0) return kReadFault;
+    while (*got < n) {
+      const std::int64_t at = offset + static_cast<std::int64_t>(*got);
+      OVERLAPPED ov = {};
+      ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
+      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const std::size_t left = n - *got;
+      const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+      DWORD read = 0;
+      if (!ReadFile(h_, buffer + *got, want, &read, &ov)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return kReadFault;
+      }
+      if (read == 0) break;
+      *got += read;
+    }
+    return kNoError;
+  }
+
+  int append(const char* data, std::size_t n) override {
+    while (n > 0) {
+      // Both offsets all ones: at the end of the file, wherever that is now.
+      OVERLAPPED ov = {};
+      ov.Offset = 0xFFFFFFFF;
+      ov.OffsetHigh = 0xFFFFFFFF;
+      const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+      DWORD written = 0;
+      if (!WriteFile(h_, data, want, &written, &ov)) return writeCode(GetLastError());
+      if (written == 0) return kWriteFault;
+      data += written;
+      n -= written;
+      dirty_ = true;
+    }
+    return kNoError;
+  }
+
+  int truncate() override {
+    LARGE_INTEGER zero = {};
+    if (!SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h_)) {
+      return writeCode(GetLastError());
+    }
+    dirty_ = true;
+    return kNoError;
+  }
+
+  int flush() override {
+    if (!dirty_) return kNoError;
+    if (!FlushFileBuffers(h_)) return writeCode(GetLastError());
+    dirty_ = false;
+    return kNoError;
+  }
+
+ private:
+  HANDLE h_;
+  bool dirty_ = false;
+};
+
+}  // namespace
+
+int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  const DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
+  const DWORD shareMode =
+      FILE_SHARE_READ | (share == Share::kDenyNone ? FILE_SHARE_WRITE : 0);
+  HANDLE h = CreateFileA(name.c_str(), desired, shareMode, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A folder answers "access denied"; say what it is.
+    if (err == ERROR_ACCESS_DENIED && isFolder(name)) return kIsDirectory;
+    return codeOf(err);
+  }
+  *out = std::make_unique<WinFile>(h);
+  return kNoError;
+}
+
+int createFile(const std::string& name) {
+  if (!validName(name)) return kInvalidFilename;
+  // Never cuts a file that appeared since the open found none.
+  HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if ((err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS || err == ERROR_ACCESS_DENIED) &&
+        isFolder(name)) {
+      return kIsDirectory;
+    }
+    if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kNoError;
+    return codeOf(err);
+  }
+  CloseHandle(h);
+  return kNoError;
+}
+
+}  // namespace velto::os
