@@ -1,0 +1,530 @@
+// Files that fight back: a read-only, held, uncreatable or full OUTPUT.TXD, an input that is a
+// folder, unreadable, missing or cut short while it is read, a settings folder that cannot be
+// written, a settings file of garbage or of many megabytes. Each must end in the error
+// manager's message (or, for the settings, the documented silence) and leave intact whatever
+// it did not write.
+//
+// txa2txd runs as the real program where it can; what a test cannot bring about for real here
+// (root passes permission bits) goes through the os::File layer with a fake.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convert/dictionary_writer.h"
+#include "convert/extraction.h"
+#include "platform/error_class.h"
+#include "platform/ini_class.h"
+#include "platform/message_box.h"
+#include "platform/os_file.h"
+#include "text/item_list.h"
+#include "text/line_file.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExport =
+    "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+    "GLO:Contador             LONG\r\n!!> IDENT(12)\r\n"
+    "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << p;
+}
+
+// A folder of its own for each test, removed afterwards (immutable flags taken off first).
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "velto-fault-XXXXXX").string();
+    EXPECT_NE(mkdtemp(t.data()), nullptr);
+    path_ = t;
+  }
+  ~TempDir() {
+    std::system(("chattr -R -i '" + path_.string() + "' 2>/dev/null").c_str());
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Makes `p` unchangeable even for root, when the file system allows it.
+bool makeImmutable(const fs::path& p) {
+  return std::system(("chattr +i '" + p.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs txa2txd in `cwd` with `args`; its stderr is what the user would have read. It goes to
+// a file away from `cwd`, which may be full or locked.
+Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
+  std::string errName = (fs::temp_directory_path() / "velto-fault-stderr-XXXXXX").string();
+  const int errFd = mkstemp(errName.data());
+  if (errFd >= 0) close(errFd);
+  const fs::path errFile = errName;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(120);
+    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(121);
+    dup2(fd, 2);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> argv;
+    std::string program = TXA2TXD_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(122);
+  }
+  Outcome r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.err = slurp(errFile);
+  fs::remove(errFile);
+  return r;
+}
+
+std::string openError(std::string_view file, std::string_view error) {
+  return "File Access Error: File " + std::string(file) + " could not be opened.  Error: " +
+         std::string(error) + ".  Press OK to end this application\nHalt: File Access Error\n";
+}
+
+std::string writeError(std::string_view file, std::string_view error) {
+  return "File Write Error: File " + std::string(file) + " could not be written.  Error: " +
+         std::string(error) + ".\n";
+}
+
+const std::string kReadOnlyNotice =
+    "Access Denied: Could not get write access to OUTPUT.TXD so trying read-only.\n";
+
+class Txa2txdFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { spit(dir_.path() / "in.txa", kExport); }
+  fs::path at(std::string_view name) const { return dir_.path() / name; }
+  // What a good run writes, made in a folder of its own.
+  std::string goodExport() {
+    TempDir other;
+    spit(other.path() / "in.txa", kExport);
+    EXPECT_EQ(txa2txd(other.path(), {"--all", "in.txa"}).exitCode, 0);
+    return slurp(other.path() / "OUTPUT.TXD");
+  }
+  TempDir dir_;
+};
+
+// Inputs that cannot be read: the fatal open message, exit 1, and no OUTPUT.TXD left behind.
+TEST_F(Txa2txdFaults, InputThatCannotBeOpened) {
+  fs::create_directory(at("folder.txa"));
+  spit(at("chosen.txa"), kExport);
+  fs::remove(at("chosen.txa"));  // removed after it was chosen
+  const struct {
+    const char* input;
+    std::string message;
+  } cases[] = {
+      {"folder.txa", openError("folder.txa", "Is A Folder (82)")},
+      {"chosen.txa", openError("chosen.txa", "File Not Found (2)")},
+      {"nofolder/in.txa", openError("nofolder/in.txa", "Path Not Found (3)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome r = txa2txd(dir_.path(), {"--all", c.input});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
+  }
+}
+
+TEST_F(Txa2txdFaults, UnreadableInput) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
+  fs::permissions(at("in.txa"), fs::perms::none);
+  const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, openError("in.txa", "Access Denied (5)"));
+  EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
+}
+
+// Outputs that cannot be opened or created: the fatal open message, exit 1.
+TEST_F(Txa2txdFaults, OutputThatCannotBeCreated) {
+  fs::create_directory(at("out.txd"));
+  const struct {
+    const char* output;
+    std::string message;
+  } cases[] = {
+      {"nofolder/OUTPUT.TXD", openError("nofolder/OUTPUT.TXD", "Path Not Found (3)")},
+      {"out.txd", openError("out.txd", "Is A Folder (82)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Outcome r = txa2txd(dir_.path(), {"--all", "-o", c.output, "in.txa"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.message);
+  }
+}
+
+TEST_F(Txa2txdFaults, FolderWhereOutputCannotBeCreated) {
+  const fs::path locked = at("locked");
+  fs::create_directory(locked);
+  spit(locked / "in.txa", kExport);
+  if (geteuid() == 0) {
+    if (!makeImmutable(locked)) GTEST_SKIP() << "running as root and chattr +i is not available";
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const Outcome r = txa2txd(locked, {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "File Creation Error: Error: (Access Denied (5)) creating OUTPUT.TXD.  Press OK to end "
+            "this application\nHalt: File Creation Error\n");
+  EXPECT_FALSE(fs::exists(locked / "OUTPUT.TXD"));
+  if (geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A read-only OUTPUT.TXD: the notice, the file opened read-only, then the write error; the old
+// contents stay.
+TEST_F(Txa2txdFaults, ReadOnlyOutput) {
+  spit(at("OUTPUT.TXD"), "an export the user keeps\r\n");
+  if (geteuid() == 0) {
+    if (!makeImmutable(at("OUTPUT.TXD"))) {
+      GTEST_SKIP() << "running as root and chattr +i is not available; see LineFileFaults";
+    }
+  } else {
+    fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_read);
+  }
+  const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
+  EXPECT_EQ(slurp(at("OUTPUT.TXD")), "an export the user keeps\r\n");
+}
+
+// Another velto holds OUTPUT.TXD for writing: the notice, then the fatal open message, since
+// reading it while another writes is refused too; the other's file is untouched.
+TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
+  spit(at("OUTPUT.TXD"), "being written elsewhere\r\n");
+  std::unique_ptr<os::File> held;
+  ASSERT_EQ(os::openFile(at("OUTPUT.TXD").string(), os::Access::kReadWrite, os::Share::kDenyWrite,
+                         &held),
+            0);
+  const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, kReadOnlyNotice + openError("OUTPUT.TXD", "Access Denied (5)"));
+  held.reset();
+  EXPECT_EQ(slurp(at("OUTPUT.TXD")), "being written elsewhere\r\n");
+
+  // Once it is let go, the export goes through.
+  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
+  EXPECT_EQ(slurp(at("OUTPUT.TXD")), goodExport());
+}
+
+// A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full.
+TEST_F(Txa2txdFaults, FullDisk) {
+  std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    big += "GLO:Variable" + std::to_string(i) + " STRING(20)\r\n!!> IDENT(1),USAGE(Global)\r\n";
+  }
+  spit(at("big.txa"), big);
+
+  const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", "/dev/full", "big.txa"});
+  EXPECT_EQ(dev.exitCode, 1);
+  EXPECT_EQ(dev.err.rfind("File Write Error: File /dev/full could not be written.  Error: ", 0), 0u)
+      << dev.err;
+
+  const fs::path small = at("small");
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here; the full disk is covered with a fake in "
+                    "LineFileFaults";
+  }
+  const Outcome r = txa2txd(small, {"--all", "../big.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  umount(small.c_str());
+}
+
+// --- the same faults below the program, through the os::File layer ---------------------------
+
+// Records what the error manager shows.
+class Boxes : public MessageBox {
+ public:
+  Boxes() : previous_(setMessageBox(this)) {}
+  ~Boxes() override { setMessageBox(previous_); }
+  void show(std::string_view caption, std::string_view text) override {
+    shown += std::string(caption) + ": " + std::string(text) + "\n";
+  }
+  std::string shown;
+
+ private:
+  MessageBox* previous_;
+};
+
+MiQueue& markedQueue(MiQueue& queue) {
+  LineFile::Record rec;
+  LineFile in(rec, 0, 2000);
+  in.attach(std::make_unique<os::MemoryFile>(kExport), os::Access::kReadOnly, os::Share::kDenyNone);
+  ScanState state;
+  ExtractGlobals(in, queue, state);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    queue.fetchItem(i);
+    queue.MIQ_TRANS.assign("SI");
+    queue.storeItem();
+  }
+  return queue;
+}
+
+// The writer on a file it cannot change: the result says why, the file keeps its contents,
+// and the report is the "File Write Error" notice.
+TEST(LineFileFaults, WriterOnAFileItCannotChange) {
+  const struct {
+    const char* what;
+    os::Access access;
+    int failWrites;
+    int expected;
+    std::string_view error;
+  } cases[] = {
+      {"read-only", os::Access::kReadOnly, 0, os::kAccessDenied, "Access Denied (5)"},
+      {"disk full", os::Access::kReadWrite, os::kDiskFull, os::kDiskFull, "Disk Full (112)"},
+  };
+  GlobalErrors.Init(GlobalErrorStatus);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MiQueue queue;
+    markedQueue(queue);
+    auto file = std::make_unique<os::MemoryFile>("kept\r\n");
+    os::MemoryFile* mem = file.get();
+    mem->failWritesWith(c.failWrites);
+    LineFile::Record rec;
+    LineFile out(rec, 0, 2000);
+    out.attach(std::move(file), c.access, os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    const int rc = WriteDictionary(out, queue, INDICE);
+    EXPECT_EQ(rc, c.expected);
+    EXPECT_EQ(mem->contents(), "kept\r\n");
+    Boxes boxes;
+    ReportWriteFailure("OUTPUT.TXD", rc);
+    EXPECT_EQ(boxes.shown, writeError("OUTPUT.TXD", c.error));
+  }
+}
+
+// A disk that fills up after the first few lines: the write fails and says so, whatever the
+// buffering kept back.
+TEST(LineFileFaults, DiskFullingUpMidway) {
+  class FillingDisk : public os::MemoryFile {
+   public:
+    int append(const char* data, std::size_t n) override {
+      if (written_ + n > 100) return os::kDiskFull;
+      written_ += n;
+      return MemoryFile::append(data, n);
+    }
+
+   private:
+    std::size_t written_ = 0;
+  };
+  MiQueue queue;
+  markedQueue(queue);
+  LineFile::Record rec;
+  LineFile out(rec, 0, 2000);
+  out.attach(std::make_unique<FillingDisk>(), os::Access::kReadWrite, os::Share::kDenyWrite);
+  std::int32_t INDICE = 0;
+  EXPECT_EQ(WriteDictionary(out, queue, INDICE), os::kDiskFull);
+  EXPECT_EQ(out.close(), os::kDiskFull) << "closing must not hide the failed write";
+}
+
+// Two opens of OUTPUT.TXD in one process: the second writer is refused, and so is a reader
+// that would deny writing to the one already writing.
+TEST(LineFileFaults, SecondOpenInOneProcess) {
+  TempDir dir;
+  const std::string name = (dir.path() / "OUTPUT.TXD").string();
+  ASSERT_EQ(os::createFile(name), 0);
+  std::unique_ptr<os::File> first, second;
+  ASSERT_EQ(os::openFile(name, os::Access::kReadWrite, os::Share::kDenyWrite, &first), 0);
+  EXPECT_EQ(os::openFile(name, os::Access::kReadWrite, os::Share::kDenyWrite, &second),
+            os::kAccessDenied);
+  EXPECT_EQ(os::openFile(name, os::Access::kReadOnly, os::Share::kDenyWrite, &second),
+            os::kAccessDenied);
+  // The input's shared open still reads it, as other programs may.
+  EXPECT_EQ(os::openFile(name, os::Access::kReadOnly, os::Share::kDenyNone, &second), 0);
+  second.reset();
+  first.reset();
+  EXPECT_EQ(os::openFile(name, os::Access::kReadWrite, os::Share::kDenyWrite, &second), 0);
+}
+
+// An input that cannot be read past some point, or that is cut short on the disk while it is
+// read: the reader stops there, with no crash and no byte read twice.
+TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
+  class FailingDisk : public os::MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+      *got = 0;
+      if (offset >= 40) return os::kReadFault;
+      return MemoryFile::readAt(offset, buffer, std::min<std::size_t>(n, 40 - offset), got);
+    }
+  };
+  LineFile::Record rec;
+  LineFile in(rec, 0, 2000);
+  in.attach(std::make_unique<FailingDisk>(kExport), os::Access::kReadOnly, os::Share::kDenyNone);
+  in.SET(1);
+  std::vector<std::string> lines;
+  while (!in.EOF_() && lines.size() < 100) {
+    if (in.NEXT() == 0) lines.emplace_back(rec.clipped());
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "[PROGRAM]");
+  EXPECT_EQ(lines[1], "[COMMON]");
+  EXPECT_EQ(lines[2], "FROM ABC ABC");
+  EXPECT_LE(lines.size(), 5u);
+
+  // The same on a real file, truncated by someone else after the first line was read.
+  TempDir dir;
+  const fs::path p = dir.path() / "in.txa";
+  spit(p, kExport + std::string(5000, 'x') + "\r\nlast\r\n");
+  std::unique_ptr<os::File> f;
+  ASSERT_EQ(os::openFile(p.string(), os::Access::kReadOnly, os::Share::kDenyNone, &f), 0);
+  LineFile real(rec, 0, 2000);
+  real.attach(std::move(f), os::Access::kReadOnly, os::Share::kDenyNone);
+  real.SET(1);
+  ASSERT_EQ(real.NEXT(), 0);
+  ASSERT_EQ(truncate(p.c_str(), 12), 0);
+  int reads = 0;
+  while (!real.EOF_() && reads < 100) {
+    real.NEXT();
+    ++reads;
+  }
+  EXPECT_TRUE(real.EOF_());
+  EXPECT_LT(reads, 100);
+}
+
+// --- the settings file ------------------------------------------------------------------------
+
+class SettingsFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old, hadOld_ = true;
+  }
+  void TearDown() override {
+    if (hadOld_) {
+      setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  void useFolder(const fs::path& p) { setenv("XDG_CONFIG_HOME", p.c_str(), 1); }
+  TempDir dir_;
+
+ private:
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+// Writes that cannot be done are lost without a message and the run goes on; a file already
+// there is never damaged by a write that failed.
+TEST_F(SettingsFaults, FolderThatCannotBeWritten) {
+  spit(dir_.path() / "plain-file", "x");
+  useFolder(dir_.path() / "plain-file" / "config");  // a folder under a file cannot exist
+  {
+    Boxes boxes;
+    INIClass ini;
+    ini.Init("velto.INI");
+    ini.Update("Main", "XPos", 10);
+    EXPECT_EQ(ini.TryFetch("Main", "XPos"), "");
+    ini.Kill();
+    EXPECT_EQ(boxes.shown, "");
+  }
+
+  const fs::path locked = dir_.path() / "locked";
+  fs::create_directory(locked);
+  const std::string before = "[Main]\r\nMaximize=No\r\nXPos=1\r\n";
+  spit(locked / "velto.INI", before);
+  if (geteuid() == 0) {
+    if (!makeImmutable(locked)) GTEST_SKIP() << "running as root and chattr +i is not available";
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  useFolder(locked);
+  INIClass ini;
+  ini.Init("velto.INI");
+  ini.Update("Main", "XPos", 99);
+  ini.Kill();
+  std::system(("chattr -i '" + locked.string() + "' 2>/dev/null").c_str());
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(slurp(locked / "velto.INI"), before);
+  EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "velto.INI")
+      << "a temporary file was left behind";
+}
+
+// A settings file of garbage reads as no state at all; writing into it keeps every byte
+// that was not written to.
+TEST_F(SettingsFaults, GarbageFile) {
+  useFolder(dir_.path());
+  std::string garbage;
+  for (int i = 0; i < 20000; ++i) garbage.push_back(static_cast<char>((i * 7919 + i / 13) & 0xff));
+  garbage.erase(std::remove(garbage.begin(), garbage.end(), '['), garbage.end());
+  spit(dir_.path() / "velto.INI", garbage);
+  INIClass ini;
+  ini.Init("velto.INI");
+  EXPECT_TRUE(ini.sectors().empty());
+  EXPECT_EQ(ini.TryFetch("Main", "Maximize"), "");
+  ini.Update("Main", "XPos", 5);
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "5");
+  const std::string after = slurp(dir_.path() / "velto.INI");
+  EXPECT_EQ(after.substr(0, garbage.size()), garbage);
+}
+
+// Many megabytes: every operation still works, and what it did not write stays byte for byte.
+// A count of entries far beyond those present ends at the first missing one.
+TEST_F(SettingsFaults, FileOfManyMegabytes) {
+  useFolder(dir_.path());
+  std::string big = "[__Dont_Touch_Me__]\r\nSectors=2000000000\r\nSectors_1=a,b,c\r\n";
+  for (int s = 0; s < 2500; ++s) {
+    big += "[Section" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 100; ++k) big += "Key" + std::to_string(k) + "=" + std::string(40, 'v') + "\r\n";
+  }
+  big += "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=7\r\nYPos=8\r\n";
+  ASSERT_GT(big.size(), 10u << 20);
+  spit(dir_.path() / "velto.INI", big);
+
+  INIClass ini;
+  ini.Init("velto.INI");
+  ASSERT_EQ(ini.sectors().size(), 1u);
+  EXPECT_EQ(ini.TryFetch("Section2499", "Key99"), std::string(40, 'v'));
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "7");
+  ini.Update("Main", "XPos", 70);
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "70");
+  ini.Kill();
+  std::string expected = big;
+  expected.replace(expected.find("Sectors=2000000000"), 18, "Sectors=1");
+  expected.replace(expected.find("XPos=7"), 6, "XPos=70");
+  EXPECT_EQ(slurp(dir_.path() / "velto.INI"), expected);
+}
+
+}  // namespace
+}  // namespace velto
