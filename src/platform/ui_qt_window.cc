@@ -436,7 +436,9 @@ void QtWindow::open(Window* owner) {
     frame_->setWindowModality(Qt::WindowModal);
     blocker_ = std::make_unique<InputBlocker>(owner_);
   }
-  // Centred on the screen until someone places it.
+  // Centred on the screen until someone places it; the frame's own size is known once the
+  // window system has the window.
+  frame_->winId();
   QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
   if (screen) {
     const QRect area = screen->availableGeometry();
