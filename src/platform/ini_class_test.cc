@@ -317,7 +317,16 @@ TEST_F(INIClassTest, BookkeepingFieldsAreCutTo99) {
                         ",b,\r\n");
 }
 
-TEST_F(INIClassTest, ACountBeyondTheEntriesPresentEndsAtTheFirstMissingOne) {
+TEST_F(INIClassTest, AGapInTheEntriesEndsTheList) {
+  put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=3\r\nSectors_1=a,b,c\r\nSectors_3=x,y,z\r\n");
+  INIClass ini;
+  ini.Init("velto.INI");
+  ASSERT_EQ(ini.sectors().size(), 1u);
+  EXPECT_EQ(ini.sectors()[0].Family.clipped(), "a");
+}
+
+// Trusting the count would mean two billion reads of the file.
+TEST_F(INIClassTest, AHugeCountEndsAtTheFirstMissingEntry) {
   put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=2147483647\r\nSectors_1=a,b,c\r\n");
   INIClass ini;
   ini.Init("velto.INI");
