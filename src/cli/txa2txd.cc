@@ -151,16 +151,11 @@ int run(const Options& o) {
     }
   } else {
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      queue.fetchItem(i);
       bool marked = o.mode == Mode::kAll;
-      for (const std::string& p : o.patterns) {
-        if (MatchPattern(p, labelOf(queue.MIQ_VARIABLE.view()))) {
-          marked = true;
-          break;
-        }
+      for (std::size_t p = 0; !marked && p < o.patterns.size(); ++p) {
+        marked = MatchPattern(o.patterns[p], labelOf(queue.variableAt(i)));
       }
-      assign(queue.MIQ_TRANS, marked ? "SI" : "");
-      queue.storeItem();
+      queue.setTransAt(i, marked ? "SI" : "");
     }
     Relate_Output->Open();
     std::int32_t INDICE = 0;

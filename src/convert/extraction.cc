@@ -20,6 +20,27 @@ constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
 constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line before its number
 
+// Whether the line equals a literal that has no trailing spaces: once the line is clipped,
+// padding no longer matters and the texts must be identical, which a length test mostly
+// settles at once. This runs for every line of the export.
+inline bool is(const LineFile::Record& line, std::string_view literal) {
+  return line.clipped() == literal;
+}
+
+// Whether "IDENT(" occurs in the line. It holds no space, so it can only occur before the
+// line's dirty mark.
+bool holdsIdent(const LineFile::Record& line) {
+  const char* p = line.data();
+  const char* const end = p + line.dirtyLength();
+  while (end - p >= static_cast<std::ptrdiff_t>(kIdent.size())) {
+    p = static_cast<const char*>(std::memchr(p, 'I', static_cast<std::size_t>(end - p) - (kIdent.size() - 1)));
+    if (!p) return false;
+    if (p[1] == 'D' && p[2] == 'E' && p[3] == 'N' && p[4] == 'T' && p[5] == '(') return true;
+    ++p;
+  }
+  return false;
+}
+
 // Replaces the number of an IDENT( line: its first ten characters, the new number, then the
 // line again from its first ")" (from its start when it has none), cut to the record.
 void renumber(LineFile::Record& line, std::int32_t number, char (&scratch)[LineFile::kRecordLength]) {
@@ -60,14 +81,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
   while (!ArchivoTXA.EOF_()) {
     // A header line that fails its test is consumed: the search goes on after it.
     ArchivoTXA.NEXT();
-    if (!equals(TXA_DATO, kProgram)) continue;
+    if (!is(TXA_DATO, kProgram)) continue;
     ArchivoTXA.NEXT();
-    if (!equals(TXA_DATO, kCommon)) continue;
+    if (!is(TXA_DATO, kCommon)) continue;
     ArchivoTXA.NEXT();
-    if (!equals(TXA_DATO, kFrom)) continue;
+    if (!is(TXA_DATO, kFrom)) continue;
     ArchivoTXA.NEXT();
     state.IDENTS = 3;
-    if (!equals(TXA_DATO, kData)) continue;
+    if (!is(TXA_DATO, kData)) continue;
     state.dataFound = true;
 
     queue.MIQ_EXTRADATA.clear();
@@ -76,12 +97,12 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
     while (!ArchivoTXA.EOF_()) {
       ArchivoTXA.NEXT();
-      if (equals(TXA_DATO, kPrompts)) {
+      if (is(TXA_DATO, kPrompts)) {
         state.FIN = 1;
         break;
       }
 
-      if (find(kIdent, TXA_DATO) != 0) {
+      if (holdsIdent(TXA_DATO)) {
         renumber(TXA_DATO, state.IDENTS, scratch);
         state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
       }

@@ -137,4 +137,12 @@ std::string_view MiQueue::extraDataAt(std::int32_t position) const {
   return e ? std::string_view(e->text, e->length) : std::string_view();
 }
 
+bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {
+  if (!at(position)) return false;
+  FixedText<kTransLength> trans;
+  trans.assign(mark);
+  std::memcpy(entries_[static_cast<std::size_t>(position) - 1].trans, trans.data(), kTransLength);
+  return true;
+}
+
 }  // namespace velto

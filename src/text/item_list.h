@@ -60,6 +60,10 @@ class MiQueue {
   std::string_view variableAt(std::int32_t position) const;
   std::string_view transAt(std::int32_t position) const;
   std::string_view extraDataAt(std::int32_t position) const;
+  // Sets the mark of the entry at `position` (cut or padded to 2 characters) without going
+  // through the item buffer, which stays as it is, as does the current entry. False outside
+  // the list.
+  bool setTransAt(std::int32_t position, std::string_view mark);
 
  private:
   struct Entry {

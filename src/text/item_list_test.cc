@@ -92,6 +92,23 @@ TEST_F(ThreeEntries, StoreOfAMarkChangesOnlyThatEntryInPlace) {
   EXPECT_EQ(q.extraDataAt(2), "text b");
 }
 
+TEST_F(ThreeEntries, SetTransAtLeavesBufferAndCurrentEntryAlone) {
+  ASSERT_TRUE(q.fetchItem(1));
+  q.MIQ_TRANS.assign("XX");
+  EXPECT_TRUE(q.setTransAt(2, "SI"));
+  EXPECT_TRUE(q.setTransAt(3, "SIN"));
+  EXPECT_FALSE(q.setTransAt(0, "SI"));
+  EXPECT_FALSE(q.setTransAt(4, "SI"));
+  EXPECT_EQ(q.transAt(2), "SI");
+  EXPECT_EQ(q.transAt(3), "SI");
+  EXPECT_EQ(q.MIQ_TRANS.clipped(), "XX");
+  ASSERT_TRUE(q.storeItem());  // still entry 1
+  EXPECT_EQ(q.transAt(1), "XX");
+  EXPECT_TRUE(q.setTransAt(2, ""));
+  EXPECT_EQ(q.transAt(2), "  ");
+  EXPECT_EQ(q.extraDataAt(2), "text b");
+}
+
 TEST_F(ThreeEntries, AppendedEntryIsACopyOfTheBuffer) {
   add(q, "d", "text d");
   q.MIQ_TRANS.assign("SI");

@@ -1,0 +1,45 @@
+// make_export: writes a large application text export for measuring txa2txd.
+//   make_export [--declarations N] [--giant LINES] -o FILE
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "export_generator.h"
+
+int main(int argc, char** argv) {
+  velto::bench::ExportShape shape;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--declarations" && i + 1 < argc) {
+      shape.declarations = std::atoll(argv[++i]);
+    } else if (a == "--giant" && i + 1 < argc) {
+      shape.giantLines = std::atoll(argv[++i]);
+    } else if (a == "-o" && i + 1 < argc) {
+      out = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] -o FILE\n");
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] -o FILE\n");
+    return 2;
+  }
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  if (!f) {
+    std::perror(out.c_str());
+    return 1;
+  }
+  bool ok = true;
+  velto::bench::GenerateExport(shape, [&](std::string_view piece) {
+    if (ok && std::fwrite(piece.data(), 1, piece.size(), f) != piece.size()) ok = false;
+  });
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) {
+    std::perror(out.c_str());
+    return 1;
+  }
+  return 0;
+}
