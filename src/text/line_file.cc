@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace velto {
@@ -27,6 +28,35 @@ constexpr std::array<bool, 256> kSpecial = [] {
 }();
 
 inline bool special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
+
+// The first special byte in [p, limit), or limit. Eight bytes at a time: every special byte
+// is a control character, and a word without any byte below 32 is passed over whole.
+inline const char* findSpecial(const char* p, const char* limit) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  while (limit - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    std::uint64_t low = (w - kOnes * 32) & ~w & kHigh;
+    if (low == 0) {
+      p += 8;
+      continue;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+      // The lowest marked byte is a true control character (a borrow only marks higher ones).
+      const char* c = p + std::countr_zero(low) / 8;
+      if (special(*c)) return c;
+      p = c + 1;
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        if (special(p[i])) return p + i;
+      }
+      p += 8;
+    }
+  }
+  while (p < limit && !special(*p)) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -78,6 +108,16 @@ int LineFile::SET(std::int64_t position) {
   return error_ = 0;
 }
 
+// Called for every line: the buffered case stays out of line of the refill.
+inline std::size_t LineFile::fill(std::int64_t offset) {
+  const std::int64_t rel = offset - readBufStart_;
+  if (writeBufLen_ == 0 && rel >= 0 &&
+      rel + static_cast<std::int64_t>(kLineWindow) <= static_cast<std::int64_t>(readBufLen_)) {
+    return readBufLen_ - static_cast<std::size_t>(rel);
+  }
+  return refill(offset);
+}
+
 bool LineFile::EOF_() {
   if (!file_ || !positioned_) return true;
   const int c = byteAt(position_);
@@ -108,8 +148,7 @@ int LineFile::NEXT() {
   bool complete = false;
   while (stored < kRecordLength) {
     const char* limit = cur + std::min<std::size_t>(kRecordLength - stored, end - cur);
-    const char* q = cur;
-    while (q < limit && !special(*q)) ++q;
+    const char* q = findSpecial(cur, limit);
     if (expanded) line_.append(cur, q);
     stored += q - cur;
     cur = q;
@@ -227,7 +266,7 @@ int LineFile::flushWrites() {
   return writeError_;
 }
 
-std::size_t LineFile::fill(std::int64_t offset) {
+std::size_t LineFile::refill(std::int64_t offset) {
   if (offset >= size_) return 0;
   // Reads must see our own appends.
   if (writeBufLen_) flushWrites();

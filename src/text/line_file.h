@@ -73,6 +73,7 @@ class LineFile {
   // Makes the bytes from `offset` on available in the read buffer; returns how many are there
   // (at most the buffer's size, fewer only at the end of the file).
   std::size_t fill(std::int64_t offset);
+  std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
   int byteAt(std::int64_t offset);
 

@@ -403,6 +403,8 @@ class ReferenceReader {
 TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
   std::mt19937 rng(2024);
   const std::size_t buffers[] = {0, 2005, 2100, 4096, kInputBuffer};
+  // Mostly letters; other control and high bytes must pass through as ordinary characters.
+  const std::string kBytes("AAAAAAAAAA \t\r\n\0\x1f\xe9\xa0", 16);
   for (int input = 0; input < 3000; ++input) {
     // Some inputs have short lines, some mostly over-long ones.
     const unsigned lineEndPerMille = std::array<unsigned, 4>{2, 10, 40, 150}[rng() % 4];
@@ -416,7 +418,7 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
       } else if (r < lineEndPerMille + ctrlZPerMille) {
         data.push_back(kCtrlZ);
       } else {
-        data.push_back("AAAAAA \t\r\n"[rng() % 10]);
+        data.push_back(kBytes[rng() % kBytes.size()]);
       }
     }
     const std::size_t buffer = buffers[rng() % std::size(buffers)];
