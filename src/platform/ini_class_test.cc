@@ -14,6 +14,32 @@ namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
+// --- numbers ------------------------------------------------------------------------------
+
+struct NumberCase {
+  const char* text;
+  std::int32_t value;
+};
+
+class NumberValue : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberValue, ReadsTheLeadingNumber) {
+  EXPECT_EQ(numberValue(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberValue,
+    ::testing::Values(NumberCase{"42", 42}, NumberCase{" -12abc", -12}, NumberCase{"abc", 0},
+                      NumberCase{"", 0}, NumberCase{"-", 0}, NumberCase{" - 5", 0},
+                      NumberCase{"\t 7", 7}, NumberCase{"+5", 0}, NumberCase{"12.7", 12},
+                      NumberCase{"007", 7}, NumberCase{"1 2", 1}, NumberCase{"--1", 0},
+                      NumberCase{"2147483647", kMax}, NumberCase{"2147483648", kMax},
+                      NumberCase{"-2147483648", NoValue}, NumberCase{"-2147483649", NoValue},
+                      NumberCase{"99999999999999999999999999", kMax},
+                      NumberCase{"-99999999999999999999999999", NoValue}));
+
+#ifndef _WIN32
+
 // A window that remembers its geometry and what was asked of it, in order.
 class FakeWindow : public WindowGeometry {
  public:
@@ -274,6 +300,18 @@ TEST_F(INIClassTest, FieldsHoldingNoValueAreRemovedAndOthersWritten) {
 
 // --- the bookkeeping section --------------------------------------------------------------
 
+// A manager that loads everything at once gets its hook run by Init, before the list is read.
+TEST_F(INIClassTest, InitRunsTheFetchHookBeforeReadingTheList) {
+  put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=a,b,c\r\n");
+  struct Loader : INIClass {
+    void Fetch() override { listSizeAtHook = static_cast<int>(sectors().size()); }
+    int listSizeAtHook = -1;
+  } ini;
+  ini.Init("velto.INI");
+  EXPECT_EQ(ini.listSizeAtHook, 0);
+  EXPECT_EQ(ini.sectors().size(), 1u);
+}
+
 class SectorsValue : public INIClassTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SectorsValue, GivesAnEmptyListWrittenBackAsZero) {
@@ -336,28 +374,6 @@ TEST_F(INIClassTest, AHugeCountEndsAtTheFirstMissingEntry) {
 }
 
 // --- single values ------------------------------------------------------------------------
-
-struct NumberCase {
-  const char* text;
-  std::int32_t value;
-};
-
-class NumberValue : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(NumberValue, ReadsTheLeadingNumber) {
-  EXPECT_EQ(numberValue(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberValue,
-    ::testing::Values(NumberCase{"42", 42}, NumberCase{" -12abc", -12}, NumberCase{"abc", 0},
-                      NumberCase{"", 0}, NumberCase{"-", 0}, NumberCase{" - 5", 0},
-                      NumberCase{"\t 7", 7}, NumberCase{"+5", 0}, NumberCase{"12.7", 12},
-                      NumberCase{"007", 7}, NumberCase{"1 2", 1}, NumberCase{"--1", 0},
-                      NumberCase{"2147483647", kMax}, NumberCase{"2147483648", kMax},
-                      NumberCase{"-2147483648", NoValue}, NumberCase{"-2147483649", NoValue},
-                      NumberCase{"99999999999999999999999999", kMax},
-                      NumberCase{"-99999999999999999999999999", NoValue}));
 
 TEST_F(INIClassTest, FetchOfAVariableKeepsItWhenTheKeyIsMissing) {
   put(iniPath(), "[S]\r\nn=5\r\nt=text\r\n");
@@ -517,6 +533,8 @@ TEST_F(INIClassTest, AnUnwritableFolderLosesTheStateSilently) {
   ini.Kill();
   EXPECT_EQ(slurp(root_ + "/plain"), "a file where the folder should be");
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velto

@@ -1,12 +1,15 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/profile_file_testing.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace velto::os {
 namespace {
@@ -131,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the file on disk ---------------------------------------------------------------------
 
+#ifndef _WIN32
+
 class ProfileFileTest : public velto::testing::ProfileFolderTest {};
 
 TEST_F(ProfileFileTest, LivesInTheConfigurationFolder) {
@@ -229,6 +234,8 @@ TEST_F(ProfileFileTest, AnEnormousLineDoesNotHideTheRest) {
   writeProfileString("Main", "YPos", "5", "velto.INI");
   EXPECT_EQ(slurp(iniPath()), text + "YPos=5\r\n");
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velto::os

@@ -1,6 +1,9 @@
 // For tests of the profile file: a fresh configuration folder per test, so that every test
-// works on a real file on disk and none sees another's.
+// works on a real file on disk and none sees another's. On Windows the file lives in the
+// Windows directory, which tests must not touch, so these are POSIX only.
 #pragma once
+
+#ifndef _WIN32
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -83,3 +86,5 @@ class ProfileFolderTest : public ::testing::Test {
 };
 
 }  // namespace velto::testing
+
+#endif  // _WIN32
