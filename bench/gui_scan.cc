@@ -1,12 +1,13 @@
 // The selection window on a large export: how long until the list is complete, and how long
 // toggling a row, marking all, sorting and unmarking all take on it.
 //
-//   gui_scan EXPORT.txa
+//   gui_scan EXPORT.txa [--screenshot FILE.png]
 //
 // Runs procesar as the desktop program does, in a fresh working folder and settings folder,
 // and drives it from inside its own loop. Each figure runs from the action to the moment the
 // window waits again with everything painted.
 #include <QApplication>
+#include <QPixmap>
 #include <QTest>
 
 #include <chrono>
@@ -43,11 +44,14 @@ void doubleClickRow(QtWindow& w, int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gui_scan EXPORT.txa\n");
+  namespace fs = std::filesystem;
+  const bool shot = argc == 4 && std::string(argv[2]) == "--screenshot";
+  if (argc != 2 && !shot) {
+    std::fprintf(stderr, "usage: gui_scan EXPORT.txa [--screenshot FILE.png]\n");
     return 2;
   }
-  namespace fs = std::filesystem;
+  // The picture is of the window as the user first sees it, with a row marked.
+  const std::string shotPath = shot ? fs::absolute(argv[3]).string() : std::string();
   const fs::path input = fs::absolute(argv[1]);
   const fs::path work = fs::temp_directory_path() / ("gui_scan." + std::to_string(::getpid()));
   fs::create_directories(work / "config");
@@ -91,6 +95,16 @@ int main(int argc, char** argv) {
     } else if (next > 0 && measures[next - 1].seconds == 0) {
       measures[next - 1].seconds = secondsSince(actionStart);
     }
+    if (shot) {
+      if (next == 0) {
+        next = 1;
+        doubleClickRow(w, 2);
+        return;
+      }
+      w.widget()->grab().save(QString::fromStdString(shotPath));
+      QTest::mouseClick(w.control(3), Qt::LeftButton);
+      return;
+    }
     if (next < measures.size()) {
       actionStart = Clock::now();
       measures[next++].act(w);
@@ -101,10 +115,12 @@ int main(int argc, char** argv) {
   velto::procesar();
   velto::ui::setIdleHook(nullptr);
 
+  if (!shot) {
   std::printf("export: %s\n", input.c_str());
   std::printf("rows: %d\n", rows);
   std::printf("list complete: %.3f s after procesar was called\n", complete);
   for (const Measure& m : measures) std::printf("%-20s %.4f s\n", m.name, m.seconds);
+  }
 
   velto::DctKill();
   velto::INIMgr.Kill();
