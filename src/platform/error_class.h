@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/module_tls.h"
+
 namespace velto {
 
 // The messages about files that the table holds.
@@ -57,6 +59,6 @@ class ErrorClass {
 // The process's one error manager.
 extern ErrorClass GlobalErrors;
 // The error status of the thread.
-extern thread_local ErrorStatusClass GlobalErrorStatus;
+extern thread_local ErrorStatusClass GlobalErrorStatus VELTO_MODULE_TLS;
 
 }  // namespace velto

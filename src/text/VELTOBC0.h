@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/file_manager.h"
+#include "platform/module_tls.h"
 #include "text/fixed_text.h"
 #include "text/line_file.h"
 
@@ -19,10 +20,10 @@ namespace velto {
 // unless SetArchivoTXAName gives another source.
 extern FixedText<200> NOMBREARCHIVO1;
 
-extern thread_local LineFile::Record TXA_DATO;
-extern thread_local LineFile ArchivoTXA;
-extern thread_local LineFile::Record OUT_DATO;
-extern thread_local LineFile Output;
+extern thread_local LineFile::Record TXA_DATO VELTO_MODULE_TLS;
+extern thread_local LineFile ArchivoTXA VELTO_MODULE_TLS;
+extern thread_local LineFile::Record OUT_DATO VELTO_MODULE_TLS;
+extern thread_local LineFile Output VELTO_MODULE_TLS;
 
 class Hide_Access_ArchivoTXA : public FileManager {
  public:
@@ -52,10 +53,10 @@ class Hide_Relate_Output : public RelationManager {
   void Kill() override;
 };
 
-extern thread_local FileManager* Access_ArchivoTXA;
-extern thread_local RelationManager* Relate_ArchivoTXA;
-extern thread_local FileManager* Access_Output;
-extern thread_local RelationManager* Relate_Output;
+extern thread_local FileManager* Access_ArchivoTXA VELTO_MODULE_TLS;
+extern thread_local RelationManager* Relate_ArchivoTXA VELTO_MODULE_TLS;
+extern thread_local FileManager* Access_Output VELTO_MODULE_TLS;
+extern thread_local RelationManager* Relate_Output VELTO_MODULE_TLS;
 
 // Creates the managers of ArchivoTXA, then those of Output, publishes the Relate_ references
 // and runs FilesInit.
