@@ -32,7 +32,8 @@ class Redisplay {
   template <typename F,
             typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, Redisplay>>>
   explicit Redisplay(F& callable)
-      : fn_([](void* c) { (*static_cast<F*>(c))(); }), context_(&callable) {}
+      : fn_([](void* c) { (*static_cast<F*>(c))(); }),
+        context_(const_cast<void*>(static_cast<const void*>(&callable))) {}
 
   void operator()() const {
     if (fn_) fn_(context_);

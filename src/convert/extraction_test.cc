@@ -336,6 +336,21 @@ TEST(Extraction, LongLinesAreSeenAsTheirFirstThousandCharacters) {
   EXPECT_EQ(s.entries[0].name, std::string(20, 'w'));
 }
 
+TEST(Extraction, RedisplayTakesFunctionsAndConstCallables) {
+  const std::string input = crlf(withHeader({"A LONG", "!!> IDENT(1)"}));
+  LineFile::Record record;
+  LineFile file(record, 1 << 12, 2000);
+  file.attach(std::make_unique<os::MemoryFile>(input), os::Access::kReadOnly, os::Share::kDenyNone);
+  MiQueue queue;
+  ScanState state;
+  int calls = 0;
+  const auto counter = [&calls] { ++calls; };
+  ExtractGlobals(file, queue, state, Redisplay(counter));
+  EXPECT_EQ(calls, 3);
+  ExtractGlobals(file, queue, state, Redisplay([](void* c) { ++*static_cast<int*>(c); }, &calls));
+  EXPECT_EQ(calls, 6);
+}
+
 TEST(Extraction, CtrlZEndsTheData) {
   Scan s(crlf(withHeader({"A LONG", "!!> IDENT(1)"})) + "\x1a" + crlf({"B LONG", "!!> IDENT(1)"}));
   EXPECT_EQ(s.entries, (std::vector<Entry>{{"A LONG", "A LONG\r\n!!> IDENT(3)"}}));
