@@ -162,6 +162,13 @@ TEST_F(OsFileTest, ReadOnlyOpenCannotWrite) {
   EXPECT_EQ(slurp(path("f.txt")), "data");
 }
 
+TEST_F(OsFileTest, FullDeviceIsDiskFull) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile("/dev/full", Access::kReadWrite, Share::kDenyNone, &file), kNoError);
+  EXPECT_EQ(file->append("x\r\n", 3), kDiskFull);
+}
+
 // Runs as an unprivileged user for its lifetime when the tests run as root, so that file
 // permissions are checked at all.
 class WithoutPrivileges {
