@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -513,6 +514,32 @@ TEST_F(MainWindowDeathTest, ProcessingWithoutAFileEndsTheProgram) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "File Access Error: File  could not be opened");
+}
+
+// The program's own start: without an application of its own, so that the window system
+// makes one as the program does.
+class ProgramDeathTest : public MainWindowTest {
+ protected:
+  static void SetUpTestSuite() {}
+};
+
+// What main() of velto does, with the user leaving at once.
+[[noreturn]] void runProgramAndLeave(User& user) {
+  // Qt's own arguments pass; the program has none of its own.
+  static char name[] = "velto";
+  static char platform[] = "-platform";
+  static char offscreen[] = "offscreen";
+  static char* argv[] = {name, platform, offscreen, nullptr};
+  user.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user.start();
+  const int code = ui::runDesktop(3, argv, &_main);
+  std::fprintf(stderr, "steps left: %d\n", user.done() ? 0 : 1);
+  std::exit(code);
+}
+
+TEST_F(ProgramDeathTest, OrderlyPathEndsWithExitCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(runProgramAndLeave(user_), ::testing::ExitedWithCode(0), "steps left: 0");
 }
 
 }  // namespace
