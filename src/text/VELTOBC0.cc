@@ -52,9 +52,10 @@ thread_local Hide_Relate_Output* relateOutput = nullptr;
 // Static initialisation runs on the program's first thread.
 const std::thread::id firstThread = std::this_thread::get_id();
 
-// Binds the managers to the life of a thread. Another thread gets its own as soon as it first
-// touches this module's per-thread objects; the first thread gets them from DctInit at
-// start-up. Every thread loses them when it ends.
+// Binds the managers to the life of a thread. Another thread gets its own when it first uses
+// one of the two files or records (the compilers make the per-thread objects of this file then;
+// reading a bare Access_ or Relate_ reference may not be enough). The first thread gets them
+// from DctInit at start-up. Every thread loses them when it ends.
 class Dictionary {
  public:
   Dictionary() {
