@@ -45,8 +45,10 @@ class Writer {
 };
 
 std::string padTo(std::string s, std::size_t width) {
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  else s.push_back(' ');
+  if (s.size() < width)
+    s.append(width - s.size(), ' ');
+  else
+    s.push_back(' ');
   return s;
 }
 
@@ -60,10 +62,11 @@ std::string use(const char* pattern, const std::string& name) {
 
 void GenerateExport(const ExportShape& shape, const std::function<void(std::string_view)>& sink) {
   Writer w(sink);
-  for (const char* l : {"[APPLICATION]", "VERSION 34", "HLP 'Grande.hlp'", "DICTIONARY 'Grande.dct'",
-                        "PROCEDURE Main", "[COMMON]", "FROM ABC ABC", "[PROJECT]", "#noedit",
-                        "#system win32", "#model clwin", "#compile \"Grande_RD.clw\" -- GENERATED",
-                        "#link \"Grande.EXE\"", "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}) {
+  for (const char* l :
+       {"[APPLICATION]", "VERSION 34", "HLP 'Grande.hlp'", "DICTIONARY 'Grande.dct'",
+        "PROCEDURE Main", "[COMMON]", "FROM ABC ABC", "[PROJECT]", "#noedit", "#system win32",
+        "#model clwin", "#compile \"Grande_RD.clw\" -- GENERATED", "#link \"Grande.EXE\"",
+        "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}) {
     w.line(l);
   }
   for (std::int64_t i = 0; i < shape.declarations; ++i) {
@@ -77,8 +80,9 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
     w.line("[REPORTCONTROLS]");
     w.line("! STRING(", k.picture, "),USE(", name, "),RIGHT(1)");
     w.line(padTo(name, 25), k.type);
-    w.line("!!> IDENT(", n, "),PROMPT(", prompt, "),HEADER('Variable " + n + "'),PICTURE(" +
-                                                     std::string(k.picture) + "),JUSTIFY(RIGHT,1),MSG('V" + n + "')");
+    w.line("!!> IDENT(", n, "),PROMPT(", prompt,
+           "),HEADER('Variable " + n + "'),PICTURE(" + std::string(k.picture) +
+               "),JUSTIFY(RIGHT,1),MSG('V" + n + "')");
   }
   if (shape.giantLines > 0) {
     w.line("GLO:Grupo                GROUP,PRE(GRP)");
@@ -89,11 +93,12 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
     w.line("                         END");
     w.line("!!> IDENT(999999),PROMPT('Grupo:'),HEADER('Grupo a\xf1o')");
   }
-  for (const char* l : {"[PROMPTS]", "%GlobalUseABCClasess LONG  (1)", "[MODULE]", "[COMMON]",
-                        "FROM ABC GENERATED", "[PROCEDURE]", "NAME Main", "[COMMON]",
-                        "FROM ABC Window", "[DATA]", "LOC:Total                DECIMAL(13,2)",
-                        "!!> IDENT(4294967294),PROMPT('Total:')", "[PROMPTS]", "[WINDOW]",
-                        "AppFrame APPLICATION('Grande'),AT(,,400,240),SYSTEM,MAX,RESIZE", "     END"}) {
+  for (const char* l :
+       {"[PROMPTS]", "%GlobalUseABCClasess LONG  (1)", "[MODULE]", "[COMMON]", "FROM ABC GENERATED",
+        "[PROCEDURE]", "NAME Main", "[COMMON]", "FROM ABC Window", "[DATA]",
+        "LOC:Total                DECIMAL(13,2)", "!!> IDENT(4294967294),PROMPT('Total:')",
+        "[PROMPTS]", "[WINDOW]", "AppFrame APPLICATION('Grande'),AT(,,400,240),SYSTEM,MAX,RESIZE",
+        "     END"}) {
     w.line(l);
   }
 }

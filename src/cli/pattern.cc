@@ -62,7 +62,8 @@ bool MatchPattern(std::string_view pattern, std::string_view text) {
       }
       if (pc == '[') {
         bool matched = false;
-        if (std::size_t after = matchSet(pattern, p, static_cast<unsigned char>(text[t]), &matched)) {
+        if (std::size_t after =
+                matchSet(pattern, p, static_cast<unsigned char>(text[t]), &matched)) {
           if (matched) {
             p = after;
             ++t;

@@ -86,10 +86,17 @@ class Txa2txd : public ::testing::Test {
   fs::path dir;
 };
 
-const std::vector<std::string> kWorked = {
-    "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "! Contador de registros",
-    "GLO:Contador             LONG", "!!> IDENT(12)", "GLO:NombreDelClienteActual STRING(60)",
-    "!!> IDENT(40)", "[PROMPTS]", "[PROGRAM]"};
+const std::vector<std::string> kWorked = {"[PROGRAM]",
+                                          "[COMMON]",
+                                          "FROM ABC ABC",
+                                          "[DATA]",
+                                          "! Contador de registros",
+                                          "GLO:Contador             LONG",
+                                          "!!> IDENT(12)",
+                                          "GLO:NombreDelClienteActual STRING(60)",
+                                          "!!> IDENT(40)",
+                                          "[PROMPTS]",
+                                          "[PROGRAM]"};
 
 const std::string kWorkedExport = kOpening +
                                   "! Contador de registros\r\nGLO:Contador             LONG\r\n"
@@ -157,8 +164,8 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
 
 TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
   writeFile(dir / "s.txa",
-            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Zeta LONG", "!!> IDENT(1)",
-                  "GLO:alfa LONG", "!!> IDENT(1)", "LOC:Beta LONG", "!!> IDENT(1)",
+            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Zeta LONG",
+                  "!!> IDENT(1)", "GLO:alfa LONG", "!!> IDENT(1)", "LOC:Beta LONG", "!!> IDENT(1)",
                   "GLO:Beta LONG", "!!> IDENT(1)", "GLO:Zeta2 LONG", "!!> IDENT(1)", "[PROMPTS]"}));
   const std::string zeta = "GLO:Zeta LONG\r\n!!> IDENT(3)\r\n";
   const std::string locBeta = "LOC:Beta LONG\r\n!!> IDENT(5)\r\n";
@@ -168,8 +175,9 @@ TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
   EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + locBeta + gloBeta + kClosing)
       << "the label ends at the first space, so GLO:Zeta does not take GLO:Zeta2";
 
-  EXPECT_EQ(run({"--select", "*Beta", "--select", "GLO:Zeta", "--sort", "-o", "x.txd", "s.txa"}).status,
-            0);
+  EXPECT_EQ(
+      run({"--select", "*Beta", "--select", "GLO:Zeta", "--sort", "-o", "x.txd", "s.txa"}).status,
+      0);
   EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + locBeta + kClosing);
 
   EXPECT_EQ(run({"--select", "glo:*", "s.txa"}).status, 0);

@@ -24,7 +24,8 @@ const std::string kOpening =
     "\r\n"
     "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n"
     "!!> IDENT(2),USAGE(Global)\r\n"
-    "Record" + std::string(19, ' ') + "RECORD\r\n";
+    "Record" +
+    std::string(19, ' ') + "RECORD\r\n";
 const std::string kClosing = std::string(38, ' ') + "END\r\n" + std::string(34, ' ') + "END\r\n";
 
 // A disk that takes `room` bytes and then fails every write as full.
@@ -79,8 +80,10 @@ TEST_F(Writer, WorkedExampleBothMarked) {
   add("Contador LONG\r\n!!> IDENT(3)", "SI");
   add("Nombre STRING(30)\r\n!!> IDENT(4)", "SI");
   EXPECT_EQ(write(), 0);
-  EXPECT_EQ(file->contents(), kOpening + "Contador LONG\r\n!!> IDENT(3)\r\n"
-                                         "Nombre STRING(30)\r\n!!> IDENT(4)\r\n" + kClosing);
+  EXPECT_EQ(file->contents(), kOpening +
+                                  "Contador LONG\r\n!!> IDENT(3)\r\n"
+                                  "Nombre STRING(30)\r\n!!> IDENT(4)\r\n" +
+                                  kClosing);
   EXPECT_EQ(file->contents().size(), 377u);
   EXPECT_EQ(INDICE, 3);
 }
@@ -186,10 +189,15 @@ TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
 // section in file order, renumbered and without trailing spaces.
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   std::mt19937 random(20130328);
-  const std::vector<std::string> pieces = {
-      "[SCREENCONTROLS]", "! PROMPT('Nº:'),USE(?GLO:N:Prompt)", "[REPORTCONTROLS]",
-      "! STRING(@n-14),USE(GLO:N)", "", "   END", "GLO:Compa\xf1ia STRING(20)   ",
-      "GLO:Grupo GROUP,PRE(GRP)", "! IDENT(77) in a comment"};
+  const std::vector<std::string> pieces = {"[SCREENCONTROLS]",
+                                           "! PROMPT('Nº:'),USE(?GLO:N:Prompt)",
+                                           "[REPORTCONTROLS]",
+                                           "! STRING(@n-14),USE(GLO:N)",
+                                           "",
+                                           "   END",
+                                           "GLO:Compa\xf1ia STRING(20)   ",
+                                           "GLO:Grupo GROUP,PRE(GRP)",
+                                           "! IDENT(77) in a comment"};
   for (int round = 0; round < 20; ++round) {
     std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
     std::string expected;
@@ -214,7 +222,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
 
     LineFile::Record in;
     LineFile txa(in, 1 << 12, 2000);
-    txa.attach(std::make_unique<os::MemoryFile>(input), os::Access::kReadWrite, os::Share::kDenyNone);
+    txa.attach(std::make_unique<os::MemoryFile>(input), os::Access::kReadWrite,
+               os::Share::kDenyNone);
     MiQueue queue;
     ScanState state;
     ExtractGlobals(txa, queue, state);

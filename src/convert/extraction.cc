@@ -1,6 +1,8 @@
 #include "convert/extraction.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -33,7 +35,8 @@ bool holdsIdent(const LineFile::Record& line) {
   const char* p = line.data();
   const char* const end = p + line.dirtyLength();
   while (end - p >= static_cast<std::ptrdiff_t>(kIdent.size())) {
-    p = static_cast<const char*>(std::memchr(p, 'I', static_cast<std::size_t>(end - p) - (kIdent.size() - 1)));
+    const std::size_t starts = static_cast<std::size_t>(end - p) - (kIdent.size() - 1);
+    p = static_cast<const char*>(std::memchr(p, 'I', starts));
     if (!p) return false;
     if (p[1] == 'D' && p[2] == 'E' && p[3] == 'N' && p[4] == 'T' && p[5] == '(') return true;
     ++p;
@@ -43,7 +46,8 @@ bool holdsIdent(const LineFile::Record& line) {
 
 // Replaces the number of an IDENT( line: its first ten characters, the new number, then the
 // line again from its first ")" (from its start when it has none), cut to the record.
-void renumber(LineFile::Record& line, std::int32_t number, char (&scratch)[LineFile::kRecordLength]) {
+void renumber(LineFile::Record& line, std::int32_t number,
+              char (&scratch)[LineFile::kRecordLength]) {
   const std::string_view all = line.view();
   const std::size_t close = find(")"sv, line);
   std::size_t n = 0;

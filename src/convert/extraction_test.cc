@@ -54,7 +54,8 @@ struct Scan {
     ExtractGlobals(file, queue, state, Redisplay(count));
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
       EXPECT_EQ(queue.transAt(i), "  ") << "entries are added unmarked";
-      entries.push_back({std::string(clip(queue.variableAt(i))), std::string(queue.extraDataAt(i))});
+      entries.push_back(
+          {std::string(clip(queue.variableAt(i))), std::string(queue.extraDataAt(i))});
     }
   }
 
@@ -68,9 +69,10 @@ struct Scan {
 };
 
 TEST(Extraction, WorkedExample) {
-  Scan s(crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "! Contador de registros",
-               "GLO:Contador             LONG", "!!> IDENT(12)",
-               "GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(40)", "[PROMPTS]", "[PROGRAM]"}));
+  Scan s(
+      crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "! Contador de registros",
+            "GLO:Contador             LONG", "!!> IDENT(12)",
+            "GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(40)", "[PROMPTS]", "[PROGRAM]"}));
   ASSERT_EQ(s.queue.itemCount(), 2);
   EXPECT_EQ(s.queue.variableAt(1), "GLO:Contador        ");
   EXPECT_EQ(s.queue.variableAt(2), "GLO:NombreDelCliente");
@@ -115,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"Plain", withHeader(kItem), {"GLO:A LONG"}, 4, true},
         HeaderCase{"HeaderOnly", withHeader({}), {}, 3, true},
-        HeaderCase{"NoProgramLine", kItem, {}, 0},
-        HeaderCase{"EmptyFile", {}, {}, 0},
+        HeaderCase{"NoProgramLine", kItem, {}, 0}, HeaderCase{"EmptyFile", {}, {}, 0},
         HeaderCase{"BrokenByForeignLine",
                    cat({"[PROGRAM]", "[COMMON]", "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"},
                        kItem),
@@ -133,18 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"FourthLineConsumedThenHeader",
                    cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[PROGRAM]"}, withHeader(kItem)),
                    {"GLO:A LONG"},
-                   4, true},
+                   4,
+                   true},
         HeaderCase{"TrailingSpacesCount",
                    cat({"[PROGRAM]   ", "[COMMON] ", "FROM ABC ABC  ", "[DATA]      "}, kItem),
                    {"GLO:A LONG"},
-                   4, true},
+                   4,
+                   true},
         HeaderCase{"LeadingSpaceDoesNot",
-                   cat({" [PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem), {}, 0},
-        HeaderCase{"LowerCaseDoesNot", cat({"[PROGRAM]", "[COMMON]", "from abc abc", "[DATA]"}, kItem),
+                   cat({" [PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem),
+                   {},
+                   0},
+        HeaderCase{"LowerCaseDoesNot",
+                   cat({"[PROGRAM]", "[COMMON]", "from abc abc", "[DATA]"}, kItem),
                    {},
                    0},
         HeaderCase{"TabIsNotASpaceBeforeIt",
-                   cat({"[PROGRAM]", "\t[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem), {}, 0},
+                   cat({"[PROGRAM]", "\t[COMMON]", "FROM ABC ABC", "[DATA]"}, kItem),
+                   {},
+                   0},
         // The reads after the first header line do not look for the end: a failed read leaves
         // the line before, which never equals the next header line.
         HeaderCase{"FileEndsAfterProgram", {"[PROGRAM]"}, {}, 0},
@@ -152,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"HeaderAfterOtherSections",
                    cat({"[APPLICATION]", "VERSION 34", "[PROJECT]", "#noedit"}, withHeader(kItem)),
                    {"GLO:A LONG"},
-                   4, true}),
+                   4,
+                   true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Extraction, WithoutAHeaderIdentsKeepsItsValue) {
@@ -239,11 +248,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A LONG", "A LONG\r\n! c\r\n!!> IDENT(3)"}},
                  4,
                  0},
-        DataCase{"NameIsTheFirstTwentyCharacters",
-                 {"GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(1)"},
-                 {{"GLO:NombreDelCliente", "GLO:NombreDelClienteActual STRING(60)\r\n!!> IDENT(3)"}},
-                 4,
-                 0},
+        DataCase{
+            "NameIsTheFirstTwentyCharacters",
+            {"GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(1)"},
+            {{"GLO:NombreDelCliente", "GLO:NombreDelClienteActual STRING(60)\r\n!!> IDENT(3)"}},
+            4,
+            0},
         DataCase{"AllCommentsKeepsQuestionMarks",
                  {"! only a comment", "!!> IDENT(1)"},
                  {{"????", "! only a comment\r\n!!> IDENT(3)"}},
@@ -381,12 +391,13 @@ TEST(Extraction, SampleLikeGroupSpansItems) {
   Scan s(crlf(withHeader({"GLO:Empresa GROUP,PRE(EMP)", "!!> IDENT(17)", "Cuit STRING(13)",
                           "!!> IDENT(18)", "   END", "[SCREENCONTROLS]", "! ENTRY(@n4),USE(GLO:B)",
                           "GLO:B SHORT", "!!> IDENT(19)", "[PROMPTS]"})));
-  EXPECT_EQ(s.entries, (std::vector<Entry>{
-                           {"GLO:Empresa GROUP,PR", "GLO:Empresa GROUP,PRE(EMP)\r\n!!> IDENT(3)"},
-                           {"Cuit STRING(13)", "Cuit STRING(13)\r\n!!> IDENT(4)"},
-                           {"GLO:B SHORT",
-                            "   END\r\n[SCREENCONTROLS]\r\n! ENTRY(@n4),USE(GLO:B)\r\nGLO:B SHORT\r\n"
-                            "!!> IDENT(5)"}}));
+  EXPECT_EQ(s.entries,
+            (std::vector<Entry>{
+                {"GLO:Empresa GROUP,PR", "GLO:Empresa GROUP,PRE(EMP)\r\n!!> IDENT(3)"},
+                {"Cuit STRING(13)", "Cuit STRING(13)\r\n!!> IDENT(4)"},
+                {"GLO:B SHORT",
+                 "   END\r\n[SCREENCONTROLS]\r\n! ENTRY(@n4),USE(GLO:B)\r\nGLO:B SHORT\r\n"
+                 "!!> IDENT(5)"}}));
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ class MiQueue {
 
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<char[]>> blocks_;
-  char* blockFree_ = nullptr;   // next free byte of the last shared block
-  std::size_t blockLeft_ = 0;   // bytes left there
-  std::int32_t current_ = 0;    // 0: no current entry
+  char* blockFree_ = nullptr;  // next free byte of the last shared block
+  std::size_t blockLeft_ = 0;  // bytes left there
+  std::int32_t current_ = 0;   // 0: no current entry
 };
 
 }  // namespace velto

@@ -8,7 +8,8 @@
 namespace velto {
 namespace {
 
-void add(MiQueue& q, std::string_view name, std::string_view text = {}, std::string_view mark = {}) {
+void add(MiQueue& q, std::string_view name, std::string_view text = {},
+         std::string_view mark = {}) {
   q.MIQ_VARIABLE.assign(name);
   q.MIQ_TRANS.assign(mark);
   q.MIQ_EXTRADATA.assign(text);
@@ -124,8 +125,9 @@ TEST_F(ThreeEntries, AppendedEntryIsACopyOfTheBuffer) {
 
 TEST_F(ThreeEntries, StoredTextsOfAnyLengthLeaveTheOthersAlone) {
   const std::string longer(70000, 'x');  // past what shares a block
-  for (const std::string& text : {std::string("t"), std::string(""), std::string("much longer text b"),
-                                  longer, std::string("short again")}) {
+  for (const std::string& text :
+       {std::string("t"), std::string(""), std::string("much longer text b"), longer,
+        std::string("short again")}) {
     ASSERT_TRUE(q.fetchItem(2));
     q.MIQ_EXTRADATA = text;
     ASSERT_TRUE(q.storeItem());
@@ -202,16 +204,18 @@ TEST_P(ItemListSort, OrdersByUnsignedBytesOfTheName) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ItemListSort,
     ::testing::Values(
-        SortCase{"CaseCounts", {"Zeta LONG", "alfa LONG", "Beta LONG"},
+        SortCase{"CaseCounts",
+                 {"Zeta LONG", "alfa LONG", "Beta LONG"},
                  {"Beta LONG", "Zeta LONG", "alfa LONG"}},
-        SortCase{"QuestionMarksBetweenDigitsAndLetters", {"Alfa", "????", "9lives"},
+        SortCase{"QuestionMarksBetweenDigitsAndLetters",
+                 {"Alfa", "????", "9lives"},
                  {"9lives", "????", "Alfa"}},
         SortCase{"UnderscoreBetweenCases", {"a_b", "A_B", "_x", "Zz"}, {"A_B", "Zz", "_x", "a_b"}},
-        SortCase{"ColonAndSpaceBeforeLetters", {"GLOA", "GLO:B", "GLO B"}, {"GLO B", "GLO:B", "GLOA"}},
+        SortCase{
+            "ColonAndSpaceBeforeLetters", {"GLOA", "GLO:B", "GLO B"}, {"GLO B", "GLO:B", "GLOA"}},
         SortCase{"ShorterIsPaddedWithSpaces", {"ab!", "ab", "ab\x01"}, {"ab\x01", "ab", "ab!"}},
         SortCase{"HighBytesAfterAscii", {"\xf1o", "zo", "\xbaN"}, {"zo", "\xbaN", "\xf1o"}},
-        SortCase{"Empty", {}, {}},
-        SortCase{"One", {"only"}, {"only"}}),
+        SortCase{"Empty", {}, {}}, SortCase{"One", {"only"}, {"only"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ItemList, KeysEqualInTheirFirstTwentyCharactersAreEqual) {
@@ -245,7 +249,8 @@ TEST(ItemList, ManyEntriesStayIntact) {
     ASSERT_TRUE(q.appendItem());
   }
   ASSERT_EQ(q.itemCount(), kCount);
-  for (int i = 0; i < kCount; i += 997) EXPECT_EQ(q.extraDataAt(i + 1), "text " + std::to_string(i));
+  for (int i = 0; i < kCount; i += 997)
+    EXPECT_EQ(q.extraDataAt(i + 1), "text " + std::to_string(i));
   q.sortItems();
   for (int i = 1; i < kCount; ++i) {
     ASSERT_LE(compare(q.variableAt(i), q.variableAt(i + 1)), 0) << i;
