@@ -21,16 +21,18 @@ namespace {
 using namespace std::string_view_literals;
 
 // The controls' field numbers, in creation order.
-struct Field {
-  static constexpr int LIST1 = 1;
-  static constexpr int OKBUTTON = 2;
-  static constexpr int CANCELBUTTON = 3;
-  static constexpr int IDENTS = 4;
-  static constexpr int PROMPT1 = 5;
-  static constexpr int BUTTON5 = 6;
-  static constexpr int BUTTON3 = 7;
-  static constexpr int BUTTON3_2 = 8;
+namespace Field {
+enum : int {
+  LIST1 = 1,
+  OKBUTTON,
+  CANCELBUTTON,
+  IDENTS,
+  PROMPT1,
+  BUTTON5,
+  BUTTON3,
+  BUTTON3_2,
 };
+}  // namespace Field
 
 // What one call of the procedure owns, created afresh every time.
 struct ProcedureState {
