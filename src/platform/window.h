@@ -93,8 +93,10 @@ class Window : public WindowGeometry {
  public:
   ~Window() override = default;
 
-  // Shows the window, centred on the screen, and queues its open-window event. While it is
-  // open, `owner` (may be null) takes no input at all. The window becomes the current one.
+  // Opens the window centred on the screen and queues its open-window event; it appears when
+  // it first waits for an event, so that whoever places it in between causes no jump. While
+  // it is open, `owner` (may be null) takes no input at all. The window becomes the current
+  // one.
   virtual void open(Window* owner) = 0;
   // Hides the window for good and gives the owner its input back. Does nothing unless open.
   virtual void close() = 0;

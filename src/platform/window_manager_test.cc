@@ -113,6 +113,8 @@ struct LoopCase {
   std::size_t eventsLeft;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowManagerLoop : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(WindowManagerLoop, RunsTheHooksUntilFatal) {

@@ -340,6 +340,8 @@ struct LeaveCase {
   bool byEnter;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class ProcesarLeaves : public ProcesarTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(ProcesarLeaves, WithoutWriting) {
@@ -419,6 +421,8 @@ struct CloseCase {
   const char* name;
   std::function<void(QtWindow&)> ask;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class ProcesarCloseRequest : public ProcesarTest,
                              public ::testing::WithParamInterface<CloseCase> {};
