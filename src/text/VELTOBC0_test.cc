@@ -287,6 +287,35 @@ TEST_F(DictionaryTest, AnotherThreadHasItsOwnFilesAndManagers) {
 
 using DictionaryDeathTest = DictionaryTest;
 
+TEST_F(DictionaryDeathTest, AFileLeftOpenWhenTheFirstThreadEndsIsWrittenOut) {
+  EXPECT_EXIT(
+      {
+        Relate_Output->Open();
+        OUT_DATO.assign("at exit");
+        Output.ADD();
+        std::exit(0);  // an ordinary end: the thread's objects are destroyed
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "at exit\r\n");
+}
+
+// In a process of its own: the first thread's files come up without managers, which only
+// DctInit at start-up brings.
+TEST(DictionaryFirstThreadDeathTest, UsingTheFilesBeforeDctInitBringsNoManagers) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OUT_DATO.assign("touched");
+        TXA_DATO.assign("touched");
+        const bool none = !Relate_Output && !Access_Output && !Relate_ArchivoTXA &&
+                          !Access_ArchivoTXA;
+        std::fprintf(stderr, none ? "no managers\n" : "managers\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^no managers\n$");
+}
+
 TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   struct Case {
     const char* what;
