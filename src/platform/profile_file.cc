@@ -89,7 +89,12 @@ Spot locate(std::string_view text, std::string_view section, std::string_view ke
   return spot;
 }
 
-bool endsUnterminated(std::string_view text) { return !text.empty() && text.back() != '\n'; }
+// What completes the last line of `text` before something is added after it. A file that ends
+// in a lone CR reads as if the line ended there, so only the LF is missing.
+std::string_view missingLineEnd(std::string_view text) {
+  if (text.empty() || text.back() == '\n') return {};
+  return text.back() == '\r' ? "\n" : "\r\n";
+}
 
 }  // namespace
 
@@ -133,11 +138,11 @@ std::optional<std::string> editProfile(std::string_view text, std::string_view s
   } else if (spot.sectionFound) {
     const std::string_view before = text.substr(0, spot.insertAt);
     out.append(before);
-    if (endsUnterminated(before)) out.append("\r\n");
+    out.append(missingLineEnd(before));
     out.append(entry).append(text.substr(spot.insertAt));
   } else {
     out.append(text);
-    if (endsUnterminated(text)) out.append("\r\n");
+    out.append(missingLineEnd(text));
     out.append("[").append(section).append("]\r\n").append(entry);
   }
   if (out == text) return std::nullopt;
