@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "platform/error_class.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/ui_qt.h"
 #include "platform/ui_qt_window.h"
 #include "platform/window.h"
 #include "shell/velto.h"
@@ -344,6 +348,54 @@ TEST_F(MainWindowTest, WorkingDirectoryFollowsTheChosenFile) {
   EXPECT_EQ(dialog_.folders[1], root_ / "one");  // the next dialog opens where the first left
   EXPECT_EQ(fs::current_path(), root_ / "two");
   EXPECT_EQ(nameChosen(), second);
+}
+
+// The desktop's own dialog, answered by typing the path as a user would.
+TEST_F(MainWindowTest, DesktopDialogChoiceMovesTheWorkingDirectory) {
+  const std::string file = makeExport("chosen/app.txa");
+  ui::qt::QtFileDialog desktop;
+  ui::setFileDialog(&desktop);
+
+  QString title, filter, folder;
+  int looks = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
+    }
+    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (++looks > 1000) {  // never came up or never took the answer: end the wait
+      answer.stop();
+      ADD_FAILURE() << "the file dialog could not be answered";
+      if (dialog) dialog->reject();
+      return;
+    }
+    if (!name) return;
+    if (title.isEmpty()) {
+      title = dialog->windowTitle();
+      filter = dialog->selectedNameFilter();
+      folder = dialog->directory().absolutePath();
+    }
+    // The whole path at once: typed key by key it would bring up the completer.
+    name->setText(QString::fromStdString(file));
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  user_.inMain([&](QtWindow& w) {
+    answer.start(5);
+    click(w, LOOKUPFILE);
+  });
+  user_.inMain([&](QtWindow& w) {
+    answer.stop();
+    click(w, OKBUTTON);
+  });
+  runMain();
+
+  EXPECT_EQ(title.toStdString(), "Select A File");
+  EXPECT_EQ(filter.toStdString(), "All Files (*.txa)");
+  EXPECT_EQ(folder.toStdString(), (root_ / "start").string());
+  EXPECT_EQ(nameChosen(), file);
+  EXPECT_EQ(fs::current_path(), root_ / "chosen");
 }
 
 TEST_F(MainWindowTest, ProcessingTwiceWhileTheMainWindowTakesNoInput) {
