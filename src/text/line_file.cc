@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto {
 
 namespace {
@@ -32,6 +36,22 @@ inline bool special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
 // The first special byte in [p, limit), or limit. Eight bytes at a time: every special byte
 // is a control character, and a word without any byte below 32 is passed over whole.
 inline const char* findSpecial(const char* p, const char* limit) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions for it: a byte is a
+  // control character when clamping it to 31 leaves it unchanged.
+  const __m128i kControl = _mm_set1_epi8(31);
+  while (limit - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, kControl), v)));
+    while (mask != 0) {
+      const char* c = p + std::countr_zero(mask);
+      if (special(*c)) return c;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   while (limit - p >= 8) {
@@ -119,7 +139,11 @@ inline std::size_t LineFile::fill(std::int64_t offset) {
 }
 
 bool LineFile::EOF_() {
-  if (!file_ || !positioned_) return true;
+  if (!file_ || !positioned_ || position_ >= size_) return true;
+  const std::int64_t rel = position_ - readBufStart_;
+  if (writeBufLen_ == 0 && rel >= 0 && rel < static_cast<std::int64_t>(readBufLen_)) {
+    return readBuf_[static_cast<std::size_t>(rel)] == kCtrlZ;
+  }
   const int c = byteAt(position_);
   return c < 0 || c == kCtrlZ;
 }
@@ -130,6 +154,24 @@ int LineFile::NEXT() {
     positioned_ = false;
     return fail(os::kRecordNotAvailable);
   }
+  // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
+  const std::int64_t rel = position_ - readBufStart_;
+  if (writeBufLen_ == 0 && rel >= 0 &&
+      rel + static_cast<std::int64_t>(kLineWindow) <= static_cast<std::int64_t>(readBufLen_)) {
+    const char* const begin = readBuf_.data() + rel;
+    const char* const q = findSpecial(begin, begin + kRecordLength);
+    if (q[0] == kCR && q[1] == kLF) {
+      record_.assign(std::string_view(begin, static_cast<std::size_t>(q - begin)));
+      lineStart_ = position_ + 1;
+      lineLength_ = (q - begin) + 2;
+      position_ += lineLength_;
+      return error_ = 0;
+    }
+  }
+  return nextLine();
+}
+
+int LineFile::nextLine() {
   const std::size_t avail = fill(position_);
   const char* const begin = readBuf_.data() + (position_ - readBufStart_);
   if (avail == 0 || *begin == kCtrlZ) {

@@ -72,6 +72,8 @@ class LineFile {
   int writeBytes(const char* data, std::size_t n);
   // Makes the bytes from `offset` on available in the read buffer; returns how many are there
   // (at most the buffer's size, fewer only at the end of the file).
+  // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
+  int nextLine();
   std::size_t fill(std::int64_t offset);
   std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
