@@ -51,8 +51,6 @@ std::string_view clipped(std::string_view s) {
   return s;
 }
 
-bool same(std::string_view a, std::string_view b) { return clipped(a) == clipped(b); }
-
 struct Item {
   std::string variable;  // 20 characters, padded
   std::string text;      // without trailing spaces
@@ -64,18 +62,20 @@ struct Scan {
   int fin = 0;
 };
 
-// The scan's rules applied to the records one after the other, the way one reads them.
+// The scan's rules applied to the records one after the other, the way one reads them. A
+// record is kept without its padding: the literals and needles hold no trailing space, so
+// nothing the rules look at lies in it.
 Scan plainScan(const std::vector<std::string>& rec) {
   Scan s;
   const std::size_t n = rec.size();
   std::size_t i = 0;
   bool found = false;
   while (i < n && !found) {
-    if (!same(rec[i++], "[PROGRAM]")) continue;
-    if (i == n || !same(rec[i++], "[COMMON]")) continue;
-    if (i == n || !same(rec[i++], "FROM ABC ABC")) continue;
+    if (rec[i++] != "[PROGRAM]") continue;
+    if (i == n || rec[i++] != "[COMMON]") continue;
+    if (i == n || rec[i++] != "FROM ABC ABC") continue;
     s.idents = 3;
-    if (i == n || !same(rec[i++], "[DATA]")) continue;
+    if (i == n || rec[i++] != "[DATA]") continue;
     found = true;
   }
   if (!found) return s;
@@ -84,23 +84,26 @@ Scan plainScan(const std::vector<std::string>& rec) {
   std::string variable = "????";
   while (i < n) {
     std::string line = rec[i++];
-    if (same(line, "[PROMPTS]")) {
+    if (line == "[PROMPTS]") {
       s.fin = 1;
       break;
     }
     if (line.find("IDENT(") != std::string::npos) {
       const std::size_t close = line.find(')');
-      std::string renumbered = line.substr(0, 10) + std::to_string(s.idents) +
+      std::string head = line.substr(0, 10);
+      head.resize(10, ' ');
+      std::string renumbered = head + std::to_string(s.idents) +
                                line.substr(close == std::string::npos ? 0 : close);
-      renumbered.resize(LineFile::kRecordLength, ' ');
-      line = renumbered;
+      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
+      line = clipped(renumbered);
       ++s.idents;
     }
     if (first) {
       first = false;
-      text = clipped(line);
+      text = line;
     } else {
-      text = std::string(clipped(text)) + "\r\n" + std::string(clipped(line));
+      text.resize(clipped(text).size());  // in place: an item may have many thousand lines
+      text.append("\r\n").append(line);
     }
     if (line.compare(0, 2, "!!") == 0) {
       variable.resize(MiQueue::kVariableLength, ' ');
@@ -109,7 +112,7 @@ Scan plainScan(const std::vector<std::string>& rec) {
       text.clear();
       variable = "????";
     }
-    if (line[0] != '!') variable = std::string(clipped(line)).substr(0, MiQueue::kVariableLength);
+    if (line.empty() || line[0] != '!') variable = line.substr(0, MiQueue::kVariableLength);
   }
   return s;
 }
@@ -214,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> records;
   for (std::size_t pos = 0; pos < bytes.size() && bytes[pos] != 26;) {
     velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
-    records.push_back(std::move(line.record));
+    records.emplace_back(clipped(line.text));
     pos = line.next;
   }
   const Scan want = plainScan(records);

@@ -17,8 +17,8 @@
 namespace velto::fuzz {
 
 struct PlainLine {
-  std::string record;  // what the record holds, padded to its length
-  std::size_t next;    // offset of the first byte after the line
+  std::string text;  // what the record holds before its padding
+  std::size_t next;  // offset of the first byte after the line
 };
 
 // One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z.
@@ -56,7 +56,6 @@ inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
       ++i;
     }
   }
-  rec.resize(kLength, ' ');
   return {rec, i};
 }
 
@@ -87,8 +86,9 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
     const std::string_view got = record.view();
     FUZZ_CHECK(got.size() == LineFile::kRecordLength, "record of %zu characters", got.size());
     FUZZ_CHECK(got.find("\r\n") == std::string_view::npos, "record %zu holds CR LF", records);
-    FUZZ_CHECK(got == want.record, "record %zu at offset %zu differs from a plain reading",
-               records, pos);
+    FUZZ_CHECK(got.substr(0, want.text.size()) == want.text &&
+                   got.find_first_not_of(' ', want.text.size()) == std::string_view::npos,
+               "record %zu at offset %zu differs from a plain reading", records, pos);
     pos = want.next;
     ++records;
   }
