@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace velto {
 
@@ -32,14 +33,18 @@ const char* MiQueue::keep(std::string_view text) {
   if (text.empty()) return "";
   try {
     if (text.size() > kOwnBlockThreshold) {
+      os::LargeBlock block(text.size());
+      if (!block.data()) return nullptr;
       blocks_.reserve(blocks_.size() + 1);
-      auto& block = blocks_.emplace_back(new char[text.size()]);
-      std::memcpy(block.get(), text.data(), text.size());
-      return block.get();
+      char* at = blocks_.emplace_back(std::move(block)).data();
+      std::memcpy(at, text.data(), text.size());
+      return at;
     }
     if (text.size() > blockLeft_) {
+      os::LargeBlock block(kBlockSize);
+      if (!block.data()) return nullptr;
       blocks_.reserve(blocks_.size() + 1);
-      blockFree_ = blocks_.emplace_back(new char[kBlockSize]).get();
+      blockFree_ = blocks_.emplace_back(std::move(block)).data();
       blockLeft_ = kBlockSize;
     }
   } catch (const std::bad_alloc&) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_block.h"
 #include "text/fixed_text.h"
 
 namespace velto {
@@ -78,7 +79,7 @@ class MiQueue {
   const Entry* at(std::int32_t position) const;
 
   std::vector<Entry> entries_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<os::LargeBlock> blocks_;
   char* blockFree_ = nullptr;  // next free byte of the last shared block
   std::size_t blockLeft_ = 0;  // bytes left there
   std::int32_t current_ = 0;   // 0: no current entry

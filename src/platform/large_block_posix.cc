@@ -1,0 +1,51 @@
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/large_block.h"
+
+namespace velto::os {
+
+namespace {
+
+// Huge pages are this size on the systems that have them; a block aligned to it can be backed
+// by them from its first byte.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+LargeBlock::LargeBlock(std::size_t size) {
+  if (size == 0) return;
+  const std::size_t span = size + kHugePage;
+  void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return;
+  // Keep the aligned part and hand the rest back.
+  const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (begin + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+  if (aligned > begin) ::munmap(raw, aligned - begin);
+  const std::uintptr_t end = begin + span;
+  const std::uintptr_t used = aligned + size;
+  const std::uintptr_t tail = (used + 4095) & ~std::uintptr_t{4095};
+  if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
+#ifdef MADV_HUGEPAGE
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; failure is fine
+#endif
+  data_ = reinterpret_cast<char*>(aligned);
+  size_ = size;
+}
+
+LargeBlock::~LargeBlock() {
+  if (data_) ::munmap(data_, size_);
+}
+
+LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
+  if (this != &other) {
+    if (data_) ::munmap(data_, size_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+}  // namespace velto::os
