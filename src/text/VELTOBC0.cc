@@ -7,7 +7,7 @@
 
 namespace velto {
 
-FixedText<200> NOMBREARCHIVO1;
+LongText NOMBREARCHIVO1;
 
 namespace {
 

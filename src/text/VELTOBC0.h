@@ -16,9 +16,10 @@
 
 namespace velto {
 
-// The path of the chosen export, all spaces until the user chooses one. It is the input's name
-// unless SetArchivoTXAName gives another source.
-extern FixedText<200> NOMBREARCHIVO1;
+// The path of the chosen export, whole: a path cut short would open another file. Blank
+// (empty) until the user chooses one. It is the input's name unless SetArchivoTXAName gives
+// another source.
+extern LongText NOMBREARCHIVO1;
 
 extern thread_local LineFile::Record TXA_DATO VELTO_MODULE_TLS;
 extern thread_local LineFile ArchivoTXA VELTO_MODULE_TLS;
