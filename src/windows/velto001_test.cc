@@ -433,6 +433,35 @@ TEST_F(MainWindowTest, ProcessingTwiceWhileTheMainWindowTakesNoInput) {
   EXPECT_FALSE(fs::exists(root_ / "start" / "OUTPUT.TXD"));
 }
 
+TEST_F(MainWindowTest, LongPathOpensTheChosenFile) {
+  // Cut at 200 characters, this path would name another file in the same folder.
+  fs::path folder = "data";
+  while ((root_ / folder).string().size() < 150) folder /= "sub";
+  const std::string file = makeExport(folder / (std::string(150, 'a') + ".txa"));
+  ASSERT_GT(file.size(), 300u);
+  const std::string cut = file.substr(0, 200);
+  ASSERT_EQ(fs::path(cut).parent_path(), fs::path(file).parent_path());
+  dialog_.answers = {file};
+
+  user_.inMain([](QtWindow& w) { click(w, LOOKUPFILE); });
+  user_.inMain([&](QtWindow& w) {
+    EXPECT_EQ(nameChosen(), file);
+    click(w, BUTTON5);
+  });
+  user_.inSelection([](QtWindow& w) {
+    EXPECT_EQ(w.model(kList)->rowCount(), 3);
+    click(w, kMarkAll);
+  });
+  user_.inSelection([](QtWindow& w) { click(w, kGenerate); });
+  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  runMain();
+
+  EXPECT_FALSE(fs::exists(cut)) << "the opening created a file under the cut name";
+  const std::string output = readWhole(fs::path(file).parent_path() / "OUTPUT.TXD");
+  EXPECT_NE(output.find("GLO:Zeta                 BYTE\r\n!!> IDENT(5),PROMPT('Zeta:')\r\n"),
+            std::string::npos);
+}
+
 TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   // First run, no settings file: centred.
   std::int32_t x = 0, y = 0;
