@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -24,7 +25,13 @@ using velto::INIClass;
 using velto::NoValue;
 using namespace velto::fuzz;
 
-std::string gFile;  // the settings file's full path
+std::string gFolder;  // ours alone, removed at exit
+std::string gFile;    // the settings file's full path
+
+void removeFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(gFolder, ec);
+}
 
 class FakeWindow : public velto::WindowGeometry {
  public:
@@ -64,7 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string folder = base + "/velto-settings-fuzz-XXXXXX";
   FUZZ_CHECK(mkdtemp(folder.data()) != nullptr, "cannot make a folder for the settings file");
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  gFolder = folder;
   gFile = folder + "/velto.INI";
+  std::atexit(removeFolder);
   return 0;
 }
 
