@@ -14,6 +14,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "platform/os_file.h"
+#include "convert/export_text_testing.h"
 
 namespace velto {
 namespace {
@@ -44,12 +45,8 @@ std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
-const std::string kOpening =
-    "[DICTIONARY]\r\nVERSION '1.0'\r\nCREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
-    "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n\r\n[FILES]\r\n\r\n"
-    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n!!> IDENT(2),USAGE(Global)\r\n"
-    "Record                   RECORD\r\n";
-const std::string kClosing = std::string(38, ' ') + "END\r\n" + std::string(34, ' ') + "END\r\n";
+const std::string& kOpening = testing::kExportOpening;
+const std::string& kClosing = testing::kExportClosing;
 
 struct Result {
   int status = -1;

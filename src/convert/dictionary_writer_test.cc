@@ -10,23 +10,13 @@
 #include "convert/extraction.h"
 #include "platform/message_box.h"
 #include "platform/os_file.h"
+#include "convert/export_text_testing.h"
 
 namespace velto {
 namespace {
 
-const std::string kOpening =
-    "[DICTIONARY]\r\n"
-    "VERSION '1.0'\r\n"
-    "CREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
-    "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n"
-    "\r\n"
-    "[FILES]\r\n"
-    "\r\n"
-    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n"
-    "!!> IDENT(2),USAGE(Global)\r\n"
-    "Record" +
-    std::string(19, ' ') + "RECORD\r\n";
-const std::string kClosing = std::string(38, ' ') + "END\r\n" + std::string(34, ' ') + "END\r\n";
+const std::string& kOpening = testing::kExportOpening;
+const std::string& kClosing = testing::kExportClosing;
 
 // A disk that takes `room` bytes and then fails every write as full.
 class SmallDisk : public os::File {

@@ -32,6 +32,7 @@
 #include "platform/window.h"
 #include "shell/velto.h"
 #include "text/VELTOBC0.h"
+#include "convert/export_text_testing.h"
 
 namespace velto {
 namespace {
@@ -541,23 +542,13 @@ TEST_F(MainWindowTest, WholeRoad) {
   EXPECT_TRUE(user_.done());
 
   const std::string expected =
-      "[DICTIONARY]\r\n"
-      "VERSION '1.0'\r\n"
-      "CREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
-      "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n"
-      "\r\n"
-      "[FILES]\r\n"
-      "\r\n"
-      "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n"
-      "!!> IDENT(2),USAGE(Global)\r\n"
-      "Record                   RECORD\r\n"
+      testing::kExportOpening +
       "! Contador de registros\r\n"
       "GLO:Contador             LONG\r\n"
       "!!> IDENT(3)\r\n"
       "GLO:Zeta                 BYTE\r\n"
-      "!!> IDENT(5),PROMPT('Zeta:')\r\n"
-      "                                      END\r\n"
-      "                                  END\r\n";
+      "!!> IDENT(5),PROMPT('Zeta:')\r\n" +
+      testing::kExportClosing;
   EXPECT_EQ(readWhole(root_ / "work" / "OUTPUT.TXD"), expected);
   EXPECT_FALSE(fs::exists(root_ / "start" / "OUTPUT.TXD"));
 

@@ -20,19 +20,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The controls' field numbers, in creation order.
-namespace Field {
-enum : int {
-  LIST1 = 1,
-  OKBUTTON,
-  CANCELBUTTON,
-  IDENTS,
-  PROMPT1,
-  BUTTON5,
-  BUTTON3,
-  BUTTON3_2,
-};
-}  // namespace Field
+namespace Field = selection_window;
 
 // What one call of the procedure owns, created afresh every time.
 struct ProcedureState {

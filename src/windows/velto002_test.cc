@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "shell/velto.h"
 #include "text/VELTOBC0.h"
+#include "convert/export_text_testing.h"
 
 namespace velto {
 
@@ -33,16 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using ui::qt::QtWindow;
 
-enum : int {
-  LIST1 = 1,
-  OKBUTTON,
-  CANCELBUTTON,
-  IDENTS,
-  PROMPT1,
-  BUTTON5,
-  BUTTON3,
-  BUTTON3_2
-};
+using namespace selection_window;
 
 QApplication* app() {
   static int argc = 1;
@@ -84,20 +76,8 @@ const char kThreeDeclarations[] =
     "!!> IDENT(7)\r\n"
     "[PROMPTS]\r\n";
 
-const char kOpening[] =
-    "[DICTIONARY]\r\n"
-    "VERSION '1.0'\r\n"
-    "CREATED '28 MAR 2013' ' 1:58:26PM'\r\n"
-    "MODIFIED '28 MAR 2013' ' 1:59:26PM'\r\n"
-    "\r\n"
-    "[FILES]\r\n"
-    "\r\n"
-    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD\r\n"
-    "!!> IDENT(2),USAGE(Global)\r\n"
-    "Record                   RECORD\r\n";
-const char kClosing[] =
-    "                                      END\r\n"
-    "                                  END\r\n";
+const std::string& kOpening = testing::kExportOpening;
+const std::string& kClosing = testing::kExportClosing;
 
 using Step = std::function<void(QtWindow&)>;
 
