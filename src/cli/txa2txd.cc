@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
@@ -42,64 +43,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use.\n";
 
-enum class Mode { kNone, kList, kAll, kSelect };
-
-struct Options {
-  Mode mode = Mode::kNone;
-  bool sort = false;
-  bool help = false;
-  bool version = false;
-  std::vector<std::string> patterns;
-  std::string output;
-  bool outputGiven = false;
-  std::string input;
-  bool inputGiven = false;
-};
-
-// False on any use the usage does not allow.
-bool parse(int argc, char** argv, Options& o) {
-  bool optionsEnd = false;
-  auto setMode = [&o](Mode m) {
-    if (o.mode != Mode::kNone && o.mode != m) return false;
-    o.mode = m;
-    return true;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!optionsEnd && a.size() > 1 && a[0] == '-') {
-      if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "--list") {
-        if (!setMode(Mode::kList)) return false;
-      } else if (a == "--all") {
-        if (!setMode(Mode::kAll)) return false;
-      } else if (a == "--select") {
-        if (i + 1 >= argc || !setMode(Mode::kSelect)) return false;
-        o.patterns.emplace_back(argv[++i]);
-      } else if (a == "--sort") {
-        o.sort = true;
-      } else if (a == "-o") {
-        if (i + 1 >= argc || o.outputGiven || argv[i + 1][0] == '\0') return false;
-        o.output = argv[++i];
-        o.outputGiven = true;
-      } else if (a == "--help") {
-        o.help = true;
-      } else if (a == "--version") {
-        o.version = true;
-      } else {
-        return false;
-      }
-    } else {
-      if (o.inputGiven) return false;
-      o.input = std::string(a);
-      o.inputGiven = true;
-    }
-  }
-  if (o.help || o.version) return argc == 2;
-  if (o.mode == Mode::kNone || !o.inputGiven || o.input.empty()) return false;
-  if (o.mode == Mode::kList && o.outputGiven) return false;
-  return true;
-}
+using cli::Mode;
+using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
@@ -177,8 +122,8 @@ int run(const Options& o) {
 }  // namespace velto
 
 int main(int argc, char** argv) {
-  velto::Options options;
-  if (!velto::parse(argc, argv, options)) {
+  velto::cli::Options options;
+  if (!velto::cli::ParseArguments(argc, argv, options)) {
     velto::print(stderr, velto::kUsage);
     return 2;
   }
