@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/extraction.h"
-#include "platform/message_box.h"
+#include "platform/message_box_testing.h"
 #include "platform/os_file.h"
 #include "convert/export_text_testing.h"
 
@@ -157,13 +157,7 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
   }
 }
 
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    shown.emplace_back(std::string(caption) + "|" + std::string(text));
-  }
-  std::vector<std::string> shown;
-};
+using testing::RecordingBoxes;
 
 TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
   RecordingBoxes boxes;

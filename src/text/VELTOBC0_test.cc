@@ -15,21 +15,14 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "platform/message_box.h"
+#include "platform/message_box_testing.h"
 
 namespace velto {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    shown.push_back(std::string(caption) + "|" + std::string(text));
-    std::fprintf(stderr, "[%s]\n", shown.back().c_str());
-  }
-  std::vector<std::string> shown;
-};
+using testing::RecordingBoxes;
 
 // Each test runs in a fresh current directory, where OUTPUT.TXD lands, with the dictionary up.
 class DictionaryTest : public ::testing::Test {

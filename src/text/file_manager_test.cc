@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "platform/message_box_testing.h"
 
 namespace velto {
 namespace {
@@ -94,14 +94,7 @@ int fakeCreate(const std::string& name) {
   return 0;
 }
 
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    shown.push_back(std::string(caption) + "|" + std::string(text));
-    std::fprintf(stderr, "[%s]\n", shown.back().c_str());
-  }
-  std::vector<std::string> shown;
-};
+using testing::RecordingBoxes;
 
 class FileManagerTest : public ::testing::Test {
  protected:
