@@ -1,6 +1,7 @@
 // The line reader, the scan and the writer on generated exports held in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,12 @@ class NullFile : public os::File {
     size_ += static_cast<std::int64_t>(n);
     return 0;
   }
-  int truncate() override {
-    size_ = 0;
+  int writeAt(std::int64_t offset, const char*, std::size_t n) override {
+    size_ = std::max(size_, offset + static_cast<std::int64_t>(n));
+    return 0;
+  }
+  int truncate(std::int64_t size) override {
+    size_ = std::min(size_, size);
     return 0;
   }
   int flush() override { return 0; }

@@ -146,8 +146,15 @@ class SmallDisk : public velto::os::File {
     data_.append(d, fits);
     return fits == n ? 0 : velto::os::kDiskFull;
   }
-  int truncate() override {
-    data_.clear();
+  int writeAt(std::int64_t offset, const char* d, std::size_t n) override {
+    const auto at = static_cast<std::size_t>(offset);
+    const std::size_t fits = at >= room_ ? 0 : std::min(n, room_ - at);
+    if (data_.size() < at + fits) data_.resize(at + fits);
+    data_.replace(at, fits, d, fits);
+    return fits == n ? 0 : velto::os::kDiskFull;
+  }
+  int truncate(std::int64_t size) override {
+    if (static_cast<std::size_t>(size) < data_.size()) data_.resize(static_cast<std::size_t>(size));
     return 0;
   }
   int flush() override { return 0; }

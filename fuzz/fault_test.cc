@@ -344,6 +344,10 @@ TEST(LineFileFaults, DiskFullingUpMidway) {
       written_ += n;
       return MemoryFile::append(data, n);
     }
+    int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+      if (static_cast<std::size_t>(offset) + n > 100) return os::kDiskFull;
+      return MemoryFile::writeAt(offset, data, n);
+    }
 
    private:
     std::size_t written_ = 0;

@@ -32,8 +32,15 @@ class SmallDisk : public os::File {
     data_.append(data, n);
     return 0;
   }
-  int truncate() override {
-    data_.clear();
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at + n > room_) return os::kDiskFull;
+    if (data_.size() < at + n) data_.resize(at + n);
+    data_.replace(at, n, data, n);
+    return 0;
+  }
+  int truncate(std::int64_t size) override {
+    if (static_cast<std::size_t>(size) < data_.size()) data_.resize(static_cast<std::size_t>(size));
     return 0;
   }
   int flush() override { return 0; }

@@ -41,9 +41,21 @@ int MemoryFile::append(const char* data, std::size_t n) {
   return kNoError;
 }
 
-int MemoryFile::truncate() {
+int MemoryFile::writeAt(std::int64_t offset, const char* data, std::size_t n) {
   if (failWrites_) return failWrites_;
-  contents_.clear();
+  if (offset < 0) return kWriteFault;
+  const auto at = static_cast<std::size_t>(offset);
+  if (contents_.size() < at + n) contents_.resize(at + n, '\0');
+  if (n) std::memcpy(contents_.data() + at, data, n);
+  return kNoError;
+}
+
+int MemoryFile::truncate(std::int64_t size) {
+  if (failWrites_) return failWrites_;
+  if (size < 0) return kWriteFault;
+  if (static_cast<std::size_t>(size) < contents_.size()) {
+    contents_.resize(static_cast<std::size_t>(size));
+  }
   return kNoError;
 }
 

@@ -40,7 +40,7 @@ enum class Share {
   kDenyWrite,  // others may read, not write
 };
 
-// An open file. Reads name an offset; writes always go to the end.
+// An open file. Reads name an offset; writes go to the end or to a given offset.
 class File {
  public:
   virtual ~File() = default;
@@ -51,9 +51,12 @@ class File {
   virtual int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) = 0;
   // Writes all n bytes at the end of the file.
   virtual int append(const char* data, std::size_t n) = 0;
-  // Cuts the file to 0 bytes.
-  virtual int truncate() = 0;
-  // Hands everything written so far to the operating system.
+  // Writes all n bytes from `offset` on, over what is there and past the end as needed.
+  virtual int writeAt(std::int64_t offset, const char* data, std::size_t n) = 0;
+  // Cuts the file to `size` bytes; a file already that short or shorter stays as it is.
+  virtual int truncate(std::int64_t size) = 0;
+  // Hands everything written so far to the operating system, which writes it to the disk in
+  // its own time, as it does for any program that closes a file.
   virtual int flush() = 0;
 };
 
@@ -73,7 +76,8 @@ class MemoryFile : public File {
   std::int64_t size() override { return static_cast<std::int64_t>(contents_.size()); }
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override;
   int append(const char* data, std::size_t n) override;
-  int truncate() override;
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override;
+  int truncate(std::int64_t size) override;
   int flush() override { return failWrites_; }
 
   const std::string& contents() const { return contents_; }

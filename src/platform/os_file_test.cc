@@ -134,13 +134,30 @@ TEST_F(OsFileTest, AppendReadTruncateRoundTrip) {
   EXPECT_EQ(file->readAt(100, buf, sizeof buf, &got), kNoError);
   EXPECT_EQ(got, 0u);
 
-  EXPECT_EQ(file->truncate(), kNoError);
+  EXPECT_EQ(file->truncate(0), kNoError);
   EXPECT_EQ(file->size(), 0);
   EXPECT_EQ(file->append("xy", 2), kNoError);  // at the new end, not at the old offset
   EXPECT_EQ(file->flush(), kNoError);
   EXPECT_EQ(slurp(path("f.txt")), "xy");
   file.reset();
   EXPECT_EQ(slurp(path("f.txt")), "xy");
+}
+
+TEST_F(OsFileTest, WritesAtAnOffsetAndCutsToASize) {
+  spill(path("f.txt"), "0123456789");
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
+  EXPECT_EQ(file->writeAt(2, "ab", 2), kNoError);
+  EXPECT_EQ(slurp(path("f.txt")), "01ab456789");
+  EXPECT_EQ(file->writeAt(8, "WXYZ", 4), kNoError);  // over the end: the file grows
+  EXPECT_EQ(slurp(path("f.txt")), "01ab4567WXYZ");
+  EXPECT_EQ(file->append("!", 1), kNoError);  // appends follow the new end
+  EXPECT_EQ(slurp(path("f.txt")), "01ab4567WXYZ!");
+  EXPECT_EQ(file->truncate(20), kNoError);  // never makes the file longer
+  EXPECT_EQ(file->size(), 13);
+  EXPECT_EQ(file->truncate(4), kNoError);
+  EXPECT_EQ(slurp(path("f.txt")), "01ab");
+  EXPECT_EQ(file->writeAt(-1, "x", 1), kWriteFault);
 }
 
 TEST_F(OsFileTest, AppendsGoToTheEndEvenWhenOthersWrote) {
@@ -158,7 +175,8 @@ TEST_F(OsFileTest, ReadOnlyOpenCannotWrite) {
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyNone, &file), kNoError);
   EXPECT_EQ(file->append("x", 1), kWriteFault);
-  EXPECT_NE(file->truncate(), kNoError);
+  EXPECT_EQ(file->writeAt(0, "x", 1), kWriteFault);
+  EXPECT_NE(file->truncate(0), kNoError);
   EXPECT_EQ(slurp(path("f.txt")), "data");
 }
 

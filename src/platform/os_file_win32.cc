@@ -85,41 +85,51 @@ class WinFile : public File {
   }
 
   int append(const char* data, std::size_t n) override {
+    // Both offsets all ones: at the end of the file, wherever that is now.
+    return write(0xFFFFFFFF, 0xFFFFFFFF, data, n, true);
+  }
+
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    if (offset < 0) return kWriteFault;
+    return write(static_cast<DWORD>(offset & 0xFFFFFFFF), static_cast<DWORD>(offset >> 32),
+                 data, n, false);
+  }
+
+  int truncate(std::int64_t size) override {
+    if (size < 0) return kWriteFault;
+    LARGE_INTEGER now;
+    if (!GetFileSizeEx(h_, &now)) return writeCode(GetLastError());
+    if (now.QuadPart <= size) return kNoError;
+    LARGE_INTEGER at;
+    at.QuadPart = size;
+    if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h_)) {
+      return writeCode(GetLastError());
+    }
+    return kNoError;
+  }
+
+  // Writes go straight to the system: nothing is held back here.
+  int flush() override { return kNoError; }
+
+ private:
+  int write(DWORD low, DWORD high, const char* data, std::size_t n, bool atEnd) {
+    std::uint64_t at = (static_cast<std::uint64_t>(high) << 32) | low;
     while (n > 0) {
-      // Both offsets all ones: at the end of the file, wherever that is now.
       OVERLAPPED ov = {};
-      ov.Offset = 0xFFFFFFFF;
-      ov.OffsetHigh = 0xFFFFFFFF;
+      ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
+      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
       const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD written = 0;
       if (!WriteFile(h_, data, want, &written, &ov)) return writeCode(GetLastError());
       if (written == 0) return kWriteFault;
       data += written;
       n -= written;
-      dirty_ = true;
+      if (!atEnd) at += written;
     }
     return kNoError;
   }
 
-  int truncate() override {
-    LARGE_INTEGER zero = {};
-    if (!SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h_)) {
-      return writeCode(GetLastError());
-    }
-    dirty_ = true;
-    return kNoError;
-  }
-
-  int flush() override {
-    if (!dirty_) return kNoError;
-    if (!FlushFileBuffers(h_)) return writeCode(GetLastError());
-    dirty_ = false;
-    return kNoError;
-  }
-
- private:
-  HANDLE h_;
-  bool dirty_ = false;
+ HANDLE h_;
 };
 
 }  // namespace

@@ -50,8 +50,14 @@ class DiskFile : public os::File {
     bytes_->append(data, n);
     return 0;
   }
-  int truncate() override {
-    bytes_->clear();
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (bytes_->size() < at + n) bytes_->resize(at + n);
+    bytes_->replace(at, n, data, n);
+    return 0;
+  }
+  int truncate(std::int64_t size) override {
+    if (static_cast<std::size_t>(size) < bytes_->size()) bytes_->resize(static_cast<std::size_t>(size));
     return 0;
   }
   int flush() override { return 0; }

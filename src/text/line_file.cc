@@ -99,12 +99,15 @@ void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Sha
   readBufLen_ = 0;
   writeBufLen_ = 0;
   writeError_ = 0;
+  rewrittenSize_ = -1;
+  written_ = 0;
   error_ = 0;
 }
 
 int LineFile::close() {
   if (!file_) return 0;
   int err = flushWrites();
+  if (int r = finishRewrite(); !err) err = r;
   if (int f = file_->flush(); !err) err = f;
   if (!err) err = writeError_;
   file_.reset();
@@ -116,6 +119,7 @@ int LineFile::close() {
 int LineFile::flush() {
   if (!file_) return fail(os::kFileNotOpen);
   int err = flushWrites();
+  if (int r = finishRewrite(); !err) err = r;
   if (!err) err = file_->flush();
   if (!err) err = writeError_;
   return err ? fail(err) : 0;
@@ -266,7 +270,12 @@ int LineFile::EMPTY() {
   if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
   writeBufLen_ = 0;  // what was still waiting would have been cut anyway
   readBufLen_ = 0;
-  if (int err = file_->truncate()) return fail(err);
+  const std::int64_t now = file_->size();
+  if (now < 0) return fail(os::kReadFault);
+  // Written over from the start: the larger of what the disk holds and what an earlier
+  // rewrite still has to cut off.
+  rewrittenSize_ = std::max(now, rewrittenSize_);
+  written_ = 0;
   size_ = 0;
   writeError_ = 0;
   return error_ = 0;
@@ -290,6 +299,11 @@ int LineFile::writeBytes(const char* data, std::size_t n) {
   if (writeBufLen_ + n > writeBuf_.size()) {
     if (int err = flushWrites()) return err;
     if (n > writeBuf_.size()) {
+      if (rewrittenSize_ >= 0) {
+        if (int err = file_->writeAt(written_, data, n)) return writeError_ = err;
+        written_ += static_cast<std::int64_t>(n);
+        return 0;
+      }
       if (int err = file_->append(data, n)) return writeError_ = err;
       return 0;
     }
@@ -304,8 +318,22 @@ int LineFile::flushWrites() {
   const std::size_t n = writeBufLen_;
   writeBufLen_ = 0;
   if (writeError_) return writeError_;
+  if (rewrittenSize_ >= 0) {
+    if (int err = file_->writeAt(written_, writeBuf_.data(), n)) return writeError_ = err;
+    written_ += static_cast<std::int64_t>(n);
+    return 0;
+  }
   if (int err = file_->append(writeBuf_.data(), n)) writeError_ = err;
   return writeError_;
+}
+
+int LineFile::finishRewrite() {
+  if (rewrittenSize_ < 0) return 0;
+  // After a failed write the file keeps what did arrive, as a file emptied at once would.
+  const std::int64_t end = written_;
+  rewrittenSize_ = -1;
+  written_ = 0;
+  return file_->truncate(end);
 }
 
 std::size_t LineFile::refill(std::int64_t offset) {

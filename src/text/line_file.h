@@ -53,7 +53,9 @@ class LineFile {
   bool EOF_();
   // The line at the read position into the record; moves the position behind it.
   int NEXT();
-  // Cuts the file to 0 bytes; needs write access that others do not share.
+  // Cuts the file to 0 bytes; needs write access that others do not share. The old bytes are
+  // written over in place and whatever is left of them is cut off at the next flush or close,
+  // which is far cheaper for a large file than giving it all back and growing it again.
   int EMPTY();
   // Appends the record as a line.
   int ADD();
@@ -69,6 +71,8 @@ class LineFile {
  private:
   int fail(int code) { return error_ = code; }
   int flushWrites();
+  // Cuts off what is left of the contents an EMPTY is writing over.
+  int finishRewrite();
   int writeBytes(const char* data, std::size_t n);
   // Makes the bytes from `offset` on available in the read buffer; returns how many are there
   // (at most the buffer's size, fewer only at the end of the file).
@@ -96,6 +100,10 @@ class LineFile {
   std::vector<char> writeBuf_;
   std::size_t writeBufLen_ = 0;
   int writeError_ = 0;  // a buffered write that failed, kept for close()
+  // After EMPTY: the size the file had, whose bytes are being written over from offset 0;
+  // -1 when the file is written at its end as usual.
+  std::int64_t rewrittenSize_ = -1;
+  std::int64_t written_ = 0;  // while rewriting: how far the new contents reached the file
   std::string line_;    // scratch for a line being expanded
 };
 

@@ -49,7 +49,8 @@ class UnreadableTailFile : public os::File {
     return os::kNoError;
   }
   int append(const char*, std::size_t) override { return os::kWriteFault; }
-  int truncate() override { return os::kWriteFault; }
+  int writeAt(std::int64_t, const char*, std::size_t) override { return os::kWriteFault; }
+  int truncate(std::int64_t) override { return os::kWriteFault; }
   int flush() override { return os::kNoError; }
 
  private:
@@ -66,7 +67,10 @@ class SharedFile : public os::File {
     return file_->readAt(offset, buffer, n, got);
   }
   int append(const char* data, std::size_t n) override { return file_->append(data, n); }
-  int truncate() override { return file_->truncate(); }
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    return file_->writeAt(offset, data, n);
+  }
+  int truncate(std::int64_t size) override { return file_->truncate(size); }
   int flush() override { return file_->flush(); }
 
  private:
@@ -544,12 +548,66 @@ TEST_F(LineFileTest, EmptyNeedsOthersKeptFromWriting) {
   openOutput("old contents\r\n");
   EXPECT_EQ(file_->EMPTY(), 0);
   EXPECT_EQ(file_->size(), 0);
-  EXPECT_EQ(mem_->contents(), "");
   file_->SET(1);
-  EXPECT_TRUE(file_->EOF_());
+  EXPECT_TRUE(file_->EOF_());  // the old bytes are gone for the file, even before they are cut
   file_->ADD("fresh");
   EXPECT_EQ(file_->close(), 0);
   EXPECT_EQ(mem_->contents(), "fresh\r\n");
+}
+
+// EMPTY writes the new contents over the old ones: whatever the sizes, the file ends up
+// holding exactly what was added since, once flushed or closed.
+TEST_F(LineFileTest, EmptyThenAddLeavesExactlyTheNewLines) {
+  const struct {
+    const char* old;
+    std::vector<std::string> lines;
+    const char* after;
+  } cases[] = {
+      {"", {"a"}, "a\r\n"},
+      {"a much longer old content\r\nwith two lines\r\n", {"x", "y"}, "x\r\ny\r\n"},
+      {"ab\r\n", {"a longer new line", "and one more"}, "a longer new line\r\nand one more\r\n"},
+      {"old\r\n", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.old);
+    openOutput(c.old);
+    ASSERT_EQ(file_->EMPTY(), 0);
+    for (const auto& line : c.lines) ASSERT_EQ(file_->ADD(line), 0);
+    EXPECT_EQ(file_->flush(), 0);
+    EXPECT_EQ(mem_->contents(), c.after);
+    // Read back through the file, then more lines at its new end.
+    file_->SET(1);
+    for (const auto& line : c.lines) {
+      ASSERT_EQ(file_->NEXT(), 0);
+      EXPECT_EQ(file_->record().clipped(), line);
+    }
+    EXPECT_TRUE(file_->EOF_());
+    ASSERT_EQ(file_->ADD("end"), 0);
+    EXPECT_EQ(file_->close(), 0);
+    EXPECT_EQ(mem_->contents(), std::string(c.after) + "end\r\n");
+  }
+}
+
+// A write that fails half way through an EMPTY: the file keeps the new lines that did arrive
+// and none of the old contents behind them.
+TEST_F(LineFileTest, FailedRewriteKeepsNoOldTail) {
+  class FillingFile : public os::MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+      if (static_cast<std::size_t>(offset) + n > 8) return os::kDiskFull;
+      return MemoryFile::writeAt(offset, data, n);
+    }
+  };
+  auto disk = std::make_shared<FillingFile>(std::string(40, 'o'));
+  LineFile::Record record;
+  LineFile out(record, 0, 4);  // every line goes out on its own
+  out.attach(std::make_unique<SharedFile>(disk), Access::kReadWrite, Share::kDenyWrite);
+  ASSERT_EQ(out.EMPTY(), 0);
+  EXPECT_EQ(out.ADD("new"), 0);
+  EXPECT_EQ(out.ADD("lines"), os::kDiskFull);
+  EXPECT_EQ(out.close(), os::kDiskFull);
+  EXPECT_EQ(disk->contents(), "new\r\n");
 }
 
 TEST_F(LineFileTest, EmptyDropsWhatWasStillBuffered) {
