@@ -33,22 +33,45 @@ int addFixed(LineFile& Output, std::string_view text) {
   return Output.ADD();
 }
 
+// Why the list could not give a text back: its source changed or could not be read.
+int sourceFailure(MiQueue& queue) {
+  const int err = queue.sourceStatus();
+  return err ? err : os::kReadFault;
+}
+
 }  // namespace
 
 int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+  // Texts the list reads again from the export must still be the ones it was made from;
+  // otherwise OUTPUT.TXD stays as it is.
+  if (int err = queue.sourceStatus()) return err;
+  // Writing over that export itself would take the texts from under the list.
+  if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
+    if (!queue.copySourceTexts()) {
+      const int err = queue.sourceStatus();
+      return err ? err : os::kNotEnoughMemory;
+    }
+  }
+
   if (int err = Output.EMPTY()) return err;
   for (std::string_view text : kOpening) {
     if (int err = addFixed(Output, text)) return err;
   }
 
   const std::int32_t n = queue.itemCount();
+  std::int32_t fetched = 0;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
-    queue.fetchItem(INDICE);
-    if (equals(queue.MIQ_TRANS, "SI"sv)) {
-      // Written whole: an entry longer than the record keeps every one of its lines.
-      if (int err = Output.ADD(queue.MIQ_EXTRADATA)) return err;
-    }
+    // Only a marked entry's text is needed.
+    if (!equals(queue.transAt(INDICE), "SI"sv)) continue;
+    if (!queue.fetchItem(INDICE)) return sourceFailure(queue);
+    fetched = INDICE;
+    // Written whole: an entry longer than the record keeps every one of its lines.
+    if (int err = Output.ADD(queue.MIQ_EXTRADATA)) return err;
   }
+  // The item buffer ends holding the last entry, as a fetch of every one would leave it.
+  if (n > 0 && fetched != n && !queue.fetchItem(n)) return sourceFailure(queue);
+  // The export changed while it was being copied: what was written cannot be trusted.
+  if (int err = queue.sourceStatus()) return err;
 
   for (std::string_view text : kClosing) {
     if (int err = addFixed(Output, text)) return err;

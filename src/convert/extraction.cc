@@ -1,10 +1,15 @@
 #include "convert/extraction.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto {
 
@@ -21,25 +26,44 @@ constexpr std::string_view kIdent = "IDENT("sv;
 constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
 constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line before its number
+// A first guess at the room the list needs: declarations in real exports take a few hundred
+// bytes each. Room that is never used costs address space only.
+constexpr std::int64_t kBytesPerItemGuess = 128;
 
-// Whether the line equals a literal that has no trailing spaces: once the line is clipped,
-// padding no longer matters and the texts must be identical, which a length test mostly
-// settles at once. This runs for every line of the export.
-inline bool is(const LineFile::Record& line, std::string_view literal) {
-  return line.clipped() == literal;
-}
-
-// Whether "IDENT(" occurs in the line. It holds no space, so it can only occur before the
-// line's dirty mark.
-bool holdsIdent(const LineFile::Record& line) {
+// Whether "IDENT(" occurs in the line's bytes. This runs for every line: where the processor
+// has them, sixteen places are tried at once for "ID", which few lines hold anywhere but in
+// the attribute.
+bool holdsIdent(std::string_view line) {
   const char* p = line.data();
-  const char* const end = p + line.dirtyLength();
-  while (end - p >= static_cast<std::ptrdiff_t>(kIdent.size())) {
-    const std::size_t starts = static_cast<std::size_t>(end - p) - (kIdent.size() - 1);
-    p = static_cast<const char*>(std::memchr(p, 'I', starts));
-    if (!p) return false;
-    if (p[1] == 'D' && p[2] == 'E' && p[3] == 'N' && p[4] == 'T' && p[5] == '(') return true;
-    ++p;
+  const char* const end = p + line.size();
+  constexpr std::ptrdiff_t kSize = static_cast<std::ptrdiff_t>(kIdent.size());
+  auto matchesAt = [](const char* c) {
+    return c[0] == 'I' && c[1] == 'D' && c[2] == 'E' && c[3] == 'N' && c[4] == 'T' && c[5] == '(';
+  };
+#if defined(__SSE2__)
+  // A round tries the 16 places from p, reading 17 bytes; each place needs 6 bytes in the
+  // line. The last round goes back so as to end at the line's end: places are tried twice
+  // rather than read past it.
+  constexpr std::ptrdiff_t kRound = 16 + kSize - 1;
+  if (end - p >= kRound) {
+    const __m128i kI = _mm_set1_epi8('I');
+    const __m128i kD = _mm_set1_epi8('D');
+    for (;;) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
+      while (mask != 0) {
+        if (matchesAt(p + std::countr_zero(mask))) return true;
+        mask &= mask - 1;
+      }
+      if (end - p == kRound) return false;
+      p = end - (p + 16) >= kRound ? p + 16 : end - kRound;
+    }
+  }
+#endif
+  for (; end - p >= kSize; ++p) {
+    if (matchesAt(p)) return true;
   }
   return false;
 }
@@ -71,6 +95,68 @@ void renumber(LineFile::Record& line, std::int32_t number,
   line.assign(std::string_view(scratch, n));
 }
 
+std::size_t digitCount(std::int32_t number) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;
+  return static_cast<std::size_t>(end - digits);
+}
+
+// The item being read, as a place in the export, for as long as its text is the export's own
+// bytes: lines taken as they stand and without trailing spaces, one after the other with
+// their CR LF, at most one of them renumbered (which stays in the record, so it fits).
+// Returns false, leaving `place` as it was, for a line that cannot be added that way.
+// `line` is the line as read, `clippedLength` its length without trailing spaces.
+bool placeLine(MiQueue::SourceText& place, bool first, const LineFile& file,
+               std::string_view line, std::size_t clippedLength, bool numbered,
+               std::int32_t number) {
+  if (!file.lineAsInFile()) return false;
+  const std::int64_t at = file.lineStart() - 1;
+  const std::uint64_t length = static_cast<std::uint64_t>(file.lineLength() - 2);
+  if (clippedLength != length) return false;
+
+  std::int64_t end;  // where the item so far ends in the file
+  if (first) {
+    end = -1;
+  } else if (place.numbered) {
+    end = place.at + static_cast<std::int64_t>(place.head) + place.shift +
+          static_cast<std::int64_t>(place.tail);
+  } else {
+    end = place.at + static_cast<std::int64_t>(place.head);
+  }
+  if (!first && at != end + 2) return false;
+
+  if (!numbered) {
+    if (first) {
+      place = {at, length, false, 0, 0, 0};
+    } else if (place.numbered) {
+      place.tail += 2 + length;
+    } else {
+      place.head += 2 + length;
+    }
+    return true;
+  }
+  if (place.numbered && !first) return false;
+  // As renumbering builds it: the first ten characters, the number, the line from its first
+  // ")" (from its start when it has none); the kept characters must be the line's own, and
+  // the whole must fit the record uncut.
+  if (length < kKeptPrefix) return false;
+  const std::size_t close = line.find(')');
+  const std::uint64_t from = close == std::string_view::npos ? 0 : close;
+  if (kKeptPrefix + digitCount(number) + (length - from) > LineFile::kRecordLength) return false;
+  const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
+  if (first) {
+    place = {at, kKeptPrefix, true, number, shift, length - from};
+  } else {
+    place.head += 2 + kKeptPrefix;
+    place.numbered = true;
+    place.number = number;
+    place.shift = shift;
+    place.tail = length - from;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redisplay redisplay) {
@@ -80,65 +166,113 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
   state.FIN = 0;
   state.dataFound = false;
   queue.clearItems();
-  ArchivoTXA.SET(1);
+  // Texts that stand in the export as the list keeps them are not copied: the list reads
+  // them again from the export when they are asked for.
+  os::File* const source = ArchivoTXA.osFile();
+  const bool byPlace = source && queue.useSource(*source);
+  queue.reserveItems(static_cast<std::size_t>(std::max<std::int64_t>(ArchivoTXA.size(), 0) /
+                                              kBytesPerItemGuess));
+  MiQueue::SourceText place;
+  bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
 
+  // Lines are looked at where the file has them; the record is filled only when something
+  // needs it there (renumbering) and at the end, so that it holds the last line read.
+  std::string_view raw;  // the last line read, as it was read
+  bool inRecord = true;  // whether the record already shows it
+  auto next = [&] {
+    ArchivoTXA.NEXTInPlace(&raw);
+    inRecord = raw.data() == TXA_DATO.data();
+    return clip(raw);
+  };
+  auto intoRecord = [&] {
+    if (!inRecord) TXA_DATO.assign(raw);
+    inRecord = true;
+  };
+
+  // The header's later lines are read without a test for the end: a read past it fails and
+  // leaves the record as it was, so the record must show the last line by then.
+  auto nextUntested = [&] {
+    intoRecord();
+    return next();
+  };
+
+  ArchivoTXA.SET(1);
   while (!ArchivoTXA.EOF_()) {
     // A header line that fails its test is consumed: the search goes on after it.
-    ArchivoTXA.NEXT();
-    if (!is(TXA_DATO, kProgram)) continue;
-    ArchivoTXA.NEXT();
-    if (!is(TXA_DATO, kCommon)) continue;
-    ArchivoTXA.NEXT();
-    if (!is(TXA_DATO, kFrom)) continue;
-    ArchivoTXA.NEXT();
+    if (next() != kProgram) continue;
+    if (nextUntested() != kCommon) continue;
+    if (nextUntested() != kFrom) continue;
+    const std::string_view fourth = nextUntested();
     state.IDENTS = 3;
-    if (!is(TXA_DATO, kData)) continue;
+    if (fourth != kData) continue;
     state.dataFound = true;
 
     queue.MIQ_EXTRADATA.clear();
     queue.MIQ_VARIABLE.assign(kNoName);
     state.PRIMERO = 1;
+    placing = byPlace;
 
     while (!ArchivoTXA.EOF_()) {
-      ArchivoTXA.NEXT();
-      if (is(TXA_DATO, kPrompts)) {
+      std::string_view line = next();
+      if (line == kPrompts) {
         state.FIN = 1;
         break;
       }
 
-      if (holdsIdent(TXA_DATO)) {
+      const bool numbered = holdsIdent(raw);
+      LongText& text = queue.MIQ_EXTRADATA;
+      if (placing && !placeLine(place, state.PRIMERO == 1, ArchivoTXA, raw, line.size(),
+                                numbered, state.IDENTS)) {
+        // From here on the item is built as text, starting with what it has so far. A read
+        // that fails leaves it without those lines; the list's source status then tells.
+        placing = false;
+        if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
+      }
+      if (numbered) {
+        intoRecord();
         renumber(TXA_DATO, state.IDENTS, scratch);
         state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
+        line = TXA_DATO.clipped();
       }
 
       redisplay();
 
       // The item's text is built in place: each line without its trailing spaces, CR LF
       // between lines. An item is never cut, however long.
-      const std::string_view line = TXA_DATO.clipped();
-      LongText& text = queue.MIQ_EXTRADATA;
       if (state.PRIMERO == 1) {
         state.PRIMERO = 0;
-        text.assign(line.data(), line.size());
-      } else {
+        if (!placing) text.assign(line.data(), line.size());
+      } else if (!placing) {
         text.resize(clip(text).size());
         text.append(kLineBreak);
         text.append(line);
       }
 
-      const char first = TXA_DATO.data()[0];
-      if (first == '!' && TXA_DATO.data()[1] == '!') {
-        queue.appendItem();
+      // The record's first two characters; a short line is padded with spaces.
+      const char first = line.empty() ? ' ' : line[0];
+      const char second = line.size() < 2 ? ' ' : line[1];
+      if (first == '!' && second == '!') {
+        if (placing) {
+          queue.appendItem(place);
+        } else {
+          queue.appendItem();
+        }
         state.PRIMERO = 1;
         text.clear();
         queue.MIQ_VARIABLE.assign(kNoName);
+        placing = byPlace;
       }
 
       if (first != '!') queue.MIQ_VARIABLE.assign(line);
     }
+    // An item left open keeps its text in the item buffer, as the scan built it.
+    if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {
+      queue.MIQ_EXTRADATA.clear();
+    }
     if (state.FIN == 1) break;
     // Otherwise the file has ended; the search's own end test stops it.
   }
+  intoRecord();
 
   redisplay();
 }

@@ -13,6 +13,7 @@ std::string errorText(int code) {
     case kPathNotFound: return "Path Not Found";
     case kTooManyOpenFiles: return "Too Many Open Files";
     case kAccessDenied: return "Access Denied";
+    case kNotEnoughMemory: return "Not Enough Memory";
     case kWriteFault: return "Write Fault";
     case kReadFault: return "Read Fault";
     case kRecordNotAvailable: return "Record Not Available";
@@ -21,6 +22,7 @@ std::string errorText(int code) {
     case kExclusiveAccessRequired: return "Exclusive Access Required";
     case kIsDirectory: return "Is A Folder";
     case kDiskFull: return "Disk Full";
+    case kFileChanged: return "Input Changed Since It Was Read";
     default: return "Error " + std::to_string(code);
   }
 }
@@ -28,35 +30,57 @@ std::string errorText(int code) {
 int MemoryFile::readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) {
   *got = 0;
   if (offset < 0) return kReadFault;
+  const std::string& bytes = contents_->bytes;
   const auto at = static_cast<std::size_t>(offset);
-  if (at >= contents_.size()) return kNoError;
-  *got = std::min(n, contents_.size() - at);
-  std::memcpy(buffer, contents_.data() + at, *got);
+  if (at >= bytes.size()) return kNoError;
+  *got = std::min(n, bytes.size() - at);
+  std::memcpy(buffer, bytes.data() + at, *got);
   return kNoError;
 }
 
 int MemoryFile::append(const char* data, std::size_t n) {
   if (failWrites_) return failWrites_;
-  contents_.append(data, n);
+  contents_->bytes.append(data, n);
+  ++contents_->changes;
   return kNoError;
 }
 
 int MemoryFile::writeAt(std::int64_t offset, const char* data, std::size_t n) {
   if (failWrites_) return failWrites_;
   if (offset < 0) return kWriteFault;
+  std::string& bytes = contents_->bytes;
   const auto at = static_cast<std::size_t>(offset);
-  if (contents_.size() < at + n) contents_.resize(at + n, '\0');
-  if (n) std::memcpy(contents_.data() + at, data, n);
+  if (bytes.size() < at + n) bytes.resize(at + n, '\0');
+  if (n) std::memcpy(bytes.data() + at, data, n);
+  ++contents_->changes;
   return kNoError;
 }
 
 int MemoryFile::truncate(std::int64_t size) {
   if (failWrites_) return failWrites_;
   if (size < 0) return kWriteFault;
-  if (static_cast<std::size_t>(size) < contents_.size()) {
-    contents_.resize(static_cast<std::size_t>(size));
+  if (static_cast<std::size_t>(size) < contents_->bytes.size()) {
+    contents_->bytes.resize(static_cast<std::size_t>(size));
+    ++contents_->changes;
   }
   return kNoError;
+}
+
+std::unique_ptr<File> MemoryFile::reopen() {
+  return std::unique_ptr<File>(new MemoryFile(contents_));
+}
+
+Stamp MemoryFile::stamp() {
+  Stamp s;
+  s.node = reinterpret_cast<std::uintptr_t>(contents_.get());
+  s.size = size();
+  s.modified = s.changed = contents_->changes;
+  return s;
+}
+
+void MemoryFile::replaceContents(std::string bytes) {
+  contents_->bytes = std::move(bytes);
+  ++contents_->changes;
 }
 
 }  // namespace velto::os

@@ -19,6 +19,7 @@ enum Error : int {
   kPathNotFound = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
+  kNotEnoughMemory = 8,
   kRecordNotAvailable = 33,
   kFileNotOpen = 37,
   kInvalidFilename = 45,
@@ -27,12 +28,28 @@ enum Error : int {
   kWriteFault = 29,       // any other failure of a write
   kReadFault = 30,        // any other failure of a read
   kIsDirectory = 82,      // the name is a folder, which cannot be opened as a file
+  kFileChanged = 1006,    // a file read earlier was changed by someone else since
 };
 
 // The text of an error code ("File Not Found"); the code itself for an unknown one.
 std::string errorText(int code);
 
 enum class Access { kReadOnly, kReadWrite };
+
+// What tells one state of a file from another: equal stamps mean the same file, unchanged in
+// between (as far as the system records changes). A default stamp is no stamp at all.
+struct Stamp {
+  std::uint64_t device = 0;  // which file: device and file number, 0 when unknown
+  std::uint64_t node = 0;
+  std::int64_t size = -1;
+  std::int64_t modified = 0;  // last change of the contents, and of anything at all
+  std::int64_t changed = 0;
+  bool known() const { return device != 0 || node != 0; }
+  bool sameFile(const Stamp& other) const {
+    return known() && device == other.device && node == other.node;
+  }
+  bool operator==(const Stamp&) const = default;
+};
 
 // What others may do while we hold the file open.
 enum class Share {
@@ -58,6 +75,12 @@ class File {
   // Hands everything written so far to the operating system, which writes it to the disk in
   // its own time, as it does for any program that closes a file.
   virtual int flush() = 0;
+
+  // A second handle on the same file, for reading it later on, or null when this kind of file
+  // cannot give one. It stays usable when this one is closed.
+  virtual std::unique_ptr<File> reopen() { return nullptr; }
+  // The file's stamp now; a default one when it cannot be told.
+  virtual Stamp stamp() { return {}; }
 };
 
 // Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
@@ -68,24 +91,34 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
 int createFile(const std::string& name);
 
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
-// to fail its writes the way a full disk does.
+// to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.
 class MemoryFile : public File {
  public:
-  explicit MemoryFile(std::string contents = {}) : contents_(std::move(contents)) {}
+  explicit MemoryFile(std::string contents = {})
+      : contents_(std::make_shared<Contents>(Contents{std::move(contents), 0})) {}
 
-  std::int64_t size() override { return static_cast<std::int64_t>(contents_.size()); }
+  std::int64_t size() override { return static_cast<std::int64_t>(contents_->bytes.size()); }
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override;
   int append(const char* data, std::size_t n) override;
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override;
   int truncate(std::int64_t size) override;
   int flush() override { return failWrites_; }
+  std::unique_ptr<File> reopen() override;
+  Stamp stamp() override;
 
-  const std::string& contents() const { return contents_; }
+  const std::string& contents() const { return contents_->bytes; }
   // From now on every write, truncation and flush fails with `code` (0 lifts it).
   void failWritesWith(int code) { failWrites_ = code; }
+  // Changes the bytes as another program would, behind every handle's back.
+  void replaceContents(std::string bytes);
 
  private:
-  std::string contents_;
+  struct Contents {
+    std::string bytes;
+    std::int64_t changes;  // counts every change, standing in for the time of the last one
+  };
+  explicit MemoryFile(std::shared_ptr<Contents> shared) : contents_(std::move(shared)) {}
+  std::shared_ptr<Contents> contents_;
   int failWrites_ = kNoError;
 };
 

@@ -203,6 +203,26 @@ class PosixFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  // The same open file, not the same name: a file renamed or replaced meanwhile is not
+  // picked up. It shares this handle's sharing holds, which last until both are closed.
+  std::unique_ptr<File> reopen() override {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  Stamp stamp() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return {};
+    Stamp s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.node = static_cast<std::uint64_t>(st.st_ino);
+    s.size = st.st_size;
+    s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+  }
+
  private:
   int fd_;
 };

@@ -111,6 +111,27 @@ class WinFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  std::unique_ptr<File> reopen() override {
+    HANDLE h = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, h_, self, &h, 0, FALSE, DUPLICATE_SAME_ACCESS)) return nullptr;
+    return std::make_unique<WinFile>(h);
+  }
+
+  Stamp stamp() override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h_, &info)) return {};
+    Stamp s;
+    s.device = info.dwVolumeSerialNumber;
+    s.node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    s.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    s.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    s.changed = s.modified;
+    return s;
+  }
+
  private:
   int write(DWORD low, DWORD high, const char* data, std::size_t n, bool atEnd) {
     std::uint64_t at = (static_cast<std::uint64_t>(high) << 32) | low;

@@ -1,6 +1,7 @@
 #include "text/item_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -15,7 +16,58 @@ namespace {
 constexpr std::size_t kBlockSize = std::size_t{4} << 20;
 constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 
+// Reading texts back from the source: a run of neighbouring entries (a writer going through
+// the list) is served from one large read; a lone entry elsewhere reads only its own bytes.
+constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+constexpr std::int64_t kNearby = 64 << 10;
+
+struct Digits {
+  char text[16];
+  std::size_t size;
+};
+
+Digits digitsOf(std::int32_t number) {
+  Digits d{};
+  const auto [end, ec] = std::to_chars(d.text, d.text + sizeof d.text, number);
+  (void)ec;
+  d.size = static_cast<std::size_t>(end - d.text);
+  return d;
+}
+
 }  // namespace
+
+const char* MiQueue::SourceReader::read(std::int64_t at, std::size_t n, int* error) {
+  if (at < 0) {
+    *error = os::kReadFault;
+    return nullptr;
+  }
+  if (at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
+    return buffer_.data() + (at - start_);
+  }
+  const bool ahead = length_ > 0 && at >= start_ &&
+                     at <= start_ + static_cast<std::int64_t>(length_) + kNearby;
+  const std::size_t want = ahead ? std::max(n, kReadAhead) : n;
+  try {
+    if (buffer_.size() < want) buffer_.resize(want);
+  } catch (const std::bad_alloc&) {
+    *error = os::kReadFault;
+    return nullptr;
+  }
+  start_ = at;
+  length_ = 0;
+  std::size_t got = 0;
+  if (int err = file_->readAt(at, buffer_.data(), want, &got)) {
+    *error = err;
+    return nullptr;
+  }
+  length_ = got;
+  if (got < n) {
+    // The source is shorter than when its texts were placed: someone cut it.
+    *error = os::kFileChanged;
+    return nullptr;
+  }
+  return buffer_.data();
+}
 
 MiQueue::MiQueue() = default;
 MiQueue::~MiQueue() = default;
@@ -27,6 +79,93 @@ void MiQueue::clearItems() {
   blockFree_ = nullptr;
   blockLeft_ = 0;
   current_ = 0;
+  source_.reset();
+  sourceStamp_ = {};
+  sourceError_ = 0;
+  scratch_.clear();
+  scratch_.shrink_to_fit();
+}
+
+bool MiQueue::useSource(os::File& file) {
+  source_.reset();
+  sourceError_ = 0;
+  sourceStamp_ = file.stamp();
+  if (!sourceStamp_.known()) return false;
+  std::unique_ptr<os::File> own = file.reopen();
+  if (!own) return false;
+  try {
+    source_ = std::make_unique<SourceReader>(std::move(own));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool MiQueue::sourceIs(os::File& file) {
+  return source_ && sourceStamp_.sameFile(file.stamp());
+}
+
+int MiQueue::sourceStatus() {
+  if (!source_) return 0;
+  if (sourceError_) return sourceError_;
+  if (!(source_->file().stamp() == sourceStamp_)) sourceError_ = os::kFileChanged;
+  return sourceError_;
+}
+
+bool MiQueue::copySourceTexts() {
+  if (!source_) return true;
+  for (Entry& e : entries_) {
+    if (e.kind == Kind::kCopy) continue;
+    if (!sourceText(e, scratch_)) return false;
+    const char* kept = keep(scratch_);
+    if (!kept) return false;
+    e.text = kept;
+    e.kind = Kind::kCopy;
+  }
+  source_.reset();
+  sourceError_ = 0;
+  return true;
+}
+
+bool MiQueue::readSourceText(const SourceText& where, LongText& out) {
+  return sourceText(where.at, where.head, where.numbered, where.number, where.shift, where.tail,
+                    out);
+}
+
+bool MiQueue::sourceText(const Entry& e, LongText& out) {
+  const bool numbered = e.kind == Kind::kSourceNumbered;
+  return sourceText(e.at, e.head, numbered, e.number, e.shift, numbered ? e.length : 0, out);
+}
+
+bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
+                         std::int32_t shift, std::uint64_t tail, LongText& out) {
+  if (!source_) return false;
+  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
+  const std::int64_t tailAt = headEnd + shift;
+  const std::int64_t end =
+      numbered ? std::max(headEnd, tailAt + static_cast<std::int64_t>(tail)) : headEnd;
+  if (numbered && tailAt < at) {
+    sourceError_ = os::kReadFault;
+    return false;
+  }
+  int err = 0;
+  const char* bytes = source_->read(at, static_cast<std::size_t>(end - at), &err);
+  if (!bytes) {
+    sourceError_ = err;
+    return false;
+  }
+  try {
+    out.assign(bytes, static_cast<std::size_t>(head));
+    if (numbered) {
+      const Digits d = digitsOf(number);
+      out.append(d.text, d.size);
+      out.append(bytes + (tailAt - at), static_cast<std::size_t>(tail));
+    }
+  } catch (const std::bad_alloc&) {
+    sourceError_ = os::kReadFault;
+    return false;
+  }
+  return true;
 }
 
 const char* MiQueue::keep(std::string_view text) {
@@ -57,12 +196,10 @@ const char* MiQueue::keep(std::string_view text) {
   return at;
 }
 
-bool MiQueue::appendItem() {
+bool MiQueue::roomForOne() {
   if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return false;
   }
-  const std::string_view text = clip(MIQ_EXTRADATA);
-  // Room first, so that running out of memory leaves the list as it was.
   if (entries_.size() == entries_.capacity()) {
     try {
       entries_.reserve(entries_.capacity() * 2 + 16);
@@ -70,15 +207,53 @@ bool MiQueue::appendItem() {
       return false;
     }
   }
-  const char* kept = keep(text);
-  if (!kept) return false;
-  Entry& e = entries_.emplace_back();
-  e.text = kept;
-  e.length = text.size();
-  std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
-  std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
+  return true;
+}
+
+bool MiQueue::addEntry(const Entry& e) {
+  // Room first, so that running out of memory leaves the list as it was.
+  if (!roomForOne()) return false;
+  Entry& added = entries_.emplace_back(e);
+  std::memcpy(added.variable, MIQ_VARIABLE.data(), kVariableLength);
+  std::memcpy(added.trans, MIQ_TRANS.data(), kTransLength);
   current_ = itemCount();
   return true;
+}
+
+bool MiQueue::appendItem() {
+  if (!roomForOne()) return false;
+  const std::string_view text = clip(MIQ_EXTRADATA);
+  Entry e{};
+  e.text = keep(text);
+  if (!e.text) return false;
+  e.length = text.size();
+  e.kind = Kind::kCopy;
+  return addEntry(e);
+}
+
+bool MiQueue::appendItem(const SourceText& where) {
+  if (!source_) return false;
+  Entry e{};
+  e.at = where.at;
+  e.head = where.head;
+  e.kind = Kind::kSource;
+  if (where.numbered) {
+    e.kind = Kind::kSourceNumbered;
+    e.number = where.number;
+    e.shift = where.shift;
+    e.length = where.tail;
+  }
+  return addEntry(e);
+}
+
+void MiQueue::reserveItems(std::size_t count) {
+  count = std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max());
+  if (count <= entries_.capacity()) return;
+  try {
+    entries_.reserve(count);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the list grows as it goes.
+  }
 }
 
 const MiQueue::Entry* MiQueue::at(std::int32_t position) const {
@@ -90,9 +265,16 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (position == 0) current_ = 0;
   const Entry* e = at(position);
   if (!e) return false;
+  if (e->kind == Kind::kCopy) {
+    MIQ_EXTRADATA.assign(e->text, e->length);
+  } else if (!sourceText(*e, scratch_)) {
+    current_ = 0;
+    return false;
+  } else {
+    MIQ_EXTRADATA.swap(scratch_);
+  }
   MIQ_VARIABLE.assign(clip({e->variable, kVariableLength}));
   MIQ_TRANS.assign(clip({e->trans, kTransLength}));
-  MIQ_EXTRADATA.assign(e->text, e->length);
   current_ = position;
   return true;
 }
@@ -102,8 +284,18 @@ bool MiQueue::storeItem() {
   Entry& e = entries_[static_cast<std::size_t>(current_) - 1];
   const std::string_view text = clip(MIQ_EXTRADATA);
   // The window only changes the mark: the text is then the one already kept. A different
-  // text that fits overwrites the entry's own bytes; a longer one needs new room.
-  if (text != std::string_view(e.text, e.length)) {
+  // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
+  // new text for an entry kept by place.
+  if (e.kind != Kind::kCopy) {
+    const bool same = sourceText(e, scratch_) && text == scratch_;
+    if (!same) {
+      const char* kept = keep(text);
+      if (!kept) return false;
+      e.text = kept;
+      e.length = text.size();
+      e.kind = Kind::kCopy;
+    }
+  } else if (text != std::string_view(e.text, e.length)) {
     if (text.size() <= e.length && e.length > 0) {
       std::memcpy(const_cast<char*>(e.text), text.data(), text.size());
     } else {
@@ -137,9 +329,13 @@ std::string_view MiQueue::transAt(std::int32_t position) const {
   return e ? std::string_view(e->trans, kTransLength) : std::string_view();
 }
 
-std::string_view MiQueue::extraDataAt(std::int32_t position) const {
+LongText MiQueue::extraDataAt(std::int32_t position) {
   const Entry* e = at(position);
-  return e ? std::string_view(e->text, e->length) : std::string_view();
+  if (!e) return {};
+  if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
+  LongText text;
+  if (!sourceText(*e, text)) text.clear();
+  return text;
 }
 
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {

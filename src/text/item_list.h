@@ -5,6 +5,12 @@
 // text in a shared arena without its trailing spaces. A million entries cost their text and
 // a few dozen bytes each, not the full width of the buffer.
 //
+// A text that stands in the export just as the entry holds it (lines as they are in the file,
+// perhaps one of them renumbered) need not be copied at all: given the export as its source,
+// the list keeps where the text is and reads it again when it is asked for. The list then
+// watches the source: once someone else changes it, sourceStatus() says so, and a writer must
+// not trust those texts.
+//
 // Positions are 1-based. The current entry is the one last fetched or appended; storeItem
 // writes there. There is none after clearItems, after sortItems and after a fetch of 0.
 // No operation reports to the user; the ones that can fail say so in their result, which the
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "platform/large_block.h"
+#include "platform/os_file.h"
 #include "text/fixed_text.h"
 
 namespace velto {
@@ -39,15 +46,50 @@ class MiQueue {
   MiQueue(const MiQueue&) = delete;
   MiQueue& operator=(const MiQueue&) = delete;
 
-  // Removes every entry and releases their texts. The item buffer is left as it is.
+  // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
+  // the digits of `number` and `tail` bytes from `at + head + shift` (the rest of that line
+  // and any lines after it; `shift` may go back into the head's last ten bytes).
+  struct SourceText {
+    std::int64_t at = 0;
+    std::uint64_t head = 0;
+    bool numbered = false;
+    std::int32_t number = 0;
+    std::int32_t shift = 0;
+    std::uint64_t tail = 0;
+  };
+
+  // Removes every entry and releases their texts, and lets go of the source. The item buffer
+  // is left as it is.
   void clearItems();
+  // Takes `file` as the source of texts appended by place from now on: the list keeps a
+  // handle of its own and the file's stamp. False (no source) when the file cannot give one.
+  bool useSource(os::File& file);
+  bool hasSource() const { return source_ != nullptr; }
+  // Whether the source is `file` itself, whatever the handle.
+  bool sourceIs(os::File& file);
+  // 0 while the source is as it was taken (or there is none); kFileChanged once it changed,
+  // or the error of a read of it that failed.
+  int sourceStatus();
+  // Turns every text kept by place into a copy and lets go of the source, e.g. before the
+  // source itself is written over. False when memory runs out or a read fails (sourceStatus
+  // then tells which); entries already copied stay so.
+  bool copySourceTexts();
+  // Reads the text at `where` into `out`, as an entry appended with it would give it back.
+  bool readSourceText(const SourceText& where, LongText& out);
   // Adds a copy of the item buffer as the last entry, which becomes the current one.
   // False, with the list unchanged, when memory runs out or the count would pass the
   // largest 32-bit position.
   bool appendItem();
+  // The same, with the text at `where` in the source in place of MIQ_EXTRADATA, which is not
+  // looked at. False also without a source.
+  bool appendItem(const SourceText& where);
+  // Room for `count` entries, a hint to spare growing the list step by step.
+  void reserveItems(std::size_t count);
   std::int32_t itemCount() const { return static_cast<std::int32_t>(entries_.size()); }
   // Copies the entry at `position` into the item buffer and makes it current. Outside
-  // 1..itemCount nothing is copied (false); position 0 also leaves no current entry.
+  // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
+  // kept by place that cannot be read again leaves the buffer as it was and no current entry
+  // (false; sourceStatus says why).
   bool fetchItem(std::int32_t position);
   // Copies the item buffer over the current entry, in its place. False without one.
   bool storeItem();
@@ -57,28 +99,64 @@ class MiQueue {
   // Read access for views over the list, leaving the item buffer and the current entry alone.
   // Name and mark come at their full widths (20 and 2 characters, padded with spaces), the
   // text without trailing spaces. A position outside the list gives the empty view. A view
-  // stays valid until the list is next changed.
+  // stays valid until the list is next changed. The text comes as a copy (empty when a text
+  // kept by place cannot be read).
   std::string_view variableAt(std::int32_t position) const;
   std::string_view transAt(std::int32_t position) const;
-  std::string_view extraDataAt(std::int32_t position) const;
+  LongText extraDataAt(std::int32_t position);
   // Sets the mark of the entry at `position` (cut or padded to 2 characters) without going
   // through the item buffer, which stays as it is, as does the current entry. False outside
   // the list.
   bool setTransAt(std::int32_t position, std::string_view mark);
 
  private:
+  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered };
   struct Entry {
-    const char* text;
-    std::size_t length;
+    union {
+      const char* text;  // kCopy: the text in the arena
+      std::int64_t at;   // otherwise: where it begins in the source
+    };
+    std::uint64_t length;  // kCopy: of the text; otherwise of the tail after the number
+    std::uint64_t head;    // from the source: bytes from `at` before the number, if any
+    std::int32_t number;
+    std::int32_t shift;
+    Kind kind;
     char variable[kVariableLength];
     char trans[kTransLength];
+  };
+
+  // Reads what an entry's text is made of from the source, the same way for both kinds of
+  // callers; the last one taken through sourceText below.
+  class SourceReader {
+   public:
+    explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
+    os::File& file() { return *file_; }
+    // The n bytes from `at`, valid until the next read; null when they are not all there.
+    const char* read(std::int64_t at, std::size_t n, int* error);
+
+   private:
+    std::unique_ptr<os::File> file_;
+    std::vector<char> buffer_;
+    std::int64_t start_ = 0;
+    std::size_t length_ = 0;
   };
 
   // Copies `text` into the arena; null when memory runs out.
   const char* keep(std::string_view text);
   const Entry* at(std::int32_t position) const;
+  // Whether one more entry fits, making room for it.
+  bool roomForOne();
+  bool addEntry(const Entry& e);
+  // The text of an entry kept by place into `out`.
+  bool sourceText(const Entry& e, LongText& out);
+  bool sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
+                  std::int32_t shift, std::uint64_t tail, LongText& out);
 
   std::vector<Entry> entries_;
+  std::unique_ptr<SourceReader> source_;
+  os::Stamp sourceStamp_;
+  int sourceError_ = 0;
+  LongText scratch_;
   std::vector<os::LargeBlock> blocks_;
   char* blockFree_ = nullptr;  // next free byte of the last shared block
   std::size_t blockLeft_ = 0;  // bytes left there

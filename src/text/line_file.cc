@@ -148,34 +148,68 @@ bool LineFile::EOF_() {
   if (writeBufLen_ == 0 && rel >= 0 && rel < static_cast<std::int64_t>(readBufLen_)) {
     return readBuf_[static_cast<std::size_t>(rel)] == kCtrlZ;
   }
-  const int c = byteAt(position_);
-  return c < 0 || c == kCtrlZ;
+  // Looked at without moving the buffer, so that a line read in place stays where it is.
+  if (writeBufLen_) flushWrites();  // reads must see our own appends
+  char c = 0;
+  std::size_t got = 0;
+  if (file_->readAt(position_, &c, 1, &got) != 0 || got == 0) return true;
+  return c == kCtrlZ;
+}
+
+// Nearly every line is plain text ended by CR LF, with its whole window already buffered.
+// Returns the start of such a line at the read position, with *end at its CR; null for any
+// other case, which nextLine handles.
+inline const char* LineFile::plainLine(const char** end) const {
+  if (!file_ || !positioned_ || position_ >= size_ || writeBufLen_ != 0) return nullptr;
+  const std::int64_t rel = position_ - readBufStart_;
+  if (rel < 0 ||
+      rel + static_cast<std::int64_t>(kLineWindow) > static_cast<std::int64_t>(readBufLen_)) {
+    return nullptr;
+  }
+  const char* const begin = readBuf_.data() + rel;
+  const char* const q = findSpecial(begin, begin + kRecordLength);
+  if (q[0] != kCR || q[1] != kLF) return nullptr;
+  *end = q;
+  return begin;
+}
+
+inline void LineFile::takePlainLine(const char* begin, const char* end) {
+  lineStart_ = position_ + 1;
+  lineLength_ = (end - begin) + 2;
+  lineAsInFile_ = true;
+  position_ += lineLength_;
+  error_ = 0;
 }
 
 int LineFile::NEXT() {
+  const char* end;
+  if (const char* begin = plainLine(&end)) {
+    record_.assign(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    takePlainLine(begin, end);
+    return 0;
+  }
   if (!file_) return fail(os::kFileNotOpen);
   if (!positioned_ || position_ >= size_) {
     positioned_ = false;
     return fail(os::kRecordNotAvailable);
   }
-  // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
-  const std::int64_t rel = position_ - readBufStart_;
-  if (writeBufLen_ == 0 && rel >= 0 &&
-      rel + static_cast<std::int64_t>(kLineWindow) <= static_cast<std::int64_t>(readBufLen_)) {
-    const char* const begin = readBuf_.data() + rel;
-    const char* const q = findSpecial(begin, begin + kRecordLength);
-    if (q[0] == kCR && q[1] == kLF) {
-      record_.assign(std::string_view(begin, static_cast<std::size_t>(q - begin)));
-      lineStart_ = position_ + 1;
-      lineLength_ = (q - begin) + 2;
-      position_ += lineLength_;
-      return error_ = 0;
-    }
-  }
   return nextLine();
 }
 
+int LineFile::NEXTInPlace(std::string_view* line) {
+  const char* end;
+  if (const char* begin = plainLine(&end)) {
+    *line = std::string_view(begin, static_cast<std::size_t>(end - begin));
+    takePlainLine(begin, end);
+    return 0;
+  }
+  const int err = NEXT();
+  *line = record_.view().substr(0, record_.dirtyLength());
+  return err;
+}
+
 int LineFile::nextLine() {
+  lineAsInFile_ = false;
   const std::size_t avail = fill(position_);
   const char* const begin = readBuf_.data() + (position_ - readBufStart_);
   if (avail == 0 || *begin == kCtrlZ) {
@@ -260,6 +294,8 @@ int LineFile::nextLine() {
 
   lineStart_ = position_ + 1;
   lineLength_ = next - position_;
+  // A lone CR is stored as it stands; tabs and cut lines are not as in the file.
+  lineAsInFile_ = complete && !expanded;
   position_ = next;
   return error_ = 0;
 }

@@ -53,6 +53,13 @@ class LineFile {
   bool EOF_();
   // The line at the read position into the record; moves the position behind it.
   int NEXT();
+  // NEXT for a reader that only looks at the line: a line taken as the file holds it (see
+  // lineAsInFile) is not copied, *line views it in the read buffer until the next NEXT,
+  // NEXTInPlace, SET, ADD, EMPTY or close (EOF_ leaves it alone), and the record stays as it
+  // was. Any other line goes into the record as NEXT
+  // puts it, and *line is then the record's content up to its dirty mark. Whoever reads this
+  // way and needs the record to show the line puts it there.
+  int NEXTInPlace(std::string_view* line);
   // Cuts the file to 0 bytes; needs write access that others do not share. The old bytes are
   // written over in place and whatever is left of them is cut off at the next flush or close,
   // which is far cheaper for a large file than giving it all back and growing it again.
@@ -67,6 +74,12 @@ class LineFile {
   // Start and length (line end included) of the line the last successful NEXT consumed.
   std::int64_t lineStart() const { return lineStart_; }
   std::int64_t lineLength() const { return lineLength_; }
+  // Whether the last successful NEXT took its line as the file holds it: every byte up to a
+  // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut), so the record's content is
+  // the file's bytes from lineStart() for lineLength() - 2.
+  bool lineAsInFile() const { return lineAsInFile_; }
+  // The open file, for those who read it on their own (null when closed).
+  os::File* osFile() const { return file_.get(); }
 
  private:
   int fail(int code) { return error_ = code; }
@@ -78,6 +91,8 @@ class LineFile {
   // (at most the buffer's size, fewer only at the end of the file).
   // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
   int nextLine();
+  const char* plainLine(const char** end) const;
+  void takePlainLine(const char* begin, const char* end);
   std::size_t fill(std::int64_t offset);
   std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
@@ -92,6 +107,7 @@ class LineFile {
   std::int64_t position_ = 0;  // 0-based offset of the next read
   std::int64_t lineStart_ = 0;
   std::int64_t lineLength_ = 0;
+  bool lineAsInFile_ = false;
   int error_ = 0;
 
   std::vector<char> readBuf_;
