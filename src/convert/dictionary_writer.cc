@@ -59,17 +59,18 @@ int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
   }
 
   const std::int32_t n = queue.itemCount();
-  std::int32_t fetched = 0;
+  MiQueue::TextParts text;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
-    // Only a marked entry's text is needed.
-    if (!equals(queue.transAt(INDICE), "SI"sv)) continue;
-    if (!queue.fetchItem(INDICE)) return sourceFailure(queue);
-    fetched = INDICE;
+    // Only a marked entry's text is needed; it goes from the list to the file without
+    // passing through the item buffer. (The mark is 2 characters: equal to "SI" once padded
+    // only when it is "SI".)
+    if (queue.transAt(INDICE) != "SI"sv) continue;
+    if (!queue.textPartsAt(INDICE, text)) return sourceFailure(queue);
     // Written whole: an entry longer than the record keeps every one of its lines.
-    if (int err = Output.ADD(queue.MIQ_EXTRADATA)) return err;
+    if (int err = Output.ADD(text.head, text.digits(), text.tail)) return err;
   }
-  // The item buffer ends holding the last entry, as a fetch of every one would leave it.
-  if (n > 0 && fetched != n && !queue.fetchItem(n)) return sourceFailure(queue);
+  // The item buffer ends holding the last entry, as fetching every one would leave it.
+  if (n > 0 && !queue.fetchItem(n)) return sourceFailure(queue);
   // The export changed while it was being copied: what was written cannot be trusted.
   if (int err = queue.sourceStatus()) return err;
 

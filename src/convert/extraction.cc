@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -70,19 +71,26 @@ bool holdsIdent(std::string_view line) {
 
 // Replaces the number of an IDENT( line: its first ten characters, the new number, then the
 // line again from its first ")" (from its start when it has none), cut to the record.
-void renumber(LineFile::Record& line, std::int32_t number,
+// The decimal digits of a new number.
+struct Number {
+  char digits[16];
+  std::size_t size;
+  explicit Number(std::int32_t value) {
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    size = static_cast<std::size_t>(end - digits);
+  }
+};
+
+void renumber(LineFile::Record& line, const Number& number,
               char (&scratch)[LineFile::kRecordLength]) {
   const std::string_view all = line.view();
   const std::size_t close = find(")"sv, line);
   std::size_t n = 0;
   std::memcpy(scratch, all.data(), kKeptPrefix);
   n += kKeptPrefix;
-  char digits[16];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  const std::size_t d = static_cast<std::size_t>(end - digits);
-  std::memcpy(scratch + n, digits, d);
-  n += d;
+  std::memcpy(scratch + n, number.digits, number.size);
+  n += number.size;
   // The tail runs to the end of the record; past the dirty mark it is spaces only, which the
   // assignment pads back in, so it is enough to copy up to the mark.
   const std::size_t from = close == 0 ? 0 : close - 1;
@@ -95,13 +103,6 @@ void renumber(LineFile::Record& line, std::int32_t number,
   line.assign(std::string_view(scratch, n));
 }
 
-std::size_t digitCount(std::int32_t number) {
-  char digits[16];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  return static_cast<std::size_t>(end - digits);
-}
-
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
@@ -109,7 +110,7 @@ std::size_t digitCount(std::int32_t number) {
 // `line` is the line as read, `clippedLength` its length without trailing spaces.
 bool placeLine(MiQueue::SourceText& place, bool first, const LineFile& file,
                std::string_view line, std::size_t clippedLength, bool numbered,
-               std::int32_t number) {
+               std::int32_t number, std::size_t digitCount) {
   if (!file.lineAsInFile()) return false;
   const std::int64_t at = file.lineStart() - 1;
   const std::uint64_t length = static_cast<std::uint64_t>(file.lineLength() - 2);
@@ -143,7 +144,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, const LineFile& file,
   if (length < kKeptPrefix) return false;
   const std::size_t close = line.find(')');
   const std::uint64_t from = close == std::string_view::npos ? 0 : close;
-  if (kKeptPrefix + digitCount(number) + (length - from) > LineFile::kRecordLength) return false;
+  if (kKeptPrefix + digitCount + (length - from) > LineFile::kRecordLength) return false;
   const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
   if (first) {
     place = {at, kKeptPrefix, true, number, shift, length - from};
@@ -179,14 +180,18 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
   // needs it there (renumbering) and at the end, so that it holds the last line read.
   std::string_view raw;  // the last line read, as it was read
   bool inRecord = true;  // whether the record already shows it
+  std::optional<Number> pending;  // the number it is still to be given there
   auto next = [&] {
     ArchivoTXA.NEXTInPlace(&raw);
     inRecord = raw.data() == TXA_DATO.data();
+    pending.reset();
     return clip(raw);
   };
   auto intoRecord = [&] {
     if (!inRecord) TXA_DATO.assign(raw);
     inRecord = true;
+    if (pending) renumber(TXA_DATO, *pending, scratch);
+    pending.reset();
   };
 
   // The header's later lines are read without a test for the end: a read past it fails and
@@ -220,19 +225,26 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       }
 
       const bool numbered = holdsIdent(raw);
+      const Number number(numbered ? state.IDENTS : 0);
       LongText& text = queue.MIQ_EXTRADATA;
       if (placing && !placeLine(place, state.PRIMERO == 1, ArchivoTXA, raw, line.size(),
-                                numbered, state.IDENTS)) {
+                                numbered, state.IDENTS, number.size)) {
         // From here on the item is built as text, starting with what it has so far. A read
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
         if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
       }
       if (numbered) {
-        intoRecord();
-        renumber(TXA_DATO, state.IDENTS, scratch);
+        // The renumbered line keeps its first characters, so a placed one that begins with
+        // "!" is not looked at again: it is put into the record only if it stays the last.
+        if (placing && raw[0] == '!') {
+          pending = number;
+        } else {
+          intoRecord();
+          renumber(TXA_DATO, number, scratch);
+          line = TXA_DATO.clipped();
+        }
         state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
-        line = TXA_DATO.clipped();
       }
 
       redisplay();

@@ -21,19 +21,6 @@ constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 constexpr std::size_t kReadAhead = std::size_t{1} << 20;
 constexpr std::int64_t kNearby = 64 << 10;
 
-struct Digits {
-  char text[16];
-  std::size_t size;
-};
-
-Digits digitsOf(std::int32_t number) {
-  Digits d{};
-  const auto [end, ec] = std::to_chars(d.text, d.text + sizeof d.text, number);
-  (void)ec;
-  d.size = static_cast<std::size_t>(end - d.text);
-  return d;
-}
-
 }  // namespace
 
 const char* MiQueue::SourceReader::read(std::int64_t at, std::size_t n, int* error) {
@@ -139,6 +126,22 @@ bool MiQueue::sourceText(const Entry& e, LongText& out) {
 
 bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                          std::int32_t shift, std::uint64_t tail, LongText& out) {
+  TextParts parts;
+  if (!sourceParts(at, head, numbered, number, shift, tail, parts)) return false;
+  try {
+    out.reserve(parts.head.size() + parts.digitCount + parts.tail.size());
+    out.assign(parts.head);
+    out.append(parts.digits());
+    out.append(parts.tail);
+  } catch (const std::bad_alloc&) {
+    sourceError_ = os::kReadFault;
+    return false;
+  }
+  return true;
+}
+
+bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
+                          std::int32_t shift, std::uint64_t tail, TextParts& parts) {
   if (!source_) return false;
   const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
   const std::int64_t tailAt = headEnd + shift;
@@ -154,18 +157,31 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
     sourceError_ = err;
     return false;
   }
-  try {
-    out.assign(bytes, static_cast<std::size_t>(head));
-    if (numbered) {
-      const Digits d = digitsOf(number);
-      out.append(d.text, d.size);
-      out.append(bytes + (tailAt - at), static_cast<std::size_t>(tail));
-    }
-  } catch (const std::bad_alloc&) {
-    sourceError_ = os::kReadFault;
-    return false;
+  parts.head = std::string_view(bytes, static_cast<std::size_t>(head));
+  parts.tail = {};
+  parts.digitCount = 0;
+  if (numbered) {
+    const auto [last, ec] =
+        std::to_chars(parts.digitText, parts.digitText + sizeof parts.digitText, number);
+    (void)ec;
+    parts.digitCount = static_cast<std::size_t>(last - parts.digitText);
+    parts.tail = std::string_view(bytes + (tailAt - at), static_cast<std::size_t>(tail));
   }
   return true;
+}
+
+bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts) {
+  const Entry* e = at(position);
+  if (!e) return false;
+  if (e->kind == Kind::kCopy) {
+    parts.head = std::string_view(e->text, e->length);
+    parts.tail = {};
+    parts.digitCount = 0;
+    return true;
+  }
+  const bool numbered = e->kind == Kind::kSourceNumbered;
+  return sourceParts(e->at, e->head, numbered, e->number, e->shift, numbered ? e->length : 0,
+                     parts);
 }
 
 const char* MiQueue::keep(std::string_view text) {

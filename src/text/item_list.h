@@ -96,6 +96,19 @@ class MiQueue {
   // Ascending order of MIQ_VARIABLE by `compare`; equal keys keep their relative order.
   void sortItems();
 
+  // The text of the entry at `position` without copying it, in up to three parts: `head`,
+  // the digits of a renumbered line, `tail`. The views are of the kept copy or of the source
+  // as read, valid until the list next reads its source or changes. False outside the list
+  // or when a text kept by place cannot be read (sourceStatus says why).
+  struct TextParts {
+    std::string_view head;
+    std::string_view tail;
+    char digitText[16];
+    std::size_t digitCount = 0;
+    std::string_view digits() const { return {digitText, digitCount}; }
+  };
+  bool textPartsAt(std::int32_t position, TextParts& parts);
+
   // Read access for views over the list, leaving the item buffer and the current entry alone.
   // Name and mark come at their full widths (20 and 2 characters, padded with spaces), the
   // text without trailing spaces. A position outside the list gives the empty view. A view
@@ -151,6 +164,8 @@ class MiQueue {
   bool sourceText(const Entry& e, LongText& out);
   bool sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                   std::int32_t shift, std::uint64_t tail, LongText& out);
+  bool sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
+                   std::int32_t shift, std::uint64_t tail, TextParts& parts);
 
   std::vector<Entry> entries_;
   std::unique_ptr<SourceReader> source_;

@@ -16,7 +16,7 @@ namespace {
 constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kTab = 9;
-constexpr char kCtrlZ = 26;
+constexpr char kCtrlZ = LineFile::kCtrlZ;
 constexpr std::size_t kTabStop = 8;
 // The most bytes one record can consume before its line end is decided: every stored
 // character takes at most one byte, then CR LF.
@@ -142,12 +142,8 @@ inline std::size_t LineFile::fill(std::int64_t offset) {
   return refill(offset);
 }
 
-bool LineFile::EOF_() {
+bool LineFile::endOutsideBuffer() {
   if (!file_ || !positioned_ || position_ >= size_) return true;
-  const std::int64_t rel = position_ - readBufStart_;
-  if (writeBufLen_ == 0 && rel >= 0 && rel < static_cast<std::int64_t>(readBufLen_)) {
-    return readBuf_[static_cast<std::size_t>(rel)] == kCtrlZ;
-  }
   // Looked at without moving the buffer, so that a line read in place stays where it is.
   if (writeBufLen_) flushWrites();  // reads must see our own appends
   char c = 0;
@@ -319,14 +315,24 @@ int LineFile::EMPTY() {
 
 int LineFile::ADD() { return ADD(record_.clipped()); }
 
-int LineFile::ADD(std::string_view text) {
+int LineFile::ADD(std::string_view text) { return ADD(text, {}, {}); }
+
+int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
   if (!file_) return fail(os::kFileNotOpen);
   if (readOnly()) return fail(os::kAccessDenied);
-  text = clip(text);
-  if (int err = writeBytes(text.data(), text.size())) return fail(err);
+  // Trailing spaces of the whole line go, whichever parts they are in.
+  c = clip(c);
+  if (c.empty()) {
+    b = clip(b);
+    if (b.empty()) a = clip(a);
+  }
+  for (std::string_view part : {a, b, c}) {
+    if (part.empty()) continue;
+    if (int err = writeBytes(part.data(), part.size())) return fail(err);
+  }
   static constexpr char kLineEnd[2] = {kCR, kLF};
   if (int err = writeBytes(kLineEnd, 2)) return fail(err);
-  size_ += static_cast<std::int64_t>(text.size()) + 2;
+  size_ += static_cast<std::int64_t>(a.size() + b.size() + c.size()) + 2;
   return error_ = 0;
 }
 

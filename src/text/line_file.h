@@ -24,6 +24,7 @@ namespace velto {
 class LineFile {
  public:
   static constexpr std::size_t kRecordLength = 1000;
+  static constexpr char kCtrlZ = 26;  // ends the data of a file
   using Record = FixedText<kRecordLength>;
 
   // `readBuffer` and `writeBuffer` are the sizes in bytes of the two buffers.
@@ -50,7 +51,15 @@ class LineFile {
   int SET(std::int64_t position = 1);
   // True when no record can be read at the read position. Reads nothing.
   // (Named with the underscore because <cstdio> owns the plain name as a macro.)
-  bool EOF_();
+  bool EOF_() {
+    // Nearly always the read position is in the buffer: a look at one byte.
+    const std::int64_t rel = position_ - readBufStart_;
+    if (positioned_ && position_ < size_ && writeBufLen_ == 0 && rel >= 0 &&
+        rel < static_cast<std::int64_t>(readBufLen_)) {
+      return readBuf_[static_cast<std::size_t>(rel)] == kCtrlZ;
+    }
+    return endOutsideBuffer();
+  }
   // The line at the read position into the record; moves the position behind it.
   int NEXT();
   // NEXT for a reader that only looks at the line: a line taken as the file holds it (see
@@ -69,6 +78,8 @@ class LineFile {
   // Appends `text` without its trailing spaces, then CR LF: the way ADD writes a record, for a
   // text that may be longer than the record.
   int ADD(std::string_view text);
+  // The same for a text given in three parts, one after the other.
+  int ADD(std::string_view a, std::string_view b, std::string_view c);
 
   int errorCode() const { return error_; }
   // Start and length (line end included) of the line the last successful NEXT consumed.
@@ -91,6 +102,7 @@ class LineFile {
   // (at most the buffer's size, fewer only at the end of the file).
   // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
   int nextLine();
+  bool endOutsideBuffer();
   const char* plainLine(const char** end) const;
   void takePlainLine(const char* begin, const char* end);
   std::size_t fill(std::int64_t offset);
