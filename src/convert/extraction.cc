@@ -33,7 +33,8 @@ constexpr std::int64_t kBytesPerItemGuess = 128;
 
 // Whether "IDENT(" occurs in the line's bytes. This runs for every line: where the processor
 // has them, sixteen places are tried at once for "ID", which few lines hold anywhere but in
-// the attribute.
+// the attribute. The 17 bytes from the line's start must be readable even when the line is
+// shorter (they are: the line is in the record, or in the read buffer with its whole window).
 bool holdsIdent(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
@@ -46,9 +47,23 @@ bool holdsIdent(std::string_view line) {
   // line. The last round goes back so as to end at the line's end: places are tried twice
   // rather than read past it.
   constexpr std::ptrdiff_t kRound = 16 + kSize - 1;
-  if (end - p >= kRound) {
-    const __m128i kI = _mm_set1_epi8('I');
-    const __m128i kD = _mm_set1_epi8('D');
+  const __m128i kI = _mm_set1_epi8('I');
+  const __m128i kD = _mm_set1_epi8('D');
+  if (end - p < kRound) {
+    // A short line: one round, counting only the places that lie in the line.
+    if (end - p < kSize) return false;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
+    mask &= (1u << (end - p - kSize + 1)) - 1;
+    while (mask != 0) {
+      if (matchesAt(p + std::countr_zero(mask))) return true;
+      mask &= mask - 1;
+    }
+    return false;
+  }
+  {
     for (;;) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));

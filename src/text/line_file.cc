@@ -326,13 +326,26 @@ int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
     b = clip(b);
     if (b.empty()) a = clip(a);
   }
-  for (std::string_view part : {a, b, c}) {
-    if (part.empty()) continue;
-    if (int err = writeBytes(part.data(), part.size())) return fail(err);
+  const std::size_t length = a.size() + b.size() + c.size();
+  if (!writeError_ && writeBufLen_ + length + 2 <= writeBuf_.size()) {
+    // The usual case: the whole line fits in what is left of the buffer.
+    char* to = writeBuf_.data() + writeBufLen_;
+    for (std::string_view part : {a, b, c}) {
+      if (!part.empty()) std::memcpy(to, part.data(), part.size());
+      to += part.size();
+    }
+    to[0] = kCR;
+    to[1] = kLF;
+    writeBufLen_ += length + 2;
+  } else {
+    for (std::string_view part : {a, b, c}) {
+      if (part.empty()) continue;
+      if (int err = writeBytes(part.data(), part.size())) return fail(err);
+    }
+    static constexpr char kLineEnd[2] = {kCR, kLF};
+    if (int err = writeBytes(kLineEnd, 2)) return fail(err);
   }
-  static constexpr char kLineEnd[2] = {kCR, kLF};
-  if (int err = writeBytes(kLineEnd, 2)) return fail(err);
-  size_ += static_cast<std::int64_t>(a.size() + b.size() + c.size()) + 2;
+  size_ += static_cast<std::int64_t>(length) + 2;
   return error_ = 0;
 }
 
