@@ -18,7 +18,7 @@ constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 
 // Reading texts back from the source: a run of neighbouring entries (a writer going through
 // the list) is served from one large read; a lone entry elsewhere reads only its own bytes.
-constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+constexpr std::size_t kReadAhead = std::size_t{128} << 10;
 constexpr std::int64_t kNearby = 64 << 10;
 
 }  // namespace
