@@ -60,22 +60,36 @@ struct Scan {
   std::vector<Item> items;
   std::int32_t idents = 0;
   int fin = 0;
+  // What the scan leaves behind: the record (without padding) and the item buffer.
+  std::string record;
+  std::string itemText;
+  std::string variable;
 };
 
 // The scan's rules applied to the records one after the other, the way one reads them. A
 // record is kept without its padding: the literals and needles hold no trailing space, so
 // nothing the rules look at lies in it.
-Scan plainScan(const std::vector<std::string>& rec) {
+// `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
+Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
   Scan s;
   const std::size_t n = rec.size();
   std::size_t i = 0;
   bool found = false;
+  // The header's later lines are read without a test for the end.
+  auto next = [&]() -> const std::string& {
+    if (i < n) {
+      s.record = rec[i++];
+    } else if (ctrlZ) {
+      s.record.clear();
+    }
+    return s.record;
+  };
   while (i < n && !found) {
-    if (rec[i++] != "[PROGRAM]") continue;
-    if (i == n || rec[i++] != "[COMMON]") continue;
-    if (i == n || rec[i++] != "FROM ABC ABC") continue;
+    if (next() != "[PROGRAM]") continue;
+    if (next() != "[COMMON]") continue;
+    if (next() != "FROM ABC ABC") continue;
     s.idents = 3;
-    if (i == n || rec[i++] != "[DATA]") continue;
+    if (next() != "[DATA]") continue;
     found = true;
   }
   if (!found) return s;
@@ -84,6 +98,7 @@ Scan plainScan(const std::vector<std::string>& rec) {
   std::string variable = "????";
   while (i < n) {
     std::string line = rec[i++];
+    s.record = line;
     if (line == "[PROMPTS]") {
       s.fin = 1;
       break;
@@ -96,6 +111,7 @@ Scan plainScan(const std::vector<std::string>& rec) {
                                line.substr(close == std::string::npos ? 0 : close);
       if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
       line = clipped(renumbered);
+      s.record = line;
       ++s.idents;
     }
     if (first) {
@@ -114,8 +130,18 @@ Scan plainScan(const std::vector<std::string>& rec) {
     }
     if (line.empty() || line[0] != '!') variable = line.substr(0, MiQueue::kVariableLength);
   }
+  s.itemText = clipped(text);
+  s.variable = variable;
+  s.variable.resize(MiQueue::kVariableLength, ' ');
   return s;
 }
+
+// A file that cannot give a second handle: the list then copies every text it keeps.
+class PlainFile : public velto::os::MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  std::unique_ptr<velto::os::File> reopen() override { return nullptr; }
+};
 
 // The export as it must come out, for entries marked as `marked` says.
 std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
@@ -222,12 +248,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velto::fuzz::checkReader(bytes, 0);
 
   std::vector<std::string> records;
-  for (std::size_t pos = 0; pos < bytes.size() && bytes[pos] != 26;) {
+  std::size_t pos = 0;
+  while (pos < bytes.size() && bytes[pos] != 26) {
     velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
     records.emplace_back(clipped(line.text));
     pos = line.next;
   }
-  const Scan want = plainScan(records);
+  const Scan want = plainScan(records, pos < bytes.size());
 
   LineFile::Record TXA_DATO;
   LineFile input(TXA_DATO, 1024000, 2000);
@@ -238,6 +265,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t redisplays = 0;
   auto count = [&] { ++redisplays; };
   velto::ExtractGlobals(input, queue, state, velto::Redisplay(count));
+  FUZZ_CHECK(TXA_DATO.clipped() == want.record, "the record after the scan differs");
+  FUZZ_CHECK(queue.MIQ_EXTRADATA == want.itemText, "the item buffer's text after the scan");
+  FUZZ_CHECK(queue.MIQ_VARIABLE.view() == want.variable, "the item buffer's name after the scan");
+  FUZZ_CHECK(queue.sourceStatus() == 0, "the scan's source looks changed");
+
+  // Texts kept by place and texts copied must be the same texts; with a small read buffer
+  // the lines straddle refills.
+  {
+    LineFile::Record record;
+    LineFile plain(record, 0, 2000);
+    plain.attach(std::make_unique<PlainFile>(std::string(bytes)), velto::os::Access::kReadOnly,
+                 velto::os::Share::kDenyNone);
+    MiQueue copies;
+    velto::ScanState copyState;
+    velto::ExtractGlobals(plain, copies, copyState);
+    FUZZ_CHECK(!copies.hasSource(), "a file without a second handle became a source");
+    FUZZ_CHECK(copies.itemCount() == queue.itemCount(), "copied: %d entries, by place: %d",
+               copies.itemCount(), queue.itemCount());
+    for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
+      FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
+    }
+    FUZZ_CHECK(record.view() == TXA_DATO.view(), "the record differs with a small buffer");
+  }
 
   FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
   FUZZ_CHECK(state.FIN == want.fin, "FIN %d, expected %d", state.FIN, want.fin);

@@ -12,5 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t large = velto::fuzz::checkReader(bytes, 1024000);
   FUZZ_CHECK(small == large, "%zu records with a small buffer, %zu with a large one", small,
              large);
+  FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 0) == small, "in place, small buffer");
+  FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 1024000) == small, "in place, large buffer");
   return 0;
 }

@@ -102,4 +102,40 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
   return records;
 }
 
+// Reads `bytes` again with NEXTInPlace: the same lines, each either viewed where the file
+// holds it (and then exactly those bytes) or put into the record; a line viewed in place
+// stays readable across EOF_. Returns the number of records.
+inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBuffer) {
+  LineFile::Record record;
+  LineFile file(record, readBuffer, 2000);
+  file.attach(std::make_unique<os::MemoryFile>(std::string(bytes)), os::Access::kReadOnly,
+              os::Share::kDenyNone);
+  file.SET(1);
+  std::size_t pos = 0;
+  std::size_t records = 0;
+  while (!file.EOF_()) {
+    const PlainLine want = plainLine(bytes, pos);
+    std::string_view line;
+    FUZZ_CHECK(file.NEXTInPlace(&line) == 0, "NEXTInPlace failed at offset %zu", pos);
+    const bool inPlace = line.data() != record.data();
+    const std::string copy(line);
+    FUZZ_CHECK(copy == want.text, "line %zu at offset %zu differs from a plain reading", records,
+               pos);
+    if (inPlace) {
+      FUZZ_CHECK(file.lineAsInFile(), "line %zu viewed in place but not as in the file", records);
+    }
+    if (file.lineAsInFile()) {
+      const std::size_t start = static_cast<std::size_t>(file.lineStart() - 1);
+      const std::size_t length = static_cast<std::size_t>(file.lineLength() - 2);
+      FUZZ_CHECK(bytes.substr(start, length) == want.text && bytes.substr(start + length, 2) == "\r\n",
+                 "line %zu is said to be as in the file but is not", records);
+    }
+    (void)file.EOF_();
+    FUZZ_CHECK(std::string_view(line) == copy, "EOF_ moved a line viewed in place");
+    pos = want.next;
+    ++records;
+  }
+  return records;
+}
+
 }  // namespace velto::fuzz
