@@ -72,6 +72,7 @@ struct Scan {
 // `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
 Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
   Scan s;
+  s.variable.assign(MiQueue::kVariableLength, ' ');  // a new item buffer's
   const std::size_t n = rec.size();
   std::size_t i = 0;
   bool found = false;
@@ -333,5 +334,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "what reached a full disk is not the beginning of the export");
     }
   }
+
+  // Last, the export written over the very file it was read from, every entry marked.
+  std::vector<bool> all(n, true);
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
+  {
+    LineFile::Record record;
+    LineFile self(record, 0, 2000);
+    self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
+                velto::os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    FUZZ_CHECK(velto::WriteDictionary(self, queue, INDICE) == 0, "writing over the source failed");
+    self.close();
+  }
+  std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');
+  std::size_t got = 0;
+  input.osFile()->readAt(0, over.data(), over.size(), &got);
+  FUZZ_CHECK(over == plainExport(want, all), "the export written over its source differs");
   return 0;
 }

@@ -236,5 +236,69 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   }
 }
 
+// A scan whose texts the list keeps by place in an export the test can change afterwards,
+// as another program would, everything marked.
+struct PlacedScan {
+  explicit PlacedScan(const std::string& input) : txa(in, 1 << 12, 2000) {
+    auto owned = std::make_unique<os::MemoryFile>(input);
+    source = owned.get();
+    txa.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyNone);
+    ExtractGlobals(txa, queue, state);
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) queue.setTransAt(i, "SI");
+  }
+  LineFile::Record in;
+  LineFile txa;
+  os::MemoryFile* source;
+  MiQueue queue;
+  ScanState state;
+};
+
+const std::string kTwoDeclarations =
+    "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nA LONG\r\n!!> IDENT(7)\r\n"
+    "B STRING(20)\r\n!!> IDENT(8)\r\n[PROMPTS]\r\n";
+const std::string kTwoExported = "A LONG\r\n!!> IDENT(3)\r\nB STRING(20)\r\n!!> IDENT(4)\r\n";
+
+TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
+  PlacedScan scan(kTwoDeclarations);
+  ASSERT_TRUE(scan.queue.hasSource());
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
+  EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "B STRING(20)\r\n!!> IDENT(4)") << "the last entry";
+}
+
+// Someone rewrote the export after it was read: its texts can no longer be trusted, and
+// OUTPUT.TXD keeps what it had. The user is told why.
+TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
+  for (const std::string& changed :
+       {kTwoDeclarations.substr(0, 40), std::string(kTwoDeclarations.size(), 'x'), std::string()}) {
+    PlacedScan scan(kTwoDeclarations);
+    scan.source->replaceContents(changed);
+    const std::string before = file->contents();
+    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), os::kFileChanged);
+    EXPECT_EQ(file->contents(), before);
+  }
+  RecordingBoxes boxes;
+  MessageBox* shownBefore = setMessageBox(&boxes);
+  ReportWriteFailure("OUTPUT.TXD", os::kFileChanged);
+  setMessageBox(shownBefore);
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{
+                             "File Write Error|File OUTPUT.TXD could not be written.  Error: Input "
+                             "Changed Since It Was Read (1006)."}));
+}
+
+// The export written over the very file it is made from: the texts are copied out first.
+TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
+  PlacedScan scan(kTwoDeclarations);
+  ASSERT_TRUE(scan.queue.hasSource());
+  LineFile::Record out;
+  LineFile output(out, 1 << 12, 2000);
+  output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
+  std::int32_t INDICE = 0;
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_FALSE(scan.queue.hasSource());
+  EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
+  EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");
+}
+
 }  // namespace
 }  // namespace velto

@@ -41,11 +41,27 @@ std::vector<std::string> withHeader(std::vector<std::string> data) {
   return all;
 }
 
+// A file that cannot give a second handle on itself: the list copies every text of it.
+class UnsharedFile : public os::MemoryFile {
+ public:
+  using MemoryFile::MemoryFile;
+  std::unique_ptr<os::File> reopen() override { return nullptr; }
+};
+
+enum class Keeping { kByPlace, kCopies };
+
 // Scans `contents` as the selection window does and keeps what it produced.
 struct Scan {
-  explicit Scan(std::string contents, std::int32_t identsBefore = 0) : file(record, 1 << 16, 2000) {
-    file.attach(std::make_unique<os::MemoryFile>(std::move(contents)), os::Access::kReadWrite,
-                os::Share::kDenyNone);
+  explicit Scan(std::string contents, std::int32_t identsBefore = 0,
+                Keeping keeping = Keeping::kByPlace, std::size_t readBuffer = 1 << 16)
+      : file(record, readBuffer, 2000) {
+    std::unique_ptr<os::File> input;
+    if (keeping == Keeping::kByPlace) {
+      input = std::make_unique<os::MemoryFile>(std::move(contents));
+    } else {
+      input = std::make_unique<UnsharedFile>(std::move(contents));
+    }
+    file.attach(std::move(input), os::Access::kReadWrite, os::Share::kDenyNone);
     state.IDENTS = identsBefore;
     auto count = [this] {
       ++redisplays;
@@ -398,6 +414,95 @@ TEST(Extraction, SampleLikeGroupSpansItems) {
                 {"GLO:B SHORT",
                  "   END\r\n[SCREENCONTROLS]\r\n! ENTRY(@n4),USE(GLO:B)\r\nGLO:B SHORT\r\n"
                  "!!> IDENT(5)"}}));
+}
+
+// Texts kept by their place in the export must read back exactly as copies of them would,
+// whatever the lines look like: lines that cannot be kept by place (trailing spaces, tabs,
+// cut lines, a renumbered line that would not fit) turn their item into a copy from there on.
+TEST(ExtractionByPlace, GivesTheSameAsCopies) {
+  const std::string wide(1500, 'w');
+  const std::string full(1000, 'f');
+  const std::string attrFull = "!!> IDENT(1)" + std::string(988, 'a');  // 1000 characters
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"plain", {"! ENTRY(@n4)", "GLO:A LONG", "!!> IDENT(7),PROMPT('A')", "[PROMPTS]"}},
+      {"trailing spaces", {"GLO:A LONG   ", "!!> IDENT(7)  ", "B LONG", "!!> IDENT(1)"}},
+      {"tab", {"GLO:A\tLONG", "!!> IDENT(7)", "[PROMPTS]"}},
+      {"lone CR", {"GLO:A\rLONG", "!!> IDENT(7)\r", "[PROMPTS]"}},
+      {"cut line", {wide, "!!> IDENT(7)", "[PROMPTS]"}},
+      {"thousand", {full, "!!> IDENT(7)", full, "[PROMPTS]"}},
+      {"renumbered line too long", {"A", "!!> IDENT(1)", "B", "!!> IDENT(1)", "C", "!!> IDENT(1)",
+                                    "D", "!!> IDENT(1)", "E", "!!> IDENT(1)", "F", "!!> IDENT(1)",
+                                    "G", "!!> IDENT(1)", "H", attrFull, "[PROMPTS]"}},
+      {"short IDENT line", {"IDENT(", "IDENT(1)", "!!> IDENT(1)"}},
+      {"no close", {"!!> IDENT(12,PROMPT('x'", "[PROMPTS]"}},
+      {"close early", {"a)b IDENT(5)cd", "!!> IDENT(1)", "[PROMPTS]"}},
+      {"two renumbered lines", {"! IDENT(1) in a comment", "GLO:A LONG", "!!> IDENT(2)"}},
+      {"lines after the number", {"! IDENT(1)", "GLO:A LONG", "", "   END", "!!> x"}},
+      {"empty lines", {"", "", "GLO:A LONG", "", "!!> IDENT(3)", "", "[PROMPTS]"}},
+      {"open item at the end", {"GLO:A LONG", "!!> IDENT(3)", "GLO:B LONG", "! IDENT(9)"}},
+      {"empty line at the end", {"GLO:A LONG", "!!> IDENT(3)", ""}},
+  };
+  for (const auto& [what, data] : cases) {
+    SCOPED_TRACE(what);
+    const std::string input = crlf(withHeader(data));
+    for (std::size_t buffer : {std::size_t{0}, std::size_t{1} << 16}) {
+      Scan placed(input, 0, Keeping::kByPlace, buffer);
+      Scan copied(input, 0, Keeping::kCopies, buffer);
+      EXPECT_TRUE(placed.queue.hasSource());
+      EXPECT_FALSE(copied.queue.hasSource());
+      EXPECT_EQ(placed.entries, copied.entries);
+      EXPECT_EQ(placed.state.IDENTS, copied.state.IDENTS);
+      EXPECT_EQ(placed.record.view(), copied.record.view());
+      EXPECT_EQ(placed.queue.MIQ_EXTRADATA, copied.queue.MIQ_EXTRADATA);
+      EXPECT_EQ(placed.queue.MIQ_VARIABLE.view(), copied.queue.MIQ_VARIABLE.view());
+      EXPECT_EQ(placed.queue.sourceStatus(), 0);
+    }
+  }
+}
+
+// "IDENT(" is found wherever it stands in a line, and nowhere else.
+TEST(ExtractionByPlace, FindsIdentAtEveryPlace) {
+  for (std::size_t length = 6; length <= 60; ++length) {
+    for (std::size_t at = 0; at + 6 <= length; ++at) {
+      std::string line(length, 'x');
+      line.replace(at, 6, "IDENT(");
+      const std::string noMatch = line.substr(0, at) + "IDENT" + line.substr(at + 5, 1).replace(0, 1, "x") +
+                                  line.substr(at + 6);
+      Scan s(crlf(withHeader({line, noMatch, "!!"})));
+      ASSERT_EQ(s.entries.size(), 1u) << length << " " << at;
+      EXPECT_EQ(s.state.IDENTS, 4) << "length " << length << ", at " << at;
+    }
+  }
+  // Split across the end of a line, it is not there.
+  Scan split(crlf(withHeader({"GLO:A IDE", "NT(1)", "!!"})));
+  EXPECT_EQ(split.state.IDENTS, 3);
+}
+
+// After the scan the record shows the last line read, renumbered when it was, and the item
+// buffer holds whatever item was left open.
+TEST(ExtractionByPlace, LeavesTheRecordAndItemBufferAsTheScanLeftThem) {
+  const struct {
+    const char* what;
+    std::string input;
+    std::string record;
+    std::string itemText;
+  } cases[] = {
+      {"prompts", crlf(withHeader({"A LONG", "!!> IDENT(9)", "[PROMPTS]", "X"})), "[PROMPTS]", ""},
+      {"ends on a number", crlf(withHeader({"A LONG", "!!> IDENT(9)"})), "!!> IDENT(3)", ""},
+      {"open item", crlf(withHeader({"A LONG", "!!> IDENT(9)", "B LONG", "! IDENT(1)"})),
+       // The first ten characters stay, the number follows, then the line from its ")".
+       "! IDENT(1)4)", "B LONG\r\n! IDENT(1)4)"},
+      {"empty last line", crlf(withHeader({"A LONG", "!!", ""})), "", ""},
+      {"header cut short", crlf({"[PROGRAM]", "[COMMON]"}), "[COMMON]", ""},
+      {"header cut by Ctrl-Z", crlf({"[PROGRAM]", "[COMMON]"}) + "\x1a", "", ""},
+      {"no line end", crlf(withHeader({"A LONG", "!!> IDENT(9)"})) + "B LONG", "B LONG", "B LONG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scan s(c.input);
+    EXPECT_EQ(s.record.clipped(), c.record);
+    EXPECT_EQ(s.queue.MIQ_EXTRADATA, c.itemText);
+  }
 }
 
 }  // namespace

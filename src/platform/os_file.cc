@@ -32,7 +32,7 @@ int MemoryFile::readAt(std::int64_t offset, char* buffer, std::size_t n, std::si
   if (offset < 0) return kReadFault;
   const std::string& bytes = contents_->bytes;
   const auto at = static_cast<std::size_t>(offset);
-  if (at >= bytes.size()) return kNoError;
+  if (at >= bytes.size() || n == 0) return kNoError;
   *got = std::min(n, bytes.size() - at);
   std::memcpy(buffer, bytes.data() + at, *got);
   return kNoError;

@@ -28,6 +28,8 @@ const char* MiQueue::SourceReader::read(std::int64_t at, std::size_t n, int* err
     *error = os::kReadFault;
     return nullptr;
   }
+  static constexpr char kNothing = 0;
+  if (n == 0) return &kNothing;  // an empty text needs no read
   if (at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
     return buffer_.data() + (at - start_);
   }
@@ -107,6 +109,7 @@ bool MiQueue::copySourceTexts() {
     const char* kept = keep(scratch_);
     if (!kept) return false;
     e.text = kept;
+    e.length = scratch_.size();
     e.kind = Kind::kCopy;
   }
   source_.reset();
