@@ -181,12 +181,17 @@ class ThisWindowClass : public WindowManager {
   }
 
  private:
+  // Every entry gets the mark, and the item buffer ends as fetching, marking and storing each
+  // one in turn would leave it: holding the last entry. Only the marks are set on the way,
+  // so that entries whose texts the list reads back from the export are not read at all.
   void setEveryMark(std::string_view mark) {
     const std::int32_t n = s_.MiQueue.itemCount();
-    for (s_.INDICE = 1; s_.INDICE <= n; ++s_.INDICE) {
-      s_.MiQueue.fetchItem(s_.INDICE);
+    for (s_.INDICE = 1; s_.INDICE < n; ++s_.INDICE) s_.MiQueue.setTransAt(s_.INDICE, mark);
+    if (n > 0) {
+      s_.MiQueue.fetchItem(n);
       assign(s_.MiQueue.MIQ_TRANS, mark);
       s_.MiQueue.storeItem();
+      s_.INDICE = n + 1;
     }
     window_.display();
   }
