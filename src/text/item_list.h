@@ -138,8 +138,8 @@ class MiQueue {
     char trans[kTransLength];
   };
 
-  // Reads what an entry's text is made of from the source, the same way for both kinds of
-  // callers; the last one taken through sourceText below.
+  // Reads the bytes of texts kept by place through the list's own handle on the source:
+  // neighbouring texts come from one larger read, a text elsewhere from a read of its own.
   class SourceReader {
    public:
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
