@@ -4,8 +4,31 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace velto::os {
+
+// The same memory without an owner, for containers that keep track of it themselves:
+// `size` bytes (null when they cannot be had), given back with the same size.
+char* allocateLarge(std::size_t size);
+void freeLarge(char* data, std::size_t size);
+
+// An allocator over such memory, for a container that grows big.
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    char* p = allocateLarge(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) { freeLarge(reinterpret_cast<char*>(p), n * sizeof(T)); }
+  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
 
 class LargeBlock {
  public:

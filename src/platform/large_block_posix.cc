@@ -15,11 +15,11 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-LargeBlock::LargeBlock(std::size_t size) {
-  if (size == 0) return;
+char* allocateLarge(std::size_t size) {
+  if (size == 0 || size > static_cast<std::size_t>(-1) - kHugePage) return nullptr;
   const std::size_t span = size + kHugePage;
   void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return;
+  if (raw == MAP_FAILED) return nullptr;
   // Keep the aligned part and hand the rest back.
   const auto begin = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (begin + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
@@ -31,17 +31,23 @@ LargeBlock::LargeBlock(std::size_t size) {
 #ifdef MADV_HUGEPAGE
   ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint; failure is fine
 #endif
-  data_ = reinterpret_cast<char*>(aligned);
-  size_ = size;
+  return reinterpret_cast<char*>(aligned);
 }
 
-LargeBlock::~LargeBlock() {
-  if (data_) ::munmap(data_, size_);
+void freeLarge(char* data, std::size_t size) {
+  if (data) ::munmap(data, size);
 }
+
+LargeBlock::LargeBlock(std::size_t size) {
+  data_ = allocateLarge(size);
+  if (data_) size_ = size;
+}
+
+LargeBlock::~LargeBlock() { freeLarge(data_, size_); }
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
   if (this != &other) {
-    if (data_) ::munmap(data_, size_);
+    freeLarge(data_, size_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }

@@ -6,21 +6,25 @@
 
 namespace velto::os {
 
-LargeBlock::LargeBlock(std::size_t size) {
-  if (size == 0) return;
-  void* p = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (!p) return;
-  data_ = static_cast<char*>(p);
-  size_ = size;
+char* allocateLarge(std::size_t size) {
+  if (size == 0) return nullptr;
+  return static_cast<char*>(::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
 }
 
-LargeBlock::~LargeBlock() {
-  if (data_) ::VirtualFree(data_, 0, MEM_RELEASE);
+void freeLarge(char* data, std::size_t) {
+  if (data) ::VirtualFree(data, 0, MEM_RELEASE);
 }
+
+LargeBlock::LargeBlock(std::size_t size) {
+  data_ = allocateLarge(size);
+  if (data_) size_ = size;
+}
+
+LargeBlock::~LargeBlock() { freeLarge(data_, size_); }
 
 LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
   if (this != &other) {
-    if (data_) ::VirtualFree(data_, 0, MEM_RELEASE);
+    freeLarge(data_, size_);
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
   }

@@ -167,7 +167,8 @@ class MiQueue {
   bool sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                    std::int32_t shift, std::uint64_t tail, TextParts& parts);
 
-  std::vector<Entry> entries_;
+  // Hundreds of thousands of entries: their array asks for huge pages too.
+  std::vector<Entry, os::LargeAllocator<Entry>> entries_;
   std::unique_ptr<SourceReader> source_;
   os::Stamp sourceStamp_;
   int sourceError_ = 0;
