@@ -5,78 +5,19 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace velto {
 
 namespace {
 
-constexpr char kCR = 13;
-constexpr char kLF = 10;
-constexpr char kTab = 9;
-constexpr char kCtrlZ = LineFile::kCtrlZ;
+using line_end::findSpecial;
+using line_end::kCR;
+using line_end::kCtrlZ;
+using line_end::kLF;
+using line_end::kTab;
 constexpr std::size_t kTabStop = 8;
 // The most bytes one record can consume before its line end is decided: every stored
 // character takes at most one byte, then CR LF.
 constexpr std::size_t kLineWindow = LineFile::kRecordLength + 2;
-
-// Bytes that interrupt a plain copy of a line.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> t{};
-  t[static_cast<unsigned char>(kCR)] = true;
-  t[static_cast<unsigned char>(kTab)] = true;
-  t[static_cast<unsigned char>(kCtrlZ)] = true;
-  return t;
-}();
-
-inline bool special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
-
-// The first special byte in [p, limit), or limit. Eight bytes at a time: every special byte
-// is a control character, and a word without any byte below 32 is passed over whole.
-inline const char* findSpecial(const char* p, const char* limit) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions for it: a byte is a
-  // control character when clamping it to 31 leaves it unchanged.
-  const __m128i kControl = _mm_set1_epi8(31);
-  while (limit - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, kControl), v)));
-    while (mask != 0) {
-      const char* c = p + std::countr_zero(mask);
-      if (special(*c)) return c;
-      mask &= mask - 1;
-    }
-    p += 16;
-  }
-#endif
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  while (limit - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    std::uint64_t low = (w - kOnes * 32) & ~w & kHigh;
-    if (low == 0) {
-      p += 8;
-      continue;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-      // The lowest marked byte is a true control character (a borrow only marks higher ones).
-      const char* c = p + std::countr_zero(low) / 8;
-      if (special(*c)) return c;
-      p = c + 1;
-    } else {
-      for (int i = 0; i < 8; ++i) {
-        if (special(p[i])) return p + i;
-      }
-      p += 8;
-    }
-  }
-  while (p < limit && !special(*p)) ++p;
-  return p;
-}
 
 }  // namespace
 
@@ -152,31 +93,6 @@ bool LineFile::endOutsideBuffer() {
   return c == kCtrlZ;
 }
 
-// Nearly every line is plain text ended by CR LF, with its whole window already buffered.
-// Returns the start of such a line at the read position, with *end at its CR; null for any
-// other case, which nextLine handles.
-inline const char* LineFile::plainLine(const char** end) const {
-  if (!file_ || !positioned_ || position_ >= size_ || writeBufLen_ != 0) return nullptr;
-  const std::int64_t rel = position_ - readBufStart_;
-  if (rel < 0 ||
-      rel + static_cast<std::int64_t>(kLineWindow) > static_cast<std::int64_t>(readBufLen_)) {
-    return nullptr;
-  }
-  const char* const begin = readBuf_.data() + rel;
-  const char* const q = findSpecial(begin, begin + kRecordLength);
-  if (q[0] != kCR || q[1] != kLF) return nullptr;
-  *end = q;
-  return begin;
-}
-
-inline void LineFile::takePlainLine(const char* begin, const char* end) {
-  lineStart_ = position_ + 1;
-  lineLength_ = (end - begin) + 2;
-  lineAsInFile_ = true;
-  position_ += lineLength_;
-  error_ = 0;
-}
-
 int LineFile::NEXT() {
   const char* end;
   if (const char* begin = plainLine(&end)) {
@@ -192,13 +108,7 @@ int LineFile::NEXT() {
   return nextLine();
 }
 
-int LineFile::NEXTInPlace(std::string_view* line) {
-  const char* end;
-  if (const char* begin = plainLine(&end)) {
-    *line = std::string_view(begin, static_cast<std::size_t>(end - begin));
-    takePlainLine(begin, end);
-    return 0;
-  }
+int LineFile::nextInPlaceSlow(std::string_view* line) {
   const int err = NEXT();
   *line = record_.view().substr(0, record_.dirtyLength());
   return err;

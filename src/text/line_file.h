@@ -18,13 +18,14 @@
 
 #include "platform/os_file.h"
 #include "text/fixed_text.h"
+#include "text/line_end.h"
 
 namespace velto {
 
 class LineFile {
  public:
   static constexpr std::size_t kRecordLength = 1000;
-  static constexpr char kCtrlZ = 26;  // ends the data of a file
+  static constexpr char kCtrlZ = line_end::kCtrlZ;  // ends the data of a file
   using Record = FixedText<kRecordLength>;
 
   // `readBuffer` and `writeBuffer` are the sizes in bytes of the two buffers.
@@ -68,7 +69,15 @@ class LineFile {
   // was. Any other line goes into the record as NEXT
   // puts it, and *line is then the record's content up to its dirty mark. Whoever reads this
   // way and needs the record to show the line puts it there.
-  int NEXTInPlace(std::string_view* line);
+  int NEXTInPlace(std::string_view* line) {
+    const char* end;
+    if (const char* begin = plainLine(&end)) {
+      *line = std::string_view(begin, static_cast<std::size_t>(end - begin));
+      takePlainLine(begin, end);
+      return 0;
+    }
+    return nextInPlaceSlow(line);
+  }
   // Cuts the file to 0 bytes; needs write access that others do not share. The old bytes are
   // written over in place and whatever is left of them is cut off at the next flush or close,
   // which is far cheaper for a large file than giving it all back and growing it again.
@@ -103,8 +112,30 @@ class LineFile {
   // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
   int nextLine();
   bool endOutsideBuffer();
-  const char* plainLine(const char** end) const;
-  void takePlainLine(const char* begin, const char* end);
+  // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
+  // Returns the start of such a line at the read position, with *end at its CR; null for
+  // any other case, which nextLine handles.
+  const char* plainLine(const char** end) const {
+    if (!positioned_ || position_ >= size_ || writeBufLen_ != 0) return nullptr;
+    const std::int64_t rel = position_ - readBufStart_;
+    if (rel < 0 || rel + static_cast<std::int64_t>(kRecordLength + 2) >
+                       static_cast<std::int64_t>(readBufLen_)) {
+      return nullptr;
+    }
+    const char* const begin = readBuf_.data() + rel;
+    const char* const q = line_end::findSpecial(begin, begin + kRecordLength);
+    if (q[0] != line_end::kCR || q[1] != line_end::kLF) return nullptr;
+    *end = q;
+    return begin;
+  }
+  void takePlainLine(const char* begin, const char* end) {
+    lineStart_ = position_ + 1;
+    lineLength_ = (end - begin) + 2;
+    lineAsInFile_ = true;
+    position_ += lineLength_;
+    error_ = 0;
+  }
+  int nextInPlaceSlow(std::string_view* line);
   std::size_t fill(std::int64_t offset);
   std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
