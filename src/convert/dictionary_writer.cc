@@ -65,12 +65,17 @@ int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     // passing through the item buffer. (The mark is 2 characters: equal to "SI" once padded
     // only when it is "SI".)
     if (queue.transAt(INDICE) != "SI"sv) continue;
-    if (!queue.textPartsAt(INDICE, text)) return sourceFailure(queue);
-    // Written whole: an entry longer than the record keeps every one of its lines.
-    if (int err = Output.ADD(text.head, text.digits(), text.tail)) return err;
+    // Written whole: an entry longer than the record keeps every one of its lines. A long
+    // one kept by place comes in pieces, the last of which ends the line.
+    std::uint64_t from = 0;
+    do {
+      if (!queue.textPartsAt(INDICE, text, from)) return sourceFailure(queue);
+      const int err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
+                                : Output.ADD(text.head, text.digits(), text.tail);
+      if (err) return err;
+      from = text.next;
+    } while (text.more);
   }
-  // The item buffer ends holding the last entry, as fetching every one would leave it.
-  if (n > 0 && !queue.fetchItem(n)) return sourceFailure(queue);
   // The export changed while it was being copied: what was written cannot be trusted.
   if (int err = queue.sourceStatus()) return err;
 

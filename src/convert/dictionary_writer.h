@@ -12,7 +12,8 @@ namespace velto {
 
 // Empties `Output` and writes the export: the opening lines, every entry whose mark is "SI"
 // (all of its lines), the closing lines; then writes out what is buffered. INDICE is the
-// caller's position index, which the loop runs through the list.
+// caller's position index, which the loop runs through the list. The texts go from the list
+// to the file directly: the item buffer is left as it was.
 // Returns 0, or the error code of the first write that failed; writing stops there.
 int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
 

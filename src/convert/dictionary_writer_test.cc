@@ -261,9 +261,38 @@ const std::string kTwoExported = "A LONG\r\n!!> IDENT(3)\r\nB STRING(20)\r\n!!> 
 TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
+  scan.queue.MIQ_EXTRADATA = "kept";
   EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
-  EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "B STRING(20)\r\n!!> IDENT(4)") << "the last entry";
+  EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
+}
+
+// Declarations far longer than the list's read-back buffer, before and after their renumbered
+// line, come out whole and in order, however the pieces fall.
+TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
+  std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  std::string expected;
+  std::int32_t number = 3;
+  for (int lines : {4000, 3277, 1, 9000}) {  // about 150 to 330 KB on each side
+    std::string item;
+    for (int i = 0; i < lines; ++i) item += "Campo" + std::to_string(i) + " STRING(20)\r\n";
+    std::string after;
+    for (int i = 0; i < lines; ++i) after += "   ! despues " + std::to_string(i) + "\r\n";
+    input += item + "GLO:X LONG,IDENT(99)),OVER\r\n" + after + "!! fin\r\n";
+    // The first ten characters, the number, the line from its first ")".
+    expected += item + "GLO:X LONG" + std::to_string(number++) + ")),OVER\r\n" + after + "!! fin\r\n";
+  }
+  input += "[PROMPTS]\r\n";
+  PlacedScan scan(input);
+  ASSERT_TRUE(scan.queue.hasSource());
+  ASSERT_EQ(scan.queue.itemCount(), 4);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  // Compared as a whole, not printed: the texts run to megabytes.
+  EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
+  // The same texts read back whole.
+  std::string whole;
+  for (std::int32_t i = 1; i <= 4; ++i) whole += scan.queue.extraDataAt(i) + "\r\n";
+  EXPECT_TRUE(whole == expected);
 }
 
 // Someone rewrote the export after it was read: its texts can no longer be trusted, and

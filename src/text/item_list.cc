@@ -129,6 +129,32 @@ bool MiQueue::sourceText(const Entry& e, LongText& out) {
 
 bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                          std::int32_t shift, std::uint64_t tail, LongText& out) {
+  if (!source_) return false;
+  if (numbered && static_cast<std::int64_t>(head) + shift < 0) {
+    sourceError_ = os::kReadFault;  // no text is placed like that
+    return false;
+  }
+  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
+  if (end - at > static_cast<std::int64_t>(kReadAhead)) {
+    // A long text is read straight into its place and put together there.
+    if (!readLong(at, end, out)) return false;
+    try {
+      if (numbered) {
+        const std::string rest =
+            out.substr(static_cast<std::size_t>(static_cast<std::int64_t>(head) + shift), tail);
+        out.resize(static_cast<std::size_t>(head));
+        char digits[16];
+        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, number);
+        (void)ec;
+        out.append(digits, last);
+        out.append(rest);
+      }
+    } catch (const std::bad_alloc&) {
+      sourceError_ = os::kNotEnoughMemory;
+      return false;
+    }
+    return true;
+  }
   TextParts parts;
   if (!sourceParts(at, head, numbered, number, shift, tail, parts)) return false;
   try {
@@ -148,12 +174,11 @@ bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, st
   if (!source_) return false;
   const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
   const std::int64_t tailAt = headEnd + shift;
-  const std::int64_t end =
-      numbered ? std::max(headEnd, tailAt + static_cast<std::int64_t>(tail)) : headEnd;
   if (numbered && tailAt < at) {
-    sourceError_ = os::kReadFault;
+    sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
+  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
   int err = 0;
   const char* bytes = source_->read(at, static_cast<std::size_t>(end - at), &err);
   if (!bytes) {
@@ -173,18 +198,96 @@ bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, st
   return true;
 }
 
-bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts) {
+std::int64_t MiQueue::regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
+                               std::int32_t shift, std::uint64_t tail) {
+  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
+  if (!numbered) return headEnd;
+  // The tail may go back into the head's last ten bytes, never before the text's start.
+  return std::max(headEnd, std::max(at, headEnd + shift) + static_cast<std::int64_t>(tail));
+}
+
+bool MiQueue::readLong(std::int64_t at, std::int64_t end, LongText& out) {
+  const auto n = static_cast<std::size_t>(end - at);
+  try {
+    out.resize(n);
+  } catch (const std::bad_alloc&) {
+    sourceError_ = os::kNotEnoughMemory;
+    return false;
+  }
+  std::size_t got = 0;
+  if (int err = source_->file().readAt(at, out.data(), n, &got)) {
+    sourceError_ = err;
+    return false;
+  }
+  if (got < n) {
+    sourceError_ = os::kFileChanged;  // cut since the texts were placed
+    return false;
+  }
+  return true;
+}
+
+bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t from) {
   const Entry* e = at(position);
   if (!e) return false;
+  parts.head = parts.tail = {};
+  parts.digitCount = 0;
+  parts.more = false;
   if (e->kind == Kind::kCopy) {
-    parts.head = std::string_view(e->text, e->length);
-    parts.tail = {};
-    parts.digitCount = 0;
+    parts.head = std::string_view(e->text, e->length).substr(std::min(from, e->length));
+    parts.next = e->length;
     return true;
   }
   const bool numbered = e->kind == Kind::kSourceNumbered;
-  return sourceParts(e->at, e->head, numbered, e->number, e->shift, numbered ? e->length : 0,
-                     parts);
+  const std::uint64_t tail = numbered ? e->length : 0;
+  const std::int64_t end = regionEnd(e->at, e->head, numbered, e->shift, tail);
+  if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
+    parts.next = 0;  // set below, once the digits are known
+    if (!sourceParts(e->at, e->head, numbered, e->number, e->shift, tail, parts)) return false;
+    parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
+    return true;
+  }
+  // A piece of a long text: some of the head, or the number and some of the tail, each no
+  // longer than the shared read buffer.
+  int err = 0;
+  if (from < e->head) {
+    const std::uint64_t n = std::min<std::uint64_t>(e->head - from, kReadAhead);
+    const char* bytes = source_ ? source_->read(e->at + static_cast<std::int64_t>(from),
+                                                static_cast<std::size_t>(n), &err)
+                                : nullptr;
+    if (!bytes) {
+      sourceError_ = source_ ? err : os::kReadFault;
+      return false;
+    }
+    parts.head = std::string_view(bytes, static_cast<std::size_t>(n));
+    parts.next = from + n;
+    parts.more = parts.next < e->head || tail > 0 || numbered;
+    return true;
+  }
+  std::uint64_t digits = 0;
+  if (numbered) {
+    const auto [last, ec] =
+        std::to_chars(parts.digitText, parts.digitText + sizeof parts.digitText, e->number);
+    (void)ec;
+    digits = static_cast<std::uint64_t>(last - parts.digitText);
+    if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
+  }
+  const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
+  const std::uint64_t n = std::min<std::uint64_t>(tail - std::min(done, tail), kReadAhead);
+  if (n > 0) {
+    const std::int64_t tailAt = e->at + static_cast<std::int64_t>(e->head) + e->shift;
+    const char* bytes =
+        source_ ? source_->read(tailAt + static_cast<std::int64_t>(done),
+                                static_cast<std::size_t>(n), &err)
+                : nullptr;
+    if (!bytes) {
+      sourceError_ = source_ ? err : os::kReadFault;
+      return false;
+    }
+    parts.tail = std::string_view(bytes, static_cast<std::size_t>(n));
+  }
+  parts.next = e->head + digits + done + n;
+  parts.more = done + n < tail;
+  return true;
 }
 
 const char* MiQueue::keep(std::string_view text) {

@@ -100,14 +100,19 @@ class MiQueue {
   // the digits of a renumbered line, `tail`. The views are of the kept copy or of the source
   // as read, valid until the list next reads its source or changes. False outside the list
   // or when a text kept by place cannot be read (sourceStatus says why).
+  // A long text kept by place comes a piece at a time, so that it is never held whole: the
+  // parts hold the text from its byte `from` on, `more` says that more follows, and `next`
+  // is where the next piece begins.
   struct TextParts {
     std::string_view head;
     std::string_view tail;
     char digitText[16];
     std::size_t digitCount = 0;
+    bool more = false;
+    std::uint64_t next = 0;
     std::string_view digits() const { return {digitText, digitCount}; }
   };
-  bool textPartsAt(std::int32_t position, TextParts& parts);
+  bool textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t from = 0);
 
   // Read access for views over the list, leaving the item buffer and the current entry alone.
   // Name and mark come at their full widths (20 and 2 characters, padded with spaces), the
@@ -166,6 +171,11 @@ class MiQueue {
                   std::int32_t shift, std::uint64_t tail, LongText& out);
   bool sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                    std::int32_t shift, std::uint64_t tail, TextParts& parts);
+  // Where the bytes of a text kept by place end in the source.
+  static std::int64_t regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
+                                std::int32_t shift, std::uint64_t tail);
+  // Reads the source from `at` to `end` into `out`, for a text too long for the shared buffer.
+  bool readLong(std::int64_t at, std::int64_t end, LongText& out);
 
   // Hundreds of thousands of entries: their array asks for huge pages too.
   std::vector<Entry, os::LargeAllocator<Entry>> entries_;

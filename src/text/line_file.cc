@@ -228,34 +228,47 @@ int LineFile::ADD() { return ADD(record_.clipped()); }
 int LineFile::ADD(std::string_view text) { return ADD(text, {}, {}); }
 
 int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
-  if (!file_) return fail(os::kFileNotOpen);
-  if (readOnly()) return fail(os::kAccessDenied);
   // Trailing spaces of the whole line go, whichever parts they are in.
   c = clip(c);
   if (c.empty()) {
     b = clip(b);
     if (b.empty()) a = clip(a);
   }
+  return put(a, b, c, true);
+}
+
+int LineFile::ADDPart(std::string_view a, std::string_view b, std::string_view c) {
+  return put(a, b, c, false);
+}
+
+int LineFile::put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd) {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (readOnly()) return fail(os::kAccessDenied);
   const std::size_t length = a.size() + b.size() + c.size();
-  if (!writeError_ && writeBufLen_ + length + 2 <= writeBuf_.size()) {
+  const std::size_t end = lineEnd ? 2 : 0;
+  if (!writeError_ && writeBufLen_ + length + end <= writeBuf_.size()) {
     // The usual case: the whole line fits in what is left of the buffer.
     char* to = writeBuf_.data() + writeBufLen_;
     for (std::string_view part : {a, b, c}) {
       if (!part.empty()) std::memcpy(to, part.data(), part.size());
       to += part.size();
     }
-    to[0] = kCR;
-    to[1] = kLF;
-    writeBufLen_ += length + 2;
+    if (lineEnd) {
+      to[0] = kCR;
+      to[1] = kLF;
+    }
+    writeBufLen_ += length + end;
   } else {
     for (std::string_view part : {a, b, c}) {
       if (part.empty()) continue;
       if (int err = writeBytes(part.data(), part.size())) return fail(err);
     }
     static constexpr char kLineEnd[2] = {kCR, kLF};
-    if (int err = writeBytes(kLineEnd, 2)) return fail(err);
+    if (lineEnd) {
+      if (int err = writeBytes(kLineEnd, 2)) return fail(err);
+    }
   }
-  size_ += static_cast<std::int64_t>(length) + 2;
+  size_ += static_cast<std::int64_t>(length + end);
   return error_ = 0;
 }
 

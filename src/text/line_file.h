@@ -89,6 +89,9 @@ class LineFile {
   int ADD(std::string_view text);
   // The same for a text given in three parts, one after the other.
   int ADD(std::string_view a, std::string_view b, std::string_view c);
+  // Appends the parts as they are, without taking off spaces and without a line end: the
+  // beginning of a long line that a later ADD finishes.
+  int ADDPart(std::string_view a, std::string_view b, std::string_view c);
 
   int errorCode() const { return error_; }
   // Start and length (line end included) of the line the last successful NEXT consumed.
@@ -104,6 +107,7 @@ class LineFile {
  private:
   int fail(int code) { return error_ = code; }
   int flushWrites();
+  int put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
   // Cuts off what is left of the contents an EMPTY is writing over.
   int finishRewrite();
   int writeBytes(const char* data, std::size_t n);
