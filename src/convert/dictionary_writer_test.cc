@@ -170,10 +170,13 @@ TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
   RecordingBoxes boxes;
   MessageBox* before = setMessageBox(&boxes);
   ReportWriteFailure("OUTPUT.TXD", os::kDiskFull);
+  ReportWriteFailure("OUTPUT.TXD", os::kFileChanged);
   setMessageBox(before);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{
-                             "File Write Error|File OUTPUT.TXD could not be written.  Error: Disk "
-                             "Full (112)."}));
+  EXPECT_EQ(boxes.shown,
+            (std::vector<std::string>{
+                "File Write Error|File OUTPUT.TXD could not be written.  Error: Disk Full (112).",
+                "File Write Error|File OUTPUT.TXD could not be written.  Error: Input Changed "
+                "Since It Was Read (1006)."}));
 }
 
 // Whatever the declarations, an export of every entry holds every data line of the global
@@ -296,7 +299,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
 }
 
 // Someone rewrote the export after it was read: its texts can no longer be trusted, and
-// OUTPUT.TXD keeps what it had. The user is told why.
+// OUTPUT.TXD keeps what it had (the notice says why: see WriteFailure).
 TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
   for (const std::string& changed :
        {kTwoDeclarations.substr(0, 40), std::string(kTwoDeclarations.size(), 'x'), std::string()}) {
@@ -306,13 +309,6 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
     EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), os::kFileChanged);
     EXPECT_EQ(file->contents(), before);
   }
-  RecordingBoxes boxes;
-  MessageBox* shownBefore = setMessageBox(&boxes);
-  ReportWriteFailure("OUTPUT.TXD", os::kFileChanged);
-  setMessageBox(shownBefore);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{
-                             "File Write Error|File OUTPUT.TXD could not be written.  Error: Input "
-                             "Changed Since It Was Read (1006)."}));
 }
 
 // The export written over the very file it is made from: the texts are copied out first.

@@ -21,6 +21,13 @@ constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 constexpr std::size_t kReadAhead = std::size_t{128} << 10;
 constexpr std::int64_t kNearby = 64 << 10;
 
+// The decimal digits of a new number, into `digits`; returns how many.
+std::size_t putDigits(std::int32_t number, char (&digits)[16]) {
+  const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;
+  return static_cast<std::size_t>(last - digits);
+}
+
 }  // namespace
 
 const char* MiQueue::SourceReader::read(std::int64_t at, std::size_t n, int* error) {
@@ -144,9 +151,7 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
             out.substr(static_cast<std::size_t>(static_cast<std::int64_t>(head) + shift), tail);
         out.resize(static_cast<std::size_t>(head));
         char digits[16];
-        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, number);
-        (void)ec;
-        out.append(digits, last);
+        out.append(digits, putDigits(number, digits));
         out.append(rest);
       }
     } catch (const std::bad_alloc&) {
@@ -179,20 +184,13 @@ bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, st
     return false;
   }
   const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
-  int err = 0;
-  const char* bytes = source_->read(at, static_cast<std::size_t>(end - at), &err);
-  if (!bytes) {
-    sourceError_ = err;
-    return false;
-  }
+  const char* bytes = readSource(at, static_cast<std::uint64_t>(end - at));
+  if (!bytes) return false;
   parts.head = std::string_view(bytes, static_cast<std::size_t>(head));
   parts.tail = {};
   parts.digitCount = 0;
   if (numbered) {
-    const auto [last, ec] =
-        std::to_chars(parts.digitText, parts.digitText + sizeof parts.digitText, number);
-    (void)ec;
-    parts.digitCount = static_cast<std::size_t>(last - parts.digitText);
+    parts.digitCount = putDigits(number, parts.digitText);
     parts.tail = std::string_view(bytes + (tailAt - at), static_cast<std::size_t>(tail));
   }
   return true;
@@ -204,6 +202,17 @@ std::int64_t MiQueue::regionEnd(std::int64_t at, std::uint64_t head, bool number
   if (!numbered) return headEnd;
   // The tail may go back into the head's last ten bytes, never before the text's start.
   return std::max(headEnd, std::max(at, headEnd + shift) + static_cast<std::int64_t>(tail));
+}
+
+const char* MiQueue::readSource(std::int64_t at, std::uint64_t n) {
+  if (!source_) {
+    sourceError_ = os::kReadFault;
+    return nullptr;
+  }
+  int err = 0;
+  const char* bytes = source_->read(at, static_cast<std::size_t>(n), &err);
+  if (!bytes) sourceError_ = err;
+  return bytes;
 }
 
 bool MiQueue::readLong(std::int64_t at, std::int64_t end, LongText& out) {
@@ -248,16 +257,10 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   // A piece of a long text: some of the head, or the number and some of the tail, each no
   // longer than the shared read buffer.
-  int err = 0;
   if (from < e->head) {
     const std::uint64_t n = std::min<std::uint64_t>(e->head - from, kReadAhead);
-    const char* bytes = source_ ? source_->read(e->at + static_cast<std::int64_t>(from),
-                                                static_cast<std::size_t>(n), &err)
-                                : nullptr;
-    if (!bytes) {
-      sourceError_ = source_ ? err : os::kReadFault;
-      return false;
-    }
+    const char* bytes = readSource(e->at + static_cast<std::int64_t>(from), n);
+    if (!bytes) return false;
     parts.head = std::string_view(bytes, static_cast<std::size_t>(n));
     parts.next = from + n;
     parts.more = parts.next < e->head || tail > 0 || numbered;
@@ -265,24 +268,15 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   std::uint64_t digits = 0;
   if (numbered) {
-    const auto [last, ec] =
-        std::to_chars(parts.digitText, parts.digitText + sizeof parts.digitText, e->number);
-    (void)ec;
-    digits = static_cast<std::uint64_t>(last - parts.digitText);
+    digits = putDigits(e->number, parts.digitText);
     if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
   }
   const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
   const std::uint64_t n = std::min<std::uint64_t>(tail - std::min(done, tail), kReadAhead);
   if (n > 0) {
     const std::int64_t tailAt = e->at + static_cast<std::int64_t>(e->head) + e->shift;
-    const char* bytes =
-        source_ ? source_->read(tailAt + static_cast<std::int64_t>(done),
-                                static_cast<std::size_t>(n), &err)
-                : nullptr;
-    if (!bytes) {
-      sourceError_ = source_ ? err : os::kReadFault;
-      return false;
-    }
+    const char* bytes = readSource(tailAt + static_cast<std::int64_t>(done), n);
+    if (!bytes) return false;
     parts.tail = std::string_view(bytes, static_cast<std::size_t>(n));
   }
   parts.next = e->head + digits + done + n;

@@ -174,6 +174,9 @@ class MiQueue {
   // Where the bytes of a text kept by place end in the source.
   static std::int64_t regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
                                 std::int32_t shift, std::uint64_t tail);
+  // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
+  // they cannot be read.
+  const char* readSource(std::int64_t at, std::uint64_t n);
   // Reads the source from `at` to `end` into `out`, for a text too long for the shared buffer.
   bool readLong(std::int64_t at, std::int64_t end, LongText& out);
 
