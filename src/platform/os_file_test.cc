@@ -143,6 +143,38 @@ TEST_F(OsFileTest, AppendReadTruncateRoundTrip) {
   EXPECT_EQ(slurp(path("f.txt")), "xy");
 }
 
+// A second handle reads the same file, also once the first is closed; the stamp tells the
+// file apart from others and changes when someone else writes to it.
+TEST_F(OsFileTest, ReopenedHandleAndStamp) {
+  spill(path("a.txt"), "first contents");
+  spill(path("b.txt"), "first contents");
+  std::unique_ptr<File> a, b, writer;
+  ASSERT_EQ(openFile(path("a.txt"), Access::kReadOnly, Share::kDenyNone, &a), kNoError);
+  ASSERT_EQ(openFile(path("b.txt"), Access::kReadOnly, Share::kDenyNone, &b), kNoError);
+  const Stamp before = a->stamp();
+  ASSERT_TRUE(before.known());
+  EXPECT_EQ(before.size, 14);
+  EXPECT_FALSE(before.sameFile(b->stamp()));
+
+  std::unique_ptr<File> again = a->reopen();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->stamp().sameFile(before));
+  EXPECT_TRUE(again->stamp() == before);
+  a.reset();
+  char buf[16] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(again->readAt(6, buf, 8, &got), kNoError);
+  EXPECT_EQ(std::string(buf, got), "contents");
+
+  ASSERT_EQ(openFile(path("a.txt"), Access::kReadWrite, Share::kDenyNone, &writer), kNoError);
+  EXPECT_TRUE(writer->stamp().sameFile(before));
+  // (A change of the size tells on any kernel; one of the bytes alone shows in the times,
+  // which older kernels keep only to a clock tick.)
+  ASSERT_EQ(writer->append("!", 1), kNoError);
+  EXPECT_FALSE(again->stamp() == before);
+  EXPECT_TRUE(again->stamp().sameFile(before));
+}
+
 TEST_F(OsFileTest, WritesAtAnOffsetAndCutsToASize) {
   spill(path("f.txt"), "0123456789");
   std::unique_ptr<File> file;
