@@ -138,4 +138,50 @@ inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBu
   return records;
 }
 
+// Reads `bytes` a third way, as the scan does: batches of plain lines where there are any
+// (taken a few at a time, so that batches are cut short too), NEXTInPlace for the others.
+// Returns the number of records.
+inline std::size_t checkBatchReader(std::string_view bytes, std::size_t readBuffer) {
+  LineFile::Record record;
+  LineFile file(record, readBuffer, 2000);
+  file.attach(std::make_unique<os::MemoryFile>(std::string(bytes)), os::Access::kReadOnly,
+              os::Share::kDenyNone);
+  file.SET(1);
+  auto batch = std::make_unique<LineFile::PlainLines>();
+  std::size_t pos = 0;
+  std::size_t records = 0;
+  while (!file.EOF_()) {
+    if (file.findPlainLines(*batch) > 0) {
+      FUZZ_CHECK(batch->offset == static_cast<std::int64_t>(pos), "a batch not at the position");
+      // Take some of them: all, or a part that depends on the data.
+      const std::size_t take =
+          records % 3 == 0 ? batch->count : 1 + records % batch->count;
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < take; ++i) {
+        const PlainLine want = plainLine(bytes, pos);
+        const std::string_view line(batch->begin + start, batch->end[i] - start);
+        FUZZ_CHECK(line == want.text, "batch line %zu at offset %zu differs", records, pos);
+        FUZZ_CHECK(bytes.substr(pos, line.size()) == line && bytes.substr(pos + line.size(), 2) == "\r\n",
+                   "batch line %zu is not as in the file", records);
+        pos = want.next;
+        start = batch->end[i] + 2;
+        ++records;
+      }
+      file.takePlainLines(*batch, take);
+      FUZZ_CHECK(file.lineAsInFile(), "a taken line is not as in the file");
+      FUZZ_CHECK(file.lineStart() + file.lineLength() - 1 == static_cast<std::int64_t>(pos),
+                 "after a batch the last line does not end at offset %zu", pos);
+      continue;
+    }
+    const PlainLine want = plainLine(bytes, pos);
+    std::string_view line;
+    FUZZ_CHECK(file.NEXTInPlace(&line) == 0, "NEXTInPlace failed at offset %zu", pos);
+    FUZZ_CHECK(std::string(line) == want.text, "line %zu at offset %zu differs", records, pos);
+    pos = want.next;
+    ++records;
+  }
+  FUZZ_CHECK(pos == bytes.size() || bytes[pos] == 26, "batch reading stopped at offset %zu", pos);
+  return records;
+}
+
 }  // namespace velto::fuzz
