@@ -14,7 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              large);
   FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 0) == small, "in place, small buffer");
   FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 1024000) == small, "in place, large buffer");
-  FUZZ_CHECK(velto::fuzz::checkBatchReader(bytes, 0) == small, "in batches, small buffer");
-  FUZZ_CHECK(velto::fuzz::checkBatchReader(bytes, 1024000) == small, "in batches, large buffer");
   return 0;
 }

@@ -5,9 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <optional>
-#include <vector>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -86,42 +84,12 @@ bool holdsIdent(std::string_view line) {
   return false;
 }
 
-// Every place where "IDENT(" begins in the n bytes from p, in order, as offsets from p.
-void findIdents(const char* p, std::size_t n, std::vector<std::uint32_t>& found) {
-  found.clear();
-  constexpr std::size_t kSize = kIdent.size();
-  auto matchesAt = [p](std::size_t i) {
-    return p[i + 2] == 'E' && p[i + 3] == 'N' && p[i + 4] == 'T' && p[i + 5] == '(';
-  };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i kI = _mm_set1_epi8('I');
-  const __m128i kD = _mm_set1_epi8('D');
-  // A round reads 17 bytes and tries the 16 places from i.
-  for (; i + 17 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
-    while (mask != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
-      if (at + kSize <= n && matchesAt(at)) found.push_back(static_cast<std::uint32_t>(at));
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i + kSize <= n; ++i) {
-    if (p[i] == 'I' && p[i + 1] == 'D' && matchesAt(i)) found.push_back(static_cast<std::uint32_t>(i));
-  }
-}
-
 // Replaces the number of an IDENT( line: its first ten characters, the new number, then the
 // line again from its first ")" (from its start when it has none), cut to the record.
 // The decimal digits of a new number.
 struct Number {
   char digits[16];
-  std::size_t size = 0;
-  Number() = default;
+  std::size_t size;
   explicit Number(std::int32_t value) {
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;
@@ -154,13 +122,13 @@ void renumber(LineFile::Record& line, const Number& number,
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
 // Returns false, leaving `place` as it was, for a line that cannot be added that way.
-// `line` is the line as read, `clippedLength` its length without trailing spaces; `at` is
-// where it starts in the file when it was taken as the file holds it, else -1.
-bool placeLine(MiQueue::SourceText& place, bool first, std::int64_t at, std::string_view line,
-               std::size_t clippedLength, bool numbered, std::int32_t number,
-               std::size_t digitCount) {
-  if (at < 0) return false;
-  const std::uint64_t length = line.size();
+// `line` is the line as read, `clippedLength` its length without trailing spaces.
+bool placeLine(MiQueue::SourceText& place, bool first, const LineFile& file,
+               std::string_view line, std::size_t clippedLength, bool numbered,
+               std::int32_t number, std::size_t digitCount) {
+  if (!file.lineAsInFile()) return false;
+  const std::int64_t at = file.lineStart() - 1;
+  const std::uint64_t length = static_cast<std::uint64_t>(file.lineLength() - 2);
   if (clippedLength != length) return false;
 
   std::int64_t end;  // where the item so far ends in the file
@@ -222,12 +190,6 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                                               kBytesPerItemGuess));
   MiQueue::SourceText place;
   bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
-  // Data lines are found a batch at a time where they are plain; "IDENT(" is looked for over
-  // the whole batch at once.
-  auto batch = std::make_unique<LineFile::PlainLines>();
-  std::size_t taken = 0;  // lines of the batch already handled
-  std::vector<std::uint32_t> idents;
-  std::size_t ident = 0;  // the first of `idents` not passed yet
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
@@ -270,45 +232,18 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     state.PRIMERO = 1;
     placing = byPlace;
 
-    for (;;) {
-      // The next line: from the batch found in the read buffer while there is one, else read
-      // on its own. A batch is taken into the file once its lines are done with.
-      std::string_view line;
-      std::int64_t at = -1;  // where the line starts in the file, when it is as the file has it
-      bool numbered;
-      if (taken < batch->count) {
-        const std::uint32_t start = taken ? batch->end[taken - 1] + 2 : 0;
-        const std::uint32_t end = batch->end[taken];
-        raw = std::string_view(batch->begin + start, end - start);
-        inRecord = false;
-        pending.reset();
-        at = batch->offset + start;
-        ++taken;
-        numbered = ident < idents.size() && idents[ident] < end;
-        while (ident < idents.size() && idents[ident] < end) ++ident;
-        line = clip(raw);
-      } else {
-        ArchivoTXA.takePlainLines(*batch, taken);
-        batch->count = taken = 0;
-        if (ArchivoTXA.EOF_()) break;
-        if (ArchivoTXA.findPlainLines(*batch) > 0) {
-          findIdents(batch->begin, batch->end[batch->count - 1], idents);
-          ident = 0;
-          continue;
-        }
-        line = next();
-        if (ArchivoTXA.lineAsInFile()) at = ArchivoTXA.lineStart() - 1;
-        numbered = holdsIdent(raw);
-      }
+    while (!ArchivoTXA.EOF_()) {
+      std::string_view line = next();
       if (line == kPrompts) {
         state.FIN = 1;
         break;
       }
 
-      const Number number = numbered ? Number(state.IDENTS) : Number();
+      const bool numbered = holdsIdent(raw);
+      const Number number(numbered ? state.IDENTS : 0);
       LongText& text = queue.MIQ_EXTRADATA;
-      if (placing && !placeLine(place, state.PRIMERO == 1, at, raw, line.size(), numbered,
-                                state.IDENTS, number.size)) {
+      if (placing && !placeLine(place, state.PRIMERO == 1, ArchivoTXA, raw, line.size(),
+                                numbered, state.IDENTS, number.size)) {
         // From here on the item is built as text, starting with what it has so far. A read
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
@@ -357,8 +292,6 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
       if (first != '!') queue.MIQ_VARIABLE.assign(line);
     }
-    ArchivoTXA.takePlainLines(*batch, taken);
-    batch->count = taken = 0;
     // An item left open keeps its text in the item buffer, as the scan built it.
     if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {
       queue.MIQ_EXTRADATA.clear();

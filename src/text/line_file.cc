@@ -108,42 +108,6 @@ int LineFile::NEXT() {
   return nextLine();
 }
 
-std::size_t LineFile::findPlainLines(PlainLines& lines) const {
-  lines.count = 0;
-  if (!positioned_ || position_ >= size_ || writeBufLen_ != 0) return 0;
-  const std::int64_t rel = position_ - readBufStart_;
-  if (rel < 0) return 0;
-  const char* const base = readBuf_.data();
-  // The last place where a line can start with its whole window buffered.
-  const std::int64_t lastStart =
-      std::min(static_cast<std::int64_t>(readBufLen_) - static_cast<std::int64_t>(kLineWindow),
-               rel + std::int64_t{0xFFFF0000});  // the ends are kept in 32 bits
-  const char* const begin = base + rel;
-  lines.begin = begin;
-  lines.offset = position_;
-  std::int64_t at = rel;
-  std::size_t n = 0;
-  while (n < PlainLines::kMost && at <= lastStart) {
-    const char* const p = base + at;
-    const char* const q = findSpecial(p, p + kRecordLength);
-    if (q[0] != kCR || q[1] != kLF) break;
-    lines.end[n++] = static_cast<std::uint32_t>(q - begin);
-    at = (q - base) + 2;
-  }
-  lines.count = n;
-  return n;
-}
-
-void LineFile::takePlainLines(const PlainLines& lines, std::size_t n) {
-  if (n == 0) return;
-  const std::int64_t start = n > 1 ? lines.end[n - 2] + 2 : 0;
-  lineStart_ = lines.offset + start + 1;
-  lineLength_ = lines.end[n - 1] - start + 2;
-  lineAsInFile_ = true;
-  position_ = lines.offset + lines.end[n - 1] + 2;
-  error_ = 0;
-}
-
 int LineFile::nextInPlaceSlow(std::string_view* line) {
   const int err = NEXT();
   *line = record_.view().substr(0, record_.dirtyLength());

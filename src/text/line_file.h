@@ -69,24 +69,6 @@ class LineFile {
   // was. Any other line goes into the record as NEXT
   // puts it, and *line is then the record's content up to its dirty mark. Whoever reads this
   // way and needs the record to show the line puts it there.
-  // Plain lines found many at a time, for a reader that only looks at them: from the read
-  // position on, each line that NEXTInPlace would view in place, as far as the buffer holds
-  // them. Line i runs from `begin + (i ? end[i - 1] + 2 : 0)` to `begin + end[i]`, its CR;
-  // `offset` is where `begin` is in the file.
-  struct PlainLines {
-    static constexpr std::size_t kMost = 4096;
-    const char* begin = nullptr;
-    std::int64_t offset = 0;
-    std::size_t count = 0;
-    std::uint32_t end[kMost];
-  };
-  // Finds them without reading them: the read position stays. The views hold until the next
-  // operation on the file other than EOF_. Returns the count, 0 when the next line is not one.
-  std::size_t findPlainLines(PlainLines& lines) const;
-  // Reads the first n found lines as n calls of NEXTInPlace would: the position moves past
-  // them, and the last one is the line last read. Nothing may come between finding and this.
-  void takePlainLines(const PlainLines& lines, std::size_t n);
-
   int NEXTInPlace(std::string_view* line) {
     const char* end;
     if (const char* begin = plainLine(&end)) {
