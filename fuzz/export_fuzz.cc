@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "convert/dictionary_writer.h"
+#include "convert/export_text_testing.h"
 #include "convert/extraction.h"
 #include "fuzz_check.h"
 #include "platform/os_file.h"
@@ -29,22 +30,8 @@ using namespace std::string_view_literals;
 using velto::LineFile;
 using velto::MiQueue;
 
-constexpr std::string_view kOpening[] = {
-    "[DICTIONARY]"sv,
-    "VERSION '1.0'"sv,
-    "CREATED '28 MAR 2013' ' 1:58:26PM'"sv,
-    "MODIFIED '28 MAR 2013' ' 1:59:26PM'"sv,
-    ""sv,
-    "[FILES]"sv,
-    ""sv,
-    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD"sv,
-    "!!> IDENT(2),USAGE(Global)"sv,
-    "Record                   RECORD"sv,
-};
-constexpr std::string_view kClosing[] = {
-    "                                      END"sv,
-    "                                  END"sv,
-};
+using velto::testing::kExportClosing;
+using velto::testing::kExportOpening;
 
 std::string_view clipped(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -147,11 +134,11 @@ class PlainFile : public velto::os::MemoryFile {
 // The export as it must come out, for entries marked as `marked` says.
 std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
   std::string out;
-  for (auto line : kOpening) out.append(line).append("\r\n");
+  out = kExportOpening;
   for (std::size_t i = 0; i < s.items.size(); ++i) {
     if (marked[i]) out.append(s.items[i].text).append("\r\n");
   }
-  for (auto line : kClosing) out.append(line).append("\r\n");
+  out += kExportClosing;
   return out;
 }
 
@@ -217,9 +204,8 @@ void checkShape(std::string_view file) {
     pos = end + 2;
   }
   FUZZ_CHECK(lines.size() >= 12, "%zu lines", lines.size());
-  for (std::size_t i = 0; i < 10; ++i) FUZZ_CHECK(lines[i] == kOpening[i], "opening line %zu", i + 1);
-  FUZZ_CHECK(lines[lines.size() - 2] == kClosing[0] && lines.back() == kClosing[1],
-             "closing lines");
+  FUZZ_CHECK(file.substr(0, kExportOpening.size()) == kExportOpening, "opening lines");
+  FUZZ_CHECK(file.substr(file.size() - kExportClosing.size()) == kExportClosing, "closing lines");
   std::int64_t last = 2;  // the file's own IDENT(2)
   for (std::size_t i = 10; i + 2 < lines.size(); ++i) {
     const std::string_view line = lines[i];

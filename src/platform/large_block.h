@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace velto::os {
 
@@ -33,13 +34,18 @@ struct LargeAllocator {
 class LargeBlock {
  public:
   // `size` bytes, or none at all (data() null) when the memory cannot be had.
-  explicit LargeBlock(std::size_t size);
-  ~LargeBlock();
-  LargeBlock(LargeBlock&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
+  explicit LargeBlock(std::size_t size) : data_(allocateLarge(size)), size_(data_ ? size : 0) {}
+  ~LargeBlock() { freeLarge(data_, size_); }
+  LargeBlock(LargeBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  LargeBlock& operator=(LargeBlock&& other) noexcept {
+    if (this != &other) {
+      freeLarge(data_, size_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
   }
-  LargeBlock& operator=(LargeBlock&& other) noexcept;
   LargeBlock(const LargeBlock&) = delete;
   LargeBlock& operator=(const LargeBlock&) = delete;
 

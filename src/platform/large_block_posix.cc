@@ -1,7 +1,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <utility>
 
 #include "platform/large_block.h"
 
@@ -36,22 +35,6 @@ char* allocateLarge(std::size_t size) {
 
 void freeLarge(char* data, std::size_t size) {
   if (data) ::munmap(data, size);
-}
-
-LargeBlock::LargeBlock(std::size_t size) {
-  data_ = allocateLarge(size);
-  if (data_) size_ = size;
-}
-
-LargeBlock::~LargeBlock() { freeLarge(data_, size_); }
-
-LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
-  if (this != &other) {
-    freeLarge(data_, size_);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 }  // namespace velto::os

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "platform/large_block.h"
 
 namespace velto::os {
@@ -13,22 +11,6 @@ char* allocateLarge(std::size_t size) {
 
 void freeLarge(char* data, std::size_t) {
   if (data) ::VirtualFree(data, 0, MEM_RELEASE);
-}
-
-LargeBlock::LargeBlock(std::size_t size) {
-  data_ = allocateLarge(size);
-  if (data_) size_ = size;
-}
-
-LargeBlock::~LargeBlock() { freeLarge(data_, size_); }
-
-LargeBlock& LargeBlock::operator=(LargeBlock&& other) noexcept {
-  if (this != &other) {
-    freeLarge(data_, size_);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 }  // namespace velto::os
