@@ -133,8 +133,7 @@ class PlainFile : public velto::os::MemoryFile {
 
 // The export as it must come out, for entries marked as `marked` says.
 std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
-  std::string out;
-  out = kExportOpening;
+  std::string out = kExportOpening;
   for (std::size_t i = 0; i < s.items.size(); ++i) {
     if (marked[i]) out.append(s.items[i].text).append("\r\n");
   }

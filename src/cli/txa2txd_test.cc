@@ -4,10 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,23 +12,15 @@
 #include "convert/extraction.h"
 #include "platform/os_file.h"
 #include "convert/export_text_testing.h"
+#include "platform/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
+using testing::readFile;
+using testing::writeFile;
 
 std::string quote(const std::string& s) {
   std::string q = "'";
@@ -56,16 +45,6 @@ struct Result {
 
 class Txa2txd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    dir = fs::temp_directory_path() / ("txa2txd-test-" + std::to_string(seed()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-
   Result run(const std::vector<std::string>& args) {
     std::string command = "cd " + quote(dir.string()) + " && " + quote(TXA2TXD_PATH);
     for (const std::string& a : args) command += " " + quote(a);
@@ -80,7 +59,8 @@ class Txa2txd : public ::testing::Test {
     return r;
   }
 
-  fs::path dir;
+  testing::ScratchFolder folder{"txa2txd-test"};
+  const fs::path& dir = folder.path();
 };
 
 const std::vector<std::string> kWorked = {"[PROGRAM]",

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/scratch_folder_testing.h"
 #include "text/fixed_text.h"
 #include "text/line_file.h"
 
@@ -20,30 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
+using velto::testing::readFile;
+using velto::testing::writeFile;
 
 class OsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velto-osfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (fs::path(dir_) / name).string(); }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
-  std::string dir_;
+  velto::testing::ScratchFolder folder_{"velto-osfile"};
+  const std::string dir_ = folder_.path().string();
 };
 
 TEST(OsFileErrorText, Texts) {
@@ -57,7 +43,7 @@ TEST(OsFileErrorText, Texts) {
 }
 
 TEST_F(OsFileTest, OpenErrorCodes) {
-  spill(path("plain.txt"), "x");
+  writeFile(path("plain.txt"), "x");
   ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
   struct Case {
     std::string name;
@@ -87,15 +73,14 @@ TEST_F(OsFileTest, OpenErrorCodes) {
 }
 
 TEST_F(OsFileTest, MissingFileInTheCurrentFolder) {
-  const fs::path before = fs::current_path();
-  fs::current_path(dir_);
-  std::unique_ptr<File> file;
-  EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kFileNotFound);
-  EXPECT_EQ(createFile("OUTPUT.TXD"), kNoError);
-  EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
-  EXPECT_EQ(file->size(), 0);
-  file.reset();
-  fs::current_path(before);
+  {
+    velto::testing::WorkingFolder inFolder(dir_);
+    std::unique_ptr<File> file;
+    EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kFileNotFound);
+    EXPECT_EQ(createFile("OUTPUT.TXD"), kNoError);
+    EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
+    EXPECT_EQ(file->size(), 0);
+  }
   EXPECT_TRUE(fs::exists(path("OUTPUT.TXD")));
 }
 
@@ -105,9 +90,9 @@ TEST_F(OsFileTest, CreateFile) {
   EXPECT_EQ(fs::file_size(path("new.txt")), 0u);
 
   // A file that appeared meanwhile is not cut.
-  spill(path("there.txt"), "keep");
+  writeFile(path("there.txt"), "keep");
   EXPECT_EQ(createFile(path("there.txt")), kNoError);
-  EXPECT_EQ(slurp(path("there.txt")), "keep");
+  EXPECT_EQ(readFile(path("there.txt")), "keep");
 
   ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
   EXPECT_EQ(createFile(path("folder")), kIsDirectory);
@@ -138,16 +123,16 @@ TEST_F(OsFileTest, AppendReadTruncateRoundTrip) {
   EXPECT_EQ(file->size(), 0);
   EXPECT_EQ(file->append("xy", 2), kNoError);  // at the new end, not at the old offset
   EXPECT_EQ(file->flush(), kNoError);
-  EXPECT_EQ(slurp(path("f.txt")), "xy");
+  EXPECT_EQ(readFile(path("f.txt")), "xy");
   file.reset();
-  EXPECT_EQ(slurp(path("f.txt")), "xy");
+  EXPECT_EQ(readFile(path("f.txt")), "xy");
 }
 
 // A second handle reads the same file, also once the first is closed; the stamp tells the
 // file apart from others and changes when someone else writes to it.
 TEST_F(OsFileTest, ReopenedHandleAndStamp) {
-  spill(path("a.txt"), "first contents");
-  spill(path("b.txt"), "first contents");
+  writeFile(path("a.txt"), "first contents");
+  writeFile(path("b.txt"), "first contents");
   std::unique_ptr<File> a, b, writer;
   ASSERT_EQ(openFile(path("a.txt"), Access::kReadOnly, Share::kDenyNone, &a), kNoError);
   ASSERT_EQ(openFile(path("b.txt"), Access::kReadOnly, Share::kDenyNone, &b), kNoError);
@@ -176,40 +161,40 @@ TEST_F(OsFileTest, ReopenedHandleAndStamp) {
 }
 
 TEST_F(OsFileTest, WritesAtAnOffsetAndCutsToASize) {
-  spill(path("f.txt"), "0123456789");
+  writeFile(path("f.txt"), "0123456789");
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
   EXPECT_EQ(file->writeAt(2, "ab", 2), kNoError);
-  EXPECT_EQ(slurp(path("f.txt")), "01ab456789");
+  EXPECT_EQ(readFile(path("f.txt")), "01ab456789");
   EXPECT_EQ(file->writeAt(8, "WXYZ", 4), kNoError);  // over the end: the file grows
-  EXPECT_EQ(slurp(path("f.txt")), "01ab4567WXYZ");
+  EXPECT_EQ(readFile(path("f.txt")), "01ab4567WXYZ");
   EXPECT_EQ(file->append("!", 1), kNoError);  // appends follow the new end
-  EXPECT_EQ(slurp(path("f.txt")), "01ab4567WXYZ!");
+  EXPECT_EQ(readFile(path("f.txt")), "01ab4567WXYZ!");
   EXPECT_EQ(file->truncate(20), kNoError);  // never makes the file longer
   EXPECT_EQ(file->size(), 13);
   EXPECT_EQ(file->truncate(4), kNoError);
-  EXPECT_EQ(slurp(path("f.txt")), "01ab");
+  EXPECT_EQ(readFile(path("f.txt")), "01ab");
   EXPECT_EQ(file->writeAt(-1, "x", 1), kWriteFault);
 }
 
 TEST_F(OsFileTest, AppendsGoToTheEndEvenWhenOthersWrote) {
-  spill(path("f.txt"), "one\r\n");
+  writeFile(path("f.txt"), "one\r\n");
   std::unique_ptr<File> a, b;
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyNone, &a), kNoError);
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyNone, &b), kNoError);
   EXPECT_EQ(a->append("two\r\n", 5), kNoError);
   EXPECT_EQ(b->append("three\r\n", 7), kNoError);
-  EXPECT_EQ(slurp(path("f.txt")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(readFile(path("f.txt")), "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST_F(OsFileTest, ReadOnlyOpenCannotWrite) {
-  spill(path("f.txt"), "data");
+  writeFile(path("f.txt"), "data");
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyNone, &file), kNoError);
   EXPECT_EQ(file->append("x", 1), kWriteFault);
   EXPECT_EQ(file->writeAt(0, "x", 1), kWriteFault);
   EXPECT_NE(file->truncate(0), kNoError);
-  EXPECT_EQ(slurp(path("f.txt")), "data");
+  EXPECT_EQ(readFile(path("f.txt")), "data");
 }
 
 TEST_F(OsFileTest, FullDeviceIsDiskFull) {
@@ -237,7 +222,7 @@ class WithoutPrivileges {
 };
 
 TEST_F(OsFileTest, FileWithoutWritePermission) {
-  spill(path("ro.txt"), "A\r\n");
+  writeFile(path("ro.txt"), "A\r\n");
   ASSERT_EQ(::chmod(path("ro.txt").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   {
@@ -297,7 +282,7 @@ TEST_F(OsFileTest, SecondOpenFollowsTheShareRules) {
       {kSoleReader, kSharedReader, kNoError},
       {kSoleReader, kSoleReader, kNoError},
   };
-  spill(path("f.txt"), "x");
+  writeFile(path("f.txt"), "x");
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.first) + ", then " + describe(c.second));
     std::unique_ptr<File> first, second;
@@ -312,7 +297,7 @@ TEST_F(OsFileTest, SecondOpenFollowsTheShareRules) {
 }
 
 TEST_F(OsFileTest, RefusedOpenLeavesNoHoldBehind) {
-  spill(path("f.txt"), "x");
+  writeFile(path("f.txt"), "x");
   std::unique_ptr<File> reader, refused, another;
   ASSERT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyWrite, &reader), kNoError);
   // Takes its write hold, finds the reader's denial, gives up.
@@ -322,7 +307,7 @@ TEST_F(OsFileTest, RefusedOpenLeavesNoHoldBehind) {
 }
 
 TEST_F(OsFileTest, OpenClosedAndReopenedManyTimes) {
-  spill(path("f.txt"), "x");
+  writeFile(path("f.txt"), "x");
   for (int i = 0; i < 200; ++i) {
     std::unique_ptr<File> file;
     ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError) << i;
@@ -356,7 +341,7 @@ TEST_F(OsFileTest, SecondProgramCannotOpenTheHeldOutput) {
 // --- a line file over a disk file -----------------------------------------------------------
 
 TEST_F(OsFileTest, LineFileOnDisk) {
-  spill(path("in.txa"), "[PROGRAM]\r\na\tb\r\n\x1a");
+  writeFile(path("in.txa"), "[PROGRAM]\r\na\tb\r\n\x1a");
   LineFile::Record rec;
   LineFile input(rec, 1024000, 2000);
   std::unique_ptr<File> file;
@@ -370,7 +355,7 @@ TEST_F(OsFileTest, LineFileOnDisk) {
   EXPECT_TRUE(input.EOF_());
   EXPECT_EQ(input.close(), 0);
 
-  spill(path("OUTPUT.TXD"), "old\r\n");
+  writeFile(path("OUTPUT.TXD"), "old\r\n");
   LineFile output(rec, 1024000, 2000);
   ASSERT_EQ(openFile(path("OUTPUT.TXD"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
   output.attach(std::move(file), Access::kReadWrite, Share::kDenyWrite);
@@ -381,7 +366,7 @@ TEST_F(OsFileTest, LineFileOnDisk) {
     ASSERT_EQ(output.ADD(), 0);
   }
   EXPECT_EQ(output.close(), 0);
-  const std::string written = slurp(path("OUTPUT.TXD"));
+  const std::string written = readFile(path("OUTPUT.TXD"));
   EXPECT_EQ(written.substr(0, 16), "line 0\r\nline 1\r\n");
   EXPECT_EQ(written.size(), static_cast<std::size_t>(output.size()));
   EXPECT_EQ(written.substr(written.size() - 10), "line 999\r\n");

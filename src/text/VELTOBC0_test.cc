@@ -16,23 +16,21 @@
 
 #include "platform/error_class.h"
 #include "platform/message_box_testing.h"
+#include "platform/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::readFile;
 using testing::RecordingBoxes;
+using testing::writeFile;
 
 // Each test runs in a fresh current directory, where OUTPUT.TXD lands, with the dictionary up.
 class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velto-dct-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    oldDir_ = fs::current_path();
-    fs::current_path(dir_);
     oldBoxes_ = setMessageBox(&boxes_);
     GlobalErrors.Init(GlobalErrorStatus);
     NOMBREARCHIVO1.assign("");
@@ -45,25 +43,14 @@ class DictionaryTest : public ::testing::Test {
     SetArchivoTXACreate(true);
     SetOutputName("");
     setMessageBox(oldBoxes_);
-    fs::current_path(oldDir_);
-    std::error_code ignored;
-    fs::permissions(dir_ / "OUTPUT.TXD", fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
   }
 
-  static void put(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   // The chosen export, as the main window stores it.
   void choose(const fs::path& path) { NOMBREARCHIVO1.assign(path.string()); }
 
-  fs::path dir_;
-  fs::path oldDir_;
+  testing::ScratchFolder folder_{"velto-dct"};
+  const fs::path& dir_ = folder_.path();
+  testing::WorkingFolder inFolder_{dir_};
   RecordingBoxes boxes_;
   MessageBox* oldBoxes_ = nullptr;
 };
@@ -105,7 +92,7 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_EQ(Access_Output->openCount(), 0);
 
   const fs::path input = dir_ / "app.txa";
-  put(input, "A\r\n");
+  writeFile(input, "A\r\n");
   choose(input);
   Relate_Output->Open();
   Relate_ArchivoTXA->Open();
@@ -133,12 +120,12 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
 
 TEST_F(DictionaryTest, ReadsTheInputAndReplacesTheOutput) {
   const fs::path input = dir_ / "app.txa";
-  put(input, "A\r\nB\r\n");
-  put(dir_ / "OUTPUT.TXD", "old contents\r\n");
+  writeFile(input, "A\r\nB\r\n");
+  writeFile(dir_ / "OUTPUT.TXD", "old contents\r\n");
   choose(input);
   Relate_Output->Open();
   Relate_ArchivoTXA->Open();
-  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "old contents\r\n") << "opening keeps the contents";
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old contents\r\n") << "opening keeps the contents";
 
   ASSERT_EQ(ArchivoTXA.SET(1), 0);
   ASSERT_EQ(ArchivoTXA.NEXT(), 0);
@@ -150,8 +137,8 @@ TEST_F(DictionaryTest, ReadsTheInputAndReplacesTheOutput) {
   ASSERT_EQ(Output.ADD(), 0);
   EXPECT_EQ(Relate_Output->Close(), 0);
   EXPECT_EQ(Relate_ArchivoTXA->Close(), 0);
-  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "x\r\n");
-  EXPECT_EQ(slurp(input), "A\r\nB\r\n");
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "x\r\n");
+  EXPECT_EQ(readFile(input), "A\r\nB\r\n");
 }
 
 TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
@@ -161,10 +148,10 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   ASSERT_EQ(Output.ADD(), 0);
   EXPECT_EQ(Relate_Output->Close(), 0);
   EXPECT_TRUE(Output.isOpen());
-  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "") << "still buffered while one opening is left";
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "") << "still buffered while one opening is left";
   EXPECT_EQ(Relate_Output->Close(), 0);
   EXPECT_FALSE(Output.isOpen());
-  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "line\r\n");
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
 TEST_F(DictionaryTest, AMissingInputIsCreatedEmpty) {
@@ -201,7 +188,7 @@ std::string readOnlyOutputProblems(const fs::path& output, const std::vector<std
 
 TEST_F(DictionaryTest, AReadOnlyOutputOpensReadOnlyAfterTheNoticeAndKeepsItsContents) {
   const fs::path output = dir_ / "OUTPUT.TXD";
-  put(output, "previous\r\n");
+  writeFile(output, "previous\r\n");
   fs::permissions(output, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (access(output.c_str(), W_OK) != 0) {
     EXPECT_EQ(readOnlyOutputProblems(output, boxes_.shown), "");
@@ -229,7 +216,7 @@ TEST_F(DictionaryTest, TheInputNameMayComeFromAnotherSourceOfAnyLength) {
   while (deep.string().size() < 260) deep /= "folder-of-a-long-path";
   fs::create_directories(deep);
   const fs::path input = deep / "app.txa";
-  put(input, "deep\r\n");
+  writeFile(input, "deep\r\n");
   choose(input);  // what the main window shows: cut to 200
   SetArchivoTXAName([input] { return input.string(); });
 
@@ -250,7 +237,7 @@ TEST_F(DictionaryTest, TheOutputMayBeOpenedUnderAnotherName) {
   OUT_DATO.assign("elsewhere");
   Output.ADD();
   Relate_Output->Close();
-  EXPECT_EQ(slurp(dir_ / "out" / "result.txd"), "elsewhere\r\n");
+  EXPECT_EQ(readFile(dir_ / "out" / "result.txd"), "elsewhere\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXD"));
 }
 
@@ -275,7 +262,7 @@ TEST_F(DictionaryTest, AnotherThreadHasItsOwnFilesAndManagers) {
   EXPECT_FALSE(sharedWithMain);
   EXPECT_EQ(Relate_Output, mainRelate);
   EXPECT_FALSE(Output.isOpen());
-  EXPECT_EQ(slurp(output), "from the other thread\r\n");
+  EXPECT_EQ(readFile(output), "from the other thread\r\n");
 }
 
 using DictionaryDeathTest = DictionaryTest;
@@ -289,7 +276,7 @@ TEST_F(DictionaryDeathTest, AFileLeftOpenWhenTheFirstThreadEndsIsWrittenOut) {
         std::exit(0);  // an ordinary end: the thread's objects are destroyed
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(slurp(dir_ / "OUTPUT.TXD"), "at exit\r\n");
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "at exit\r\n");
 }
 
 // In a process of its own: the first thread's files come up without managers, which only
@@ -342,7 +329,7 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
 
 TEST_F(DictionaryDeathTest, AnOutputHeldByAnotherWriterGivesTheNoticeThenTheFatalMessage) {
   const fs::path output = dir_ / "OUTPUT.TXD";
-  put(output, "");
+  writeFile(output, "");
   std::unique_ptr<os::File> held;
   ASSERT_EQ(os::openFile(output.string(), os::Access::kReadWrite, os::Share::kDenyNone, &held), 0);
   EXPECT_EXIT(Relate_Output->Open(), ::testing::ExitedWithCode(1),
