@@ -29,6 +29,7 @@
 #include "platform/ini_class.h"
 #include "platform/message_box.h"
 #include "platform/os_file.h"
+#include "platform/scratch_folder_testing.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 
@@ -42,10 +43,7 @@ const std::string kExport =
     "GLO:Contador             LONG\r\n!!> IDENT(12)\r\n"
     "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using velto::testing::readFile;
 
 void spit(const fs::path& p, std::string_view bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -54,22 +52,10 @@ void spit(const fs::path& p, std::string_view bytes) {
 }
 
 // A folder of its own for each test, removed afterwards (immutable flags taken off first).
-class TempDir {
+class TempDir : public velto::testing::ScratchFolder {
  public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "velto-fault-XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::system(("chattr -R -i '" + path_.string() + "' 2>/dev/null").c_str());
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : ScratchFolder("velto-fault") {}
+  ~TempDir() { std::system(("chattr -R -i '" + path().string() + "' 2>/dev/null").c_str()); }
 };
 
 // Makes `p` unchangeable even for root, when the file system allows it.
@@ -110,7 +96,7 @@ Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.err = slurp(errFile);
+  r.err = readFile(errFile);
   fs::remove(errFile);
   return r;
 }
@@ -137,7 +123,7 @@ class Txa2txdFaults : public ::testing::Test {
     TempDir other;
     spit(other.path() / "in.txa", kExport);
     EXPECT_EQ(txa2txd(other.path(), {"--all", "in.txa"}).exitCode, 0);
-    return slurp(other.path() / "OUTPUT.TXD");
+    return readFile(other.path() / "OUTPUT.TXD");
   }
   TempDir dir_;
 };
@@ -223,7 +209,7 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
-  EXPECT_EQ(slurp(at("OUTPUT.TXD")), "an export the user keeps\r\n");
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), "an export the user keeps\r\n");
 }
 
 // Another velto holds OUTPUT.TXD for writing: the notice, then the fatal open message, since
@@ -238,11 +224,11 @@ TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, kReadOnlyNotice + openError("OUTPUT.TXD", "Access Denied (5)"));
   held.reset();
-  EXPECT_EQ(slurp(at("OUTPUT.TXD")), "being written elsewhere\r\n");
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), "being written elsewhere\r\n");
 
   // Once it is let go, the export goes through.
   EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
-  EXPECT_EQ(slurp(at("OUTPUT.TXD")), goodExport());
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
 }
 
 // A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full.
@@ -480,7 +466,7 @@ TEST_F(SettingsFaults, FolderThatCannotBeWritten) {
   ini.Kill();
   std::system(("chattr -i '" + locked.string() + "' 2>/dev/null").c_str());
   fs::permissions(locked, fs::perms::owner_all);
-  EXPECT_EQ(slurp(locked / "velto.INI"), before);
+  EXPECT_EQ(readFile(locked / "velto.INI"), before);
   EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "velto.INI")
       << "a temporary file was left behind";
 }
@@ -499,7 +485,7 @@ TEST_F(SettingsFaults, GarbageFile) {
   EXPECT_EQ(ini.TryFetch("Main", "Maximize"), "");
   ini.Update("Main", "XPos", 5);
   EXPECT_EQ(ini.TryFetch("Main", "XPos"), "5");
-  const std::string after = slurp(dir_.path() / "velto.INI");
+  const std::string after = readFile(dir_.path() / "velto.INI");
   EXPECT_EQ(after.substr(0, garbage.size()), garbage);
 }
 
@@ -527,7 +513,7 @@ TEST_F(SettingsFaults, FileOfManyMegabytes) {
   std::string expected = big;
   expected.replace(expected.find("Sectors=2000000000"), 18, "Sectors=1");
   expected.replace(expected.find("XPos=7"), 6, "XPos=70");
-  EXPECT_EQ(slurp(dir_.path() / "velto.INI"), expected);
+  EXPECT_EQ(readFile(dir_.path() / "velto.INI"), expected);
 }
 
 }  // namespace

@@ -9,53 +9,27 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/scratch_folder_testing.h"
 
 namespace velto::testing {
 
 class ProfileFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velto-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    // Not there yet: the first write has to make it.
-    config_ = root_ + "/config";
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedXdg_ = old;
-    setConfigFolder(config_);
-  }
-
-  void TearDown() override {
-    if (savedXdg_) {
-      setenv("XDG_CONFIG_HOME", savedXdg_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   static void setConfigFolder(const std::string& folder) {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   }
 
   std::string iniPath() const { return config_ + "/velto.INI"; }
 
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string slurp(const std::string& path) { return readFile(path); }
 
   static void put(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeFile(path, bytes);
   }
 
   // Everything in the folder of the settings file, so that stray files show.
@@ -80,9 +54,11 @@ class ProfileFolderTest : public ::testing::Test {
     return bytes;
   }
 
-  std::string root_;
-  std::string config_;
-  std::optional<std::string> savedXdg_;
+  ScratchFolder folder_{"velto-ini"};
+  const std::string root_ = folder_.path().string();
+  // Not there yet: the first write has to make it.
+  const std::string config_ = root_ + "/config";
+  ScopedVariable xdg_{"XDG_CONFIG_HOME", config_};
 };
 
 }  // namespace velto::testing

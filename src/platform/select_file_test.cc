@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/file_dialog.h"
+#include "platform/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
@@ -35,23 +35,10 @@ class ScriptedDialog : public ui::FileDialog {
 class SelectFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_ = fs::current_path();
-    // Other build folders may run the same test at the same time.
-    root_ = fs::temp_directory_path() /
-            ("select_file_test_" + std::to_string(std::random_device{}()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "start");
-    root_ = fs::canonical(root_);
-    fs::current_path(root_ / "start");
     old_ = ui::setFileDialog(&dialog_);
     lookup_.Init();
   }
-  void TearDown() override {
-    ui::setFileDialog(old_);
-    fs::current_path(start_);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { ui::setFileDialog(old_); }
   // An existing file below the test's folder.
   std::string makeFile(const fs::path& relative) {
     const fs::path path = root_ / relative;
@@ -60,7 +47,9 @@ class SelectFileTest : public ::testing::Test {
     return path.string();
   }
 
-  fs::path start_, root_;
+  testing::ScratchFolder folder_{"select_file_test"};
+  const fs::path& root_ = folder_.path();
+  testing::WorkingFolder inStart_{folder_.makeFolder("start")};
   ui::FileDialog* old_ = nullptr;
   ScriptedDialog dialog_;
   SelectFileClass lookup_;

@@ -18,7 +18,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -33,6 +32,7 @@
 #include "shell/velto.h"
 #include "text/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "platform/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
@@ -202,18 +202,6 @@ class MainWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { app(); }
 
   void SetUp() override {
-    start_ = fs::current_path();
-    // Other build folders may run the same test at the same time.
-    root_ = fs::temp_directory_path() /
-            ("velto001_test_" + std::to_string(std::random_device{}()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "start");
-    fs::create_directories(root_ / "config");
-    root_ = fs::canonical(root_);
-    fs::current_path(root_ / "start");
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = old;
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     oldDialog_ = ui::setFileDialog(&dialog_);
     oldBoxes_ = setMessageBox(&boxes_);
     assign(NOMBREARCHIVO1, "");
@@ -224,13 +212,6 @@ class MainWindowTest : public ::testing::Test {
     ui::setFileDialog(oldDialog_);
     setMessageBox(oldBoxes_);
     assign(NOMBREARCHIVO1, "");
-    fs::current_path(start_);
-    fs::remove_all(root_);
-    if (oldConfig_) {
-      setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
   }
 
   // Main between the start-up and shutdown steps that concern it.
@@ -254,8 +235,10 @@ class MainWindowTest : public ::testing::Test {
 
   fs::path settingsFile() const { return root_ / "config" / "velto.INI"; }
 
-  fs::path start_, root_;
-  std::optional<std::string> oldConfig_;
+  testing::ScratchFolder folder_{"velto001_test"};
+  const fs::path& root_ = folder_.path();
+  testing::WorkingFolder inStart_{folder_.makeFolder("start")};
+  testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
   ScriptedDialog dialog_;
   RecordingBoxes boxes_;
   ui::FileDialog* oldDialog_ = nullptr;

@@ -13,9 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "shell/velto.h"
 #include "text/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "platform/scratch_folder_testing.h"
 
 namespace velto {
 
@@ -81,19 +80,14 @@ const std::string& kClosing = testing::kExportClosing;
 
 using Step = std::function<void(QtWindow&)>;
 
+using testing::readFile;
+using testing::writeFile;
+
 class ProcesarTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { app(); }
 
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("velto002_test." + std::to_string(::getpid()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "config");
-    fs::current_path(dir_);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     oldBoxes_ = setMessageBox(&boxes);
     GlobalErrors.Init(GlobalErrorStatus);
     INIMgr.Init("velto.INI", 0, 0);
@@ -108,20 +102,8 @@ class ProcesarTest : public ::testing::Test {
     INIMgr.Kill();
     assign(NOMBREARCHIVO1, "");
     setMessageBox(oldBoxes_);
-    fs::current_path(home_);
-    fs::remove_all(dir_);
   }
 
-  static void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
-  static std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
 
   // Runs procesar; each step runs when the window waits for an event. A window still open
   // after the last step fails the test and is closed.
@@ -169,10 +151,12 @@ class ProcesarTest : public ::testing::Test {
   using ListView = ui::qt::ListView;
 
   RecordingBoxes boxes;
-  fs::path dir_;
+  testing::ScratchFolder folder_{"velto002_test"};
+  const fs::path& dir_ = folder_.path();
 
  private:
-  fs::path home_;
+  testing::WorkingFolder inFolder_{dir_};
+  testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
   MessageBox* oldBoxes_ = nullptr;
 };
 
