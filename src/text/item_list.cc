@@ -250,7 +250,6 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   const std::uint64_t tail = numbered ? e->length : 0;
   const std::int64_t end = regionEnd(e->at, e->head, numbered, e->shift, tail);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
-    parts.next = 0;  // set below, once the digits are known
     if (!sourceParts(e->at, e->head, numbered, e->number, e->shift, tail, parts)) return false;
     parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
     return true;
@@ -326,14 +325,11 @@ bool MiQueue::roomForOne() {
   return true;
 }
 
-bool MiQueue::addEntry(const Entry& e) {
-  // Room first, so that running out of memory leaves the list as it was.
-  if (!roomForOne()) return false;
+void MiQueue::addEntry(const Entry& e) {
   Entry& added = entries_.emplace_back(e);
   std::memcpy(added.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(added.trans, MIQ_TRANS.data(), kTransLength);
   current_ = itemCount();
-  return true;
 }
 
 bool MiQueue::appendItem() {
@@ -344,11 +340,12 @@ bool MiQueue::appendItem() {
   if (!e.text) return false;
   e.length = text.size();
   e.kind = Kind::kCopy;
-  return addEntry(e);
+  addEntry(e);
+  return true;
 }
 
 bool MiQueue::appendItem(const SourceText& where) {
-  if (!source_) return false;
+  if (!source_ || !roomForOne()) return false;
   Entry e{};
   e.at = where.at;
   e.head = where.head;
@@ -359,7 +356,8 @@ bool MiQueue::appendItem(const SourceText& where) {
     e.shift = where.shift;
     e.length = where.tail;
   }
-  return addEntry(e);
+  addEntry(e);
+  return true;
 }
 
 void MiQueue::reserveItems(std::size_t count) {

@@ -162,9 +162,11 @@ class MiQueue {
   // Copies `text` into the arena; null when memory runs out.
   const char* keep(std::string_view text);
   const Entry* at(std::int32_t position) const;
-  // Whether one more entry fits, making room for it.
+  // Whether one more entry fits, making room for it: asked first, so that running out of
+  // memory leaves the list as it was.
   bool roomForOne();
-  bool addEntry(const Entry& e);
+  // Adds `e` with the item buffer's name and mark, once there is room for it.
+  void addEntry(const Entry& e);
   // The text of an entry kept by place into `out`.
   bool sourceText(const Entry& e, LongText& out);
   bool sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,

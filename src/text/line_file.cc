@@ -40,7 +40,7 @@ void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Sha
   readBufLen_ = 0;
   writeBufLen_ = 0;
   writeError_ = 0;
-  rewrittenSize_ = -1;
+  rewriting_ = false;
   written_ = 0;
   error_ = 0;
 }
@@ -212,11 +212,8 @@ int LineFile::EMPTY() {
   if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
   writeBufLen_ = 0;  // what was still waiting would have been cut anyway
   readBufLen_ = 0;
-  const std::int64_t now = file_->size();
-  if (now < 0) return fail(os::kReadFault);
-  // Written over from the start: the larger of what the disk holds and what an earlier
-  // rewrite still has to cut off.
-  rewrittenSize_ = std::max(now, rewrittenSize_);
+  // Written over from the start; what is left of the old bytes is cut off at the end.
+  rewriting_ = true;
   written_ = 0;
   size_ = 0;
   writeError_ = 0;
@@ -277,12 +274,7 @@ int LineFile::writeBytes(const char* data, std::size_t n) {
   if (writeBufLen_ + n > writeBuf_.size()) {
     if (int err = flushWrites()) return err;
     if (n > writeBuf_.size()) {
-      if (rewrittenSize_ >= 0) {
-        if (int err = file_->writeAt(written_, data, n)) return writeError_ = err;
-        written_ += static_cast<std::int64_t>(n);
-        return 0;
-      }
-      if (int err = file_->append(data, n)) return writeError_ = err;
+      if (int err = writeOut(data, n)) return writeError_ = err;
       return 0;
     }
   }
@@ -296,20 +288,22 @@ int LineFile::flushWrites() {
   const std::size_t n = writeBufLen_;
   writeBufLen_ = 0;
   if (writeError_) return writeError_;
-  if (rewrittenSize_ >= 0) {
-    if (int err = file_->writeAt(written_, writeBuf_.data(), n)) return writeError_ = err;
-    written_ += static_cast<std::int64_t>(n);
-    return 0;
-  }
-  if (int err = file_->append(writeBuf_.data(), n)) writeError_ = err;
+  if (int err = writeOut(writeBuf_.data(), n)) writeError_ = err;
   return writeError_;
 }
 
+int LineFile::writeOut(const char* data, std::size_t n) {
+  if (!rewriting_) return file_->append(data, n);
+  if (int err = file_->writeAt(written_, data, n)) return err;
+  written_ += static_cast<std::int64_t>(n);
+  return 0;
+}
+
 int LineFile::finishRewrite() {
-  if (rewrittenSize_ < 0) return 0;
+  if (!rewriting_) return 0;
   // After a failed write the file keeps what did arrive, as a file emptied at once would.
   const std::int64_t end = written_;
-  rewrittenSize_ = -1;
+  rewriting_ = false;
   written_ = 0;
   return file_->truncate(end);
 }

@@ -107,6 +107,8 @@ class LineFile {
  private:
   int fail(int code) { return error_ = code; }
   int flushWrites();
+  // Hands n bytes to the file: while rewriting over the old contents, else at its end.
+  int writeOut(const char* data, std::size_t n);
   int put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
   // Cuts off what is left of the contents an EMPTY is writing over.
   int finishRewrite();
@@ -163,10 +165,10 @@ class LineFile {
   std::vector<char> writeBuf_;
   std::size_t writeBufLen_ = 0;
   int writeError_ = 0;  // a buffered write that failed, kept for close()
-  // After EMPTY: the size the file had, whose bytes are being written over from offset 0;
-  // -1 when the file is written at its end as usual.
-  std::int64_t rewrittenSize_ = -1;
-  std::int64_t written_ = 0;  // while rewriting: how far the new contents reached the file
+  // After EMPTY until the next flush or close: the old bytes are being written over from
+  // offset 0, and `written_` says how far the new contents reached.
+  bool rewriting_ = false;
+  std::int64_t written_ = 0;
   std::string line_;    // scratch for a line being expanded
 };
 
