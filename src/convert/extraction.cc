@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -84,19 +83,15 @@ bool holdsIdent(std::string_view line) {
   return false;
 }
 
-// Replaces the number of an IDENT( line: its first ten characters, the new number, then the
-// line again from its first ")" (from its start when it has none), cut to the record.
 // The decimal digits of a new number.
 struct Number {
   char digits[16];
   std::size_t size;
-  explicit Number(std::int32_t value) {
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    (void)ec;
-    size = static_cast<std::size_t>(end - digits);
-  }
+  explicit Number(std::int32_t value) : size(numberDigits(value, digits)) {}
 };
 
+// Replaces the number of an IDENT( line: its first ten characters, the new number, then the
+// line again from its first ")" (from its start when it has none), cut to the record.
 void renumber(LineFile::Record& line, const Number& number,
               char (&scratch)[LineFile::kRecordLength]) {
   const std::string_view all = line.view();

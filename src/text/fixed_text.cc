@@ -64,11 +64,15 @@ int compare(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::size_t numberDigits(std::int32_t value, char (&digits)[16]) {
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;
+  return static_cast<std::size_t>(end - digits);
+}
+
 Text numberText(std::int32_t value) {
   char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  return Text(buf, end);
+  return Text(buf, numberDigits(value, buf));
 }
 
 }  // namespace velto

@@ -127,5 +127,7 @@ int compare(std::string_view a, std::string_view b);
 
 // Decimal digits of a signed 32-bit value, minus sign in front when negative.
 Text numberText(std::int32_t value);
+// The same into `digits` without making a text; returns how many there are (at most 11).
+std::size_t numberDigits(std::int32_t value, char (&digits)[16]);
 
 }  // namespace velto

@@ -1,7 +1,6 @@
 #include "text/item_list.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,13 +19,6 @@ constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 // the list) is served from one large read; a lone entry elsewhere reads only its own bytes.
 constexpr std::size_t kReadAhead = std::size_t{128} << 10;
 constexpr std::int64_t kNearby = 64 << 10;
-
-// The decimal digits of a new number, into `digits`; returns how many.
-std::size_t putDigits(std::int32_t number, char (&digits)[16]) {
-  const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  return static_cast<std::size_t>(last - digits);
-}
 
 }  // namespace
 
@@ -151,7 +143,7 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
             out.substr(static_cast<std::size_t>(static_cast<std::int64_t>(head) + shift), tail);
         out.resize(static_cast<std::size_t>(head));
         char digits[16];
-        out.append(digits, putDigits(number, digits));
+        out.append(digits, numberDigits(number, digits));
         out.append(rest);
       }
     } catch (const std::bad_alloc&) {
@@ -190,7 +182,7 @@ bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, st
   parts.tail = {};
   parts.digitCount = 0;
   if (numbered) {
-    parts.digitCount = putDigits(number, parts.digitText);
+    parts.digitCount = numberDigits(number, parts.digitText);
     parts.tail = std::string_view(bytes + (tailAt - at), static_cast<std::size_t>(tail));
   }
   return true;
@@ -267,7 +259,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   std::uint64_t digits = 0;
   if (numbered) {
-    digits = putDigits(e->number, parts.digitText);
+    digits = numberDigits(e->number, parts.digitText);
     if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
   }
   const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
