@@ -14,5 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              large);
   FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 0) == small, "in place, small buffer");
   FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 1024000) == small, "in place, large buffer");
+  FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 0, true) == small, "in runs, small buffer");
+  FUZZ_CHECK(velto::fuzz::checkInPlaceReader(bytes, 1024000, true) == small,
+             "in runs, large buffer");
   return 0;
 }

@@ -102,10 +102,47 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
   return records;
 }
 
+// Takes lines from the file's plain run, as a reader going through many at a time does: each
+// line that begins in the run and has CR LF before any special byte within the record's
+// length, at most `most` of them. They must be the plain reading's lines, and the file must
+// then stand after them as NEXTInPlace would have left it. Returns how many were taken.
+inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size_t& pos,
+                               std::size_t most) {
+  const LineFile::PlainRun run = file.plainRun();
+  if (run.starts == 0) return 0;
+  FUZZ_CHECK(run.offset == static_cast<std::int64_t>(pos), "run at %lld, reading at %zu",
+             static_cast<long long>(run.offset), pos);
+  FUZZ_CHECK(pos + run.starts <= bytes.size(), "run past the end of the file");
+  std::size_t at = 0;
+  std::size_t last = 0;
+  std::size_t taken = 0;
+  while (at < run.starts && taken < most) {
+    const char* begin = run.bytes + at;
+    const char* end = line_end::findSpecial(begin, begin + LineFile::kRecordLength);
+    if (end[0] != '\r' || end[1] != '\n') break;
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    const PlainLine want = plainLine(bytes, pos + at);
+    FUZZ_CHECK(want.text == std::string_view(begin, length) && want.next == pos + at + length + 2,
+               "run line at offset %zu differs from a plain reading", pos + at);
+    last = at;
+    at += length + 2;
+    ++taken;
+  }
+  if (taken == 0) return 0;
+  file.takePlainRun(at, last);
+  FUZZ_CHECK(file.lineStart() == static_cast<std::int64_t>(pos + last) + 1 &&
+                 file.lineLength() == static_cast<std::int64_t>(at - last) && file.lineAsInFile(),
+             "after a run the file does not describe its last line");
+  pos += at;
+  return taken;
+}
+
 // Reads `bytes` again with NEXTInPlace: the same lines, each either viewed where the file
 // holds it (and then exactly those bytes) or put into the record; a line viewed in place
-// stays readable across EOF_. Returns the number of records.
-inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBuffer) {
+// stays readable across EOF_. With `runs`, stretches of lines are taken from the file's plain
+// run in between, and the reading must go on as before. Returns the number of records.
+inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBuffer,
+                                      bool runs = false) {
   LineFile::Record record;
   LineFile file(record, readBuffer, 2000);
   file.attach(std::make_unique<os::MemoryFile>(std::string(bytes)), os::Access::kReadOnly,
@@ -114,6 +151,12 @@ inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBu
   std::size_t pos = 0;
   std::size_t records = 0;
   while (!file.EOF_()) {
+    if (runs) {
+      // Runs of every length, from a single line to as many as the buffer holds.
+      const std::size_t most = records % 7 == 3 ? static_cast<std::size_t>(-1) : records % 5;
+      records += takeFromRun(file, bytes, pos, most);
+      if (file.EOF_()) break;
+    }
     const PlainLine want = plainLine(bytes, pos);
     std::string_view line;
     FUZZ_CHECK(file.NEXTInPlace(&line) == 0, "NEXTInPlace failed at offset %zu", pos);

@@ -34,13 +34,15 @@ constexpr std::int64_t kBytesPerItemGuess = 128;
 // has them, sixteen places are tried at once for "ID", which few lines hold anywhere but in
 // the attribute. The 17 bytes from the line's start must be readable even when the line is
 // shorter (they are: the line is in the record, or in the read buffer with its whole window).
+inline bool identAt(const char* c) {
+  return c[0] == 'I' && c[1] == 'D' && c[2] == 'E' && c[3] == 'N' && c[4] == 'T' && c[5] == '(';
+}
+
 bool holdsIdent(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
   constexpr std::ptrdiff_t kSize = static_cast<std::ptrdiff_t>(kIdent.size());
-  auto matchesAt = [](const char* c) {
-    return c[0] == 'I' && c[1] == 'D' && c[2] == 'E' && c[3] == 'N' && c[4] == 'T' && c[5] == '(';
-  };
+  auto matchesAt = identAt;
 #if defined(__SSE2__)
   // A round tries the 16 places from p, reading 17 bytes; each place needs 6 bytes in the
   // line. The last round goes back so as to end at the line's end: places are tried twice
@@ -83,10 +85,64 @@ bool holdsIdent(std::string_view line) {
   return false;
 }
 
+// The end of a line that begins at `begin` in a read buffer, when it is one that NEXTInPlace
+// takes as the file holds it (CR LF before any tab, Ctrl-Z or lone CR), with whether "IDENT("
+// occurs in it: both found in one pass over its bytes, sixteen at a time where the processor
+// can. Null for any other line, and for one of more than kPlainReach bytes, which are left to
+// the line-by-line reading. The line's whole window (the record's length and CR LF) must be
+// readable from `begin`.
+constexpr std::size_t kPlainReach = LineFile::kRecordLength - 32;
+
+const char* plainLineEnd(const char* begin, bool* ident) {
+  *ident = false;
+#if defined(__SSE2__)
+  const __m128i kControl = _mm_set1_epi8(31);
+  const __m128i kI = _mm_set1_epi8('I');
+  const __m128i kD = _mm_set1_epi8('D');
+  bool found = false;
+  // Each round reads 17 bytes from p and looks 5 further at a candidate: within the window.
+  for (const char* p = begin; p < begin + kPlainReach; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    // Control characters (a byte that clamping to 31 leaves alone), and "ID" pairs.
+    unsigned control = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, kControl), a)));
+    unsigned pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
+    if ((control | pairs) == 0) continue;  // most of a line
+    const char* end = nullptr;
+    for (; control != 0; control &= control - 1) {
+      const char* c = p + std::countr_zero(control);
+      if (line_end::special(*c)) {
+        if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
+        end = c;
+        pairs &= (1u << (end - p)) - 1;  // only those that begin before the CR
+        break;
+      }
+    }
+    // "IDENT(" holds no CR, so a match found from here lies within the line.
+    for (; pairs != 0 && !found; pairs &= pairs - 1) found = identAt(p + std::countr_zero(pairs));
+    if (end) {
+      *ident = found;
+      return end;
+    }
+  }
+  return nullptr;
+#else
+  const char* const end = line_end::findSpecial(begin, begin + kPlainReach);
+  if (end == begin + kPlainReach || end[0] != line_end::kCR || end[1] != line_end::kLF) {
+    return nullptr;
+  }
+  *ident = holdsIdent(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+  return end;
+#endif
+}
+
 // The decimal digits of a new number.
 struct Number {
   char digits[16];
-  std::size_t size;
+  std::size_t size = 0;
+  Number() = default;
   explicit Number(std::int32_t value) : size(numberDigits(value, digits)) {}
 };
 
@@ -117,13 +173,12 @@ void renumber(LineFile::Record& line, const Number& number,
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
 // Returns false, leaving `place` as it was, for a line that cannot be added that way.
-// `line` is the line as read, `clippedLength` its length without trailing spaces.
-bool placeLine(MiQueue::SourceText& place, bool first, const LineFile& file,
-               std::string_view line, std::size_t clippedLength, bool numbered,
-               std::int32_t number, std::size_t digitCount) {
-  if (!file.lineAsInFile()) return false;
-  const std::int64_t at = file.lineStart() - 1;
-  const std::uint64_t length = static_cast<std::uint64_t>(file.lineLength() - 2);
+// `line` is the line as read, `clippedLength` its length without trailing spaces; `asInFile`
+// says whether it is the file's own `length` bytes from `at` (from 0), then CR LF.
+bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64_t at,
+               std::uint64_t length, std::string_view line, std::size_t clippedLength,
+               bool numbered, std::int32_t number, std::size_t digitCount) {
+  if (!asInFile) return false;
   if (clippedLength != length) return false;
 
   std::int64_t end;  // where the item so far ends in the file
@@ -211,6 +266,68 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     return next();
   };
 
+  // The usual data line, taken many at a time where the read buffer holds them: a line of an
+  // item kept by place that needs no more than its place noted, its name kept and perhaps
+  // its number. Each gets what the line-by-line reading below would give it, redisplay
+  // included. Stops before any other line ("[PROMPTS]", trailing spaces, a renumbered line
+  // that the record must show or that cannot be placed, anything NEXTInPlace would not take
+  // as the file holds it), which that reading then takes. True when it took any.
+  auto takePlacedRun = [&] {
+    const LineFile::PlainRun run = ArchivoTXA.plainRun();
+    std::size_t at = 0;    // where the next line begins in the run
+    std::size_t last = 0;  // where the last one taken begins
+    std::optional<Number> lastNumber;
+    while (at < run.starts) {
+      const char* const begin = run.bytes + at;
+      bool numbered;
+      const char* const end = plainLineEnd(begin, &numbered);
+      if (!end) break;
+      const std::string_view line(begin, static_cast<std::size_t>(end - begin));
+      if ((!line.empty() && line.back() == ' ') || line == kPrompts) break;
+      const bool first = state.PRIMERO == 1;
+      Number number;
+      if (numbered) {
+        if (line[0] != '!') break;  // renumbered in the record at once
+        number = Number(state.IDENTS);
+      }
+      if (!first && !numbered) {
+        // The item goes on with this line, which follows the last one in the file.
+        (place.numbered ? place.tail : place.head) += 2 + line.size();
+      } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
+                            line.size(), line, line.size(), numbered, state.IDENTS,
+                            number.size)) {
+        break;
+      }
+      if (numbered) {
+        lastNumber = number;
+        state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
+      } else {
+        lastNumber.reset();
+      }
+      last = at;
+      at += line.size() + 2;
+
+      redisplay();
+
+      if (first) state.PRIMERO = 0;
+      const char c0 = line.empty() ? ' ' : line[0];
+      const char c1 = line.size() < 2 ? ' ' : line[1];
+      if (c0 == '!' && c1 == '!') {
+        queue.appendItem(place);
+        state.PRIMERO = 1;
+        queue.MIQ_EXTRADATA.clear();
+        queue.MIQ_VARIABLE.assign(kNoName);
+      }
+      if (c0 != '!') queue.MIQ_VARIABLE.assign(line);
+    }
+    if (at == 0) return false;
+    ArchivoTXA.takePlainRun(at, last);
+    raw = std::string_view(run.bytes + last, at - last - 2);
+    inRecord = false;
+    pending = lastNumber;
+    return true;
+  };
+
   ArchivoTXA.SET(1);
   while (!ArchivoTXA.EOF_()) {
     // A header line that fails its test is consumed: the search goes on after it.
@@ -228,6 +345,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     placing = byPlace;
 
     while (!ArchivoTXA.EOF_()) {
+      if (placing && takePlacedRun()) continue;
       std::string_view line = next();
       if (line == kPrompts) {
         state.FIN = 1;
@@ -235,10 +353,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       }
 
       const bool numbered = holdsIdent(raw);
-      const Number number(numbered ? state.IDENTS : 0);
+      Number number;  // only a line that is renumbered needs the digits
+      if (numbered) number = Number(state.IDENTS);
       LongText& text = queue.MIQ_EXTRADATA;
-      if (placing && !placeLine(place, state.PRIMERO == 1, ArchivoTXA, raw, line.size(),
-                                numbered, state.IDENTS, number.size)) {
+      if (placing &&
+          !placeLine(place, state.PRIMERO == 1, ArchivoTXA.lineAsInFile(),
+                     ArchivoTXA.lineStart() - 1,
+                     static_cast<std::uint64_t>(ArchivoTXA.lineLength() - 2), raw, line.size(),
+                     numbered, state.IDENTS, number.size)) {
         // From here on the item is built as text, starting with what it has so far. A read
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;

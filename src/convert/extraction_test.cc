@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -460,22 +461,80 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
   }
 }
 
-// "IDENT(" is found wherever it stands in a line, and nowhere else.
+// "IDENT(" is found wherever it stands in a line, and nowhere else: in a short export, read
+// a line at a time, and with more of it after the data, so that its lines are read many at
+// a time from the read buffer.
 TEST(ExtractionByPlace, FindsIdentAtEveryPlace) {
+  const std::string rest = crlf({"[PROMPTS]", std::string(1500, 'r'), std::string(700, 's')});
   for (std::size_t length = 6; length <= 60; ++length) {
     for (std::size_t at = 0; at + 6 <= length; ++at) {
       std::string line(length, 'x');
       line.replace(at, 6, "IDENT(");
       const std::string noMatch = line.substr(0, at) + "IDENT" + line.substr(at + 5, 1).replace(0, 1, "x") +
                                   line.substr(at + 6);
-      Scan s(crlf(withHeader({line, noMatch, "!!"})));
-      ASSERT_EQ(s.entries.size(), 1u) << length << " " << at;
-      EXPECT_EQ(s.state.IDENTS, 4) << "length " << length << ", at " << at;
+      // Lines of "I" and "D" that hold no "IDENT(" either.
+      const std::string pairs = std::string(at, 'I') + "DDIDEN" + std::string(length - at, 'D');
+      for (const std::string& after : {std::string(), rest}) {
+        for (const std::string& first : {std::string("!") + line, line}) {
+          Scan s(crlf(withHeader({first, noMatch, pairs, "!!"})) + after);
+          ASSERT_EQ(s.entries.size(), 1u) << length << " " << at;
+          EXPECT_EQ(s.state.IDENTS, 4) << "length " << length << ", at " << at;
+        }
+      }
     }
   }
   // Split across the end of a line, it is not there.
   Scan split(crlf(withHeader({"GLO:A IDE", "NT(1)", "!!"})));
   EXPECT_EQ(split.state.IDENTS, 3);
+}
+
+// Where the read buffer holds many lines, the scan takes them many at a time; that must give
+// exactly what taking them one at a time gives (a list that copies every text never reads so):
+// the same entries, counters, record, item buffer and redisplays, over random exports made of
+// every kind of line the scan treats apart.
+TEST(ExtractionByPlace, ManyLinesAtATimeGiveWhatOneAtATimeGives) {
+  const std::vector<std::string> kinds = {
+      "[SCREENCONTROLS]", "! PROMPT('A:'),USE(?GLO:A:Prompt)", "GLO:A                LONG",
+      "!!> IDENT(1),PROMPT('A:'),HEADER('A')", "!!> IDENT(12345)", "! IDENT(1) in a comment",
+      "GLO:B IDENT(2)", "!!", "!! end", "!", "", "   END", "GLO:C LONG   ", "GLO:D\tLONG",
+      "A\rB", "x\x01y\nz", "IDENT", "IDENT(", "!IDENT(", "!!IDENT(", "[PROMPTS]x", "ID",
+      "\x1a after", std::string(960, 'k'), std::string(975, 'l'), std::string(990, 'm'),
+      std::string(1000, 'n'), std::string(1200, 'o'), "!!> IDENT(3)" + std::string(975, 'a'),
+      "!!> IDENT(3)" + std::string(988, 'b'), std::string(980, 'c') + "IDENT(",
+  };
+  std::mt19937 rng(11);
+  for (int input = 0; input < 200; ++input) {
+    std::vector<std::string> data;
+    const std::size_t lines = 20 + rng() % 300;
+    for (std::size_t i = 0; i < lines; ++i) {
+      std::string line = kinds[rng() % kinds.size()];
+      if (rng() % 4 == 0) {
+        // "IDENT(" anywhere in a line of any length, also across sixteen-byte steps.
+        line.assign(rng() % 70, 'q');
+        line.insert(rng() % (line.size() + 1), rng() % 5 ? "IDENT(" : "IDENT");
+        if (rng() % 2) line.insert(0, rng() % 2 ? "!" : "!!");
+      }
+      data.push_back(line);
+    }
+    if (rng() % 2) data.push_back("[PROMPTS]");
+    std::string text = crlf(withHeader(data));
+    if (rng() % 3 == 0) text.pop_back();  // no line end at the end
+    for (std::size_t buffer : {std::size_t{0}, std::size_t{4099}, std::size_t{1} << 16}) {
+      SCOPED_TRACE(testing::Message() << "input " << input << ", buffer " << buffer);
+      Scan placed(text, 0, Keeping::kByPlace, buffer);
+      Scan copied(text, 0, Keeping::kCopies, buffer);
+      ASSERT_EQ(placed.entries, copied.entries);
+      EXPECT_EQ(placed.state.IDENTS, copied.state.IDENTS);
+      EXPECT_EQ(placed.state.FIN, copied.state.FIN);
+      EXPECT_EQ(placed.state.PRIMERO, copied.state.PRIMERO);
+      EXPECT_EQ(placed.record.view(), copied.record.view());
+      EXPECT_EQ(placed.queue.MIQ_EXTRADATA, copied.queue.MIQ_EXTRADATA);
+      EXPECT_EQ(placed.queue.MIQ_VARIABLE.view(), copied.queue.MIQ_VARIABLE.view());
+      EXPECT_EQ(placed.redisplays, copied.redisplays);
+      EXPECT_EQ(placed.progress, copied.progress);
+      EXPECT_EQ(placed.queue.sourceStatus(), 0);
+    }
+  }
 }
 
 // After the scan the record shows the last line read, renumbered when it was, and the item

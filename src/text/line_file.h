@@ -9,6 +9,7 @@
 // an error code in errorCode() and returns it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,36 @@ class LineFile {
       return 0;
     }
     return nextInPlaceSlow(line);
+  }
+  // For a reader that goes through many lines at a time: the bytes buffered from the read
+  // position on, as the file holds them, and how many of the first ones a line may begin at
+  // and still have its whole window there (0 when the buffer cannot serve lines so; the
+  // reader then goes on with NEXTInPlace). A line that begins in that stretch and has
+  // CR LF before any tab, Ctrl-Z or the record's end is one that NEXTInPlace would take as
+  // the file holds it (see lineAsInFile). The bytes stay valid as NEXTInPlace's do.
+  struct PlainRun {
+    const char* bytes = nullptr;
+    std::size_t starts = 0;
+    std::int64_t offset = 0;  // where the bytes begin in the file, from 0
+  };
+  PlainRun plainRun() const {
+    if (!positioned_ || position_ >= size_ || writeBufLen_ != 0) return {};
+    const std::int64_t rel = position_ - readBufStart_;
+    const std::int64_t limit = std::min<std::int64_t>(
+        static_cast<std::int64_t>(readBufLen_) - static_cast<std::int64_t>(kRecordLength + 1),
+        size_ - readBufStart_);
+    if (rel < 0 || limit <= rel) return {};
+    return {readBuf_.data() + rel, static_cast<std::size_t>(limit - rel), position_};
+  }
+  // Consumes the first n bytes of the run: whole lines of the kind above, one after the other,
+  // the last of which begins at byte `last`. The file is left as NEXTInPlace would leave it
+  // after reading them one by one.
+  void takePlainRun(std::size_t n, std::size_t last) {
+    lineStart_ = position_ + static_cast<std::int64_t>(last) + 1;
+    lineLength_ = static_cast<std::int64_t>(n - last);
+    lineAsInFile_ = true;
+    position_ += static_cast<std::int64_t>(n);
+    error_ = 0;
   }
   // Cuts the file to 0 bytes; needs write access that others do not share. The old bytes are
   // written over in place and whatever is left of them is cut off at the next flush or close,

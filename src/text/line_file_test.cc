@@ -441,6 +441,33 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
         ref.set(at);
       }
       ASSERT_EQ(file_->EOF_(), ref.eof()) << "step " << step;
+      if (rng() % 4 == 0) {
+        // Lines taken many at a time from the read buffer, as a reader that finds them itself
+        // does: each must be the next line of the reference, read as the file holds it.
+        const LineFile::PlainRun run = file_->plainRun();
+        std::size_t at = 0, last = 0, taken = 0;
+        const std::size_t most = rng() % 12;
+        while (at < run.starts && taken < most) {
+          const char* begin = run.bytes + at;
+          const char* end = line_end::findSpecial(begin, begin + kRec);
+          if (end[0] != '\r' || end[1] != '\n') break;
+          const auto length = static_cast<std::size_t>(end - begin);
+          ASSERT_EQ(ref.next(), 0) << "step " << step;
+          ASSERT_EQ(ref.start(), static_cast<std::size_t>(run.offset) + at + 1) << "step " << step;
+          ASSERT_EQ(ref.length(), length + 2) << "step " << step;
+          ASSERT_EQ(ref.record(), padded(std::string_view(begin, length))) << "step " << step;
+          last = at;
+          at += length + 2;
+          ++taken;
+        }
+        if (taken > 0) {
+          file_->takePlainRun(at, last);
+          ASSERT_EQ(file_->lineStart(), static_cast<std::int64_t>(ref.start())) << "step " << step;
+          ASSERT_EQ(file_->lineLength(), static_cast<std::int64_t>(ref.length())) << "step " << step;
+          ASSERT_TRUE(file_->lineAsInFile());
+          continue;
+        }
+      }
       const int err = file_->NEXT();
       ASSERT_EQ(err, ref.next()) << "step " << step;
       if (err == 0) {
