@@ -142,14 +142,15 @@ const char* plainLineEnd(const char* begin, bool* ident) {
 struct Number {
   char digits[16];
   std::size_t size = 0;
-  Number() = default;
   explicit Number(std::int32_t value) : size(numberDigits(value, digits)) {}
 };
+constexpr std::size_t kMostDigits = 11;  // of a 32-bit number, with its sign
 
 // Replaces the number of an IDENT( line: its first ten characters, the new number, then the
 // line again from its first ")" (from its start when it has none), cut to the record.
-void renumber(LineFile::Record& line, const Number& number,
+void renumber(LineFile::Record& line, std::int32_t value,
               char (&scratch)[LineFile::kRecordLength]) {
+  const Number number(value);
   const std::string_view all = line.view();
   const std::size_t close = find(")"sv, line);
   std::size_t n = 0;
@@ -177,7 +178,7 @@ void renumber(LineFile::Record& line, const Number& number,
 // says whether it is the file's own `length` bytes from `at` (from 0), then CR LF.
 bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64_t at,
                std::uint64_t length, std::string_view line, std::size_t clippedLength,
-               bool numbered, std::int32_t number, std::size_t digitCount) {
+               bool numbered, std::int32_t number) {
   if (!asInFile) return false;
   if (clippedLength != length) return false;
 
@@ -209,7 +210,12 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   if (length < kKeptPrefix) return false;
   const std::size_t close = line.find(')');
   const std::uint64_t from = close == std::string_view::npos ? 0 : close;
-  if (kKeptPrefix + digitCount + (length - from) > LineFile::kRecordLength) return false;
+  // (The digits are only counted for a line long enough for them to matter.)
+  const std::uint64_t rest = length - from;
+  if (kKeptPrefix + kMostDigits + rest > LineFile::kRecordLength &&
+      kKeptPrefix + Number(number).size + rest > LineFile::kRecordLength) {
+    return false;
+  }
   const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
   if (first) {
     place = {at, kKeptPrefix, true, number, shift, length - from};
@@ -245,7 +251,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
   // needs it there (renumbering) and at the end, so that it holds the last line read.
   std::string_view raw;  // the last line read, as it was read
   bool inRecord = true;  // whether the record already shows it
-  std::optional<Number> pending;  // the number it is still to be given there
+  std::optional<std::int32_t> pending;  // the number it is still to be given there
   auto next = [&] {
     ArchivoTXA.NEXTInPlace(&raw);
     inRecord = raw.data() == TXA_DATO.data();
@@ -276,7 +282,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     const LineFile::PlainRun run = ArchivoTXA.plainRun();
     std::size_t at = 0;    // where the next line begins in the run
     std::size_t last = 0;  // where the last one taken begins
-    std::optional<Number> lastNumber;
+    std::optional<std::int32_t> lastNumber;
     while (at < run.starts) {
       const char* const begin = run.bytes + at;
       bool numbered;
@@ -285,21 +291,16 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const std::string_view line(begin, static_cast<std::size_t>(end - begin));
       if ((!line.empty() && line.back() == ' ') || line == kPrompts) break;
       const bool first = state.PRIMERO == 1;
-      Number number;
-      if (numbered) {
-        if (line[0] != '!') break;  // renumbered in the record at once
-        number = Number(state.IDENTS);
-      }
+      if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
         // The item goes on with this line, which follows the last one in the file.
         (place.numbered ? place.tail : place.head) += 2 + line.size();
       } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
-                            line.size(), line, line.size(), numbered, state.IDENTS,
-                            number.size)) {
+                            line.size(), line, line.size(), numbered, state.IDENTS)) {
         break;
       }
       if (numbered) {
-        lastNumber = number;
+        lastNumber = state.IDENTS;
         state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
       } else {
         lastNumber.reset();
@@ -353,14 +354,12 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       }
 
       const bool numbered = holdsIdent(raw);
-      Number number;  // only a line that is renumbered needs the digits
-      if (numbered) number = Number(state.IDENTS);
       LongText& text = queue.MIQ_EXTRADATA;
       if (placing &&
           !placeLine(place, state.PRIMERO == 1, ArchivoTXA.lineAsInFile(),
                      ArchivoTXA.lineStart() - 1,
                      static_cast<std::uint64_t>(ArchivoTXA.lineLength() - 2), raw, line.size(),
-                     numbered, state.IDENTS, number.size)) {
+                     numbered, state.IDENTS)) {
         // From here on the item is built as text, starting with what it has so far. A read
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
@@ -370,10 +369,10 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         // The renumbered line keeps its first characters, so a placed one that begins with
         // "!" is not looked at again: it is put into the record only if it stays the last.
         if (placing && raw[0] == '!') {
-          pending = number;
+          pending = state.IDENTS;
         } else {
           intoRecord();
-          renumber(TXA_DATO, number, scratch);
+          renumber(TXA_DATO, state.IDENTS, scratch);
           line = TXA_DATO.clipped();
         }
         state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);

@@ -22,16 +22,13 @@ constexpr std::int64_t kNearby = 64 << 10;
 
 }  // namespace
 
-const char* MiQueue::SourceReader::read(std::int64_t at, std::size_t n, int* error) {
+const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* error) {
   if (at < 0) {
     *error = os::kReadFault;
     return nullptr;
   }
   static constexpr char kNothing = 0;
   if (n == 0) return &kNothing;  // an empty text needs no read
-  if (at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
-    return buffer_.data() + (at - start_);
-  }
   const bool ahead = length_ > 0 && at >= start_ &&
                      at <= start_ + static_cast<std::int64_t>(length_) + kNearby;
   const std::size_t want = ahead ? std::max(n, kReadAhead) : n;

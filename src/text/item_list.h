@@ -150,9 +150,17 @@ class MiQueue {
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
     os::File& file() { return *file_; }
     // The n bytes from `at`, valid until the next read; null when they are not all there.
-    const char* read(std::int64_t at, std::size_t n, int* error);
+    const char* read(std::int64_t at, std::size_t n, int* error) {
+      // A writer going through the list finds most texts in what the last read brought.
+      if (n > 0 && at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
+        return buffer_.data() + (at - start_);
+      }
+      return fetch(at, n, error);
+    }
 
    private:
+    const char* fetch(std::int64_t at, std::size_t n, int* error);
+
     std::unique_ptr<os::File> file_;
     std::vector<char> buffer_;
     std::int64_t start_ = 0;
