@@ -91,7 +91,7 @@ bool holdsIdent(std::string_view line) {
 // can. Null for any other line, and for one of more than kPlainReach bytes, which are left to
 // the line-by-line reading. The line's whole window (the record's length and CR LF) must be
 // readable from `begin`.
-constexpr std::size_t kPlainReach = LineFile::kRecordLength - 32;
+constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
 
 const char* plainLineEnd(const char* begin, bool* ident) {
   *ident = false;
@@ -99,16 +99,24 @@ const char* plainLineEnd(const char* begin, bool* ident) {
   const __m128i kControl = _mm_set1_epi8(31);
   const __m128i kI = _mm_set1_epi8('I');
   const __m128i kD = _mm_set1_epi8('D');
-  bool found = false;
-  // Each round reads 17 bytes from p and looks 5 further at a candidate: within the window.
-  for (const char* p = begin; p < begin + kPlainReach; p += 16) {
+  // Control characters (a byte that clamping to 31 leaves alone) and "ID" pairs among the
+  // sixteen bytes at p.
+  auto controls = [&](const char* p) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, kControl), a)));
+  };
+  auto pairsAt = [&](const char* p) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    // Control characters (a byte that clamping to 31 leaves alone), and "ID" pairs.
-    unsigned control = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, kControl), a)));
-    unsigned pairs = static_cast<unsigned>(
+    return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
+  };
+  bool found = false;
+  // Thirty-two places a round; a round reads 33 bytes from p and looks 5 further at a
+  // candidate: within the window.
+  for (const char* p = begin; p < begin + kPlainReach; p += 32) {
+    unsigned control = controls(p) | controls(p + 16) << 16;
+    unsigned pairs = pairsAt(p) | pairsAt(p + 16) << 16;
     if ((control | pairs) == 0) continue;  // most of a line
     const char* end = nullptr;
     for (; control != 0; control &= control - 1) {
@@ -116,12 +124,14 @@ const char* plainLineEnd(const char* begin, bool* ident) {
       if (line_end::special(*c)) {
         if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
         end = c;
-        pairs &= (1u << (end - p)) - 1;  // only those that begin before the CR
         break;
       }
     }
-    // "IDENT(" holds no CR, so a match found from here lies within the line.
-    for (; pairs != 0 && !found; pairs &= pairs - 1) found = identAt(p + std::countr_zero(pairs));
+    if (pairs != 0 && !found) {
+      if (end) pairs &= (std::uint64_t{1} << (end - p)) - 1;  // only those before the CR
+      // "IDENT(" holds no CR, so a match found from here lies within the line.
+      for (; pairs != 0 && !found; pairs &= pairs - 1) found = identAt(p + std::countr_zero(pairs));
+    }
     if (end) {
       *ident = found;
       return end;
