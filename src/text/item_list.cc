@@ -443,9 +443,9 @@ LongText MiQueue::extraDataAt(std::int32_t position) {
 
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {
   if (!at(position)) return false;
-  FixedText<kTransLength> trans;
-  trans.assign(mark);
-  std::memcpy(entries_[static_cast<std::size_t>(position) - 1].trans, trans.data(), kTransLength);
+  // As the field takes it: cut, or padded with spaces.
+  char* trans = entries_[static_cast<std::size_t>(position) - 1].trans;
+  for (std::size_t i = 0; i < kTransLength; ++i) trans[i] = i < mark.size() ? mark[i] : ' ';
   return true;
 }
 
