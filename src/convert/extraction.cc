@@ -87,10 +87,10 @@ bool holdsIdent(std::string_view line) {
 
 // The end of a line that begins at `begin` in a read buffer, when it is one that NEXTInPlace
 // takes as the file holds it (CR LF before any tab, Ctrl-Z or lone CR), with whether "IDENT("
-// occurs in it: both found in one pass over its bytes, sixteen at a time where the processor
-// can. Null for any other line, and for one of more than kPlainReach bytes, which are left to
-// the line-by-line reading. The line's whole window (the record's length and CR LF) must be
-// readable from `begin`.
+// occurs in it: both found in one pass over its bytes, thirty-two at a time where the
+// processor can. Null for any other line, and for one of kPlainReach bytes or more, which are
+// left to the line-by-line reading. The line's whole window (the record's length and CR LF)
+// must be readable from `begin`.
 constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
 
 const char* plainLineEnd(const char* begin, bool* ident) {
