@@ -163,7 +163,7 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
   return true;
 }
 
-bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
+inline bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
                           std::int32_t shift, std::uint64_t tail, TextParts& parts) {
   if (!source_) return false;
   const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
