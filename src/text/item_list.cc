@@ -163,8 +163,9 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
   return true;
 }
 
-inline bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                          std::int32_t shift, std::uint64_t tail, TextParts& parts) {
+inline bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered,
+                                 std::int32_t number, std::int32_t shift, std::uint64_t tail,
+                                 TextParts& parts) {
   if (!source_) return false;
   const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
   const std::int64_t tailAt = headEnd + shift;

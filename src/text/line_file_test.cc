@@ -462,9 +462,9 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
         }
         if (taken > 0) {
           file_->takePlainRun(at, last);
-          ASSERT_EQ(file_->lineStart(), static_cast<std::int64_t>(ref.start())) << "step " << step;
-          ASSERT_EQ(file_->lineLength(), static_cast<std::int64_t>(ref.length())) << "step " << step;
-          ASSERT_TRUE(file_->lineAsInFile());
+          ASSERT_EQ(file_->lineStart(), static_cast<std::int64_t>(ref.start())) << step;
+          ASSERT_EQ(file_->lineLength(), static_cast<std::int64_t>(ref.length())) << step;
+          ASSERT_TRUE(file_->lineAsInFile()) << step;
           continue;
         }
       }
