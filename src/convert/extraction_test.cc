@@ -509,7 +509,7 @@ TEST(ExtractionByPlace, ManyLinesAtATimeGiveWhatOneAtATimeGives) {
     for (std::size_t i = 0; i < lines; ++i) {
       std::string line = kinds[rng() % kinds.size()];
       if (rng() % 4 == 0) {
-        // "IDENT(" anywhere in a line of any length, also across sixteen-byte steps.
+        // "IDENT(" anywhere in a line of any length, also across the finder's steps.
         line.assign(rng() % 70, 'q');
         line.insert(rng() % (line.size() + 1), rng() % 5 ? "IDENT(" : "IDENT");
         if (rng() % 2) line.insert(0, rng() % 2 ? "!" : "!!");
@@ -518,7 +518,8 @@ TEST(ExtractionByPlace, ManyLinesAtATimeGiveWhatOneAtATimeGives) {
     }
     if (rng() % 2) data.push_back("[PROMPTS]");
     std::string text = crlf(withHeader(data));
-    if (rng() % 3 == 0) text.pop_back();  // no line end at the end
+    // The last line ends with CR LF, with a lone CR, or not at all.
+    text.resize(text.size() - rng() % 3);
     for (std::size_t buffer : {std::size_t{0}, std::size_t{4099}, std::size_t{1} << 16}) {
       SCOPED_TRACE(testing::Message() << "input " << input << ", buffer " << buffer);
       Scan placed(text, 0, Keeping::kByPlace, buffer);
