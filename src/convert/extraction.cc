@@ -30,57 +30,54 @@ constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line befo
 // bytes each. Room that is never used costs address space only.
 constexpr std::int64_t kBytesPerItemGuess = 128;
 
-// Whether "IDENT(" occurs in the line's bytes. This runs for every line: where the processor
-// has them, sixteen places are tried at once for "ID", which few lines hold anywhere but in
-// the attribute. The 17 bytes from the line's start must be readable even when the line is
-// shorter (they are: the line is in the record, or in the read buffer with its whole window).
+// Whether "IDENT(" begins at c (six readable bytes).
 inline bool identAt(const char* c) {
   return c[0] == 'I' && c[1] == 'D' && c[2] == 'E' && c[3] == 'N' && c[4] == 'T' && c[5] == '(';
 }
 
+#if defined(__SSE2__)
+// Which of the sixteen places from p begin an "ID" pair, as bits from the lowest (17 bytes
+// are read). Few lines hold one anywhere but in the attribute.
+inline unsigned identPairs(const char* p) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('I')), _mm_cmpeq_epi8(b, _mm_set1_epi8('D')))));
+}
+#endif
+
+// Whether "IDENT(" occurs in the line's bytes. This runs for every line read one at a time:
+// where the processor has them, sixteen places are tried at once for "ID". The 17 bytes from
+// the line's start must be readable even when the line is shorter (they are: the line is in
+// the record, or in the read buffer with its whole window).
 bool holdsIdent(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
   constexpr std::ptrdiff_t kSize = static_cast<std::ptrdiff_t>(kIdent.size());
-  auto matchesAt = identAt;
 #if defined(__SSE2__)
   // A round tries the 16 places from p, reading 17 bytes; each place needs 6 bytes in the
   // line. The last round goes back so as to end at the line's end: places are tried twice
   // rather than read past it.
   constexpr std::ptrdiff_t kRound = 16 + kSize - 1;
-  const __m128i kI = _mm_set1_epi8('I');
-  const __m128i kD = _mm_set1_epi8('D');
   if (end - p < kRound) {
     // A short line: one round, counting only the places that lie in the line.
     if (end - p < kSize) return false;
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
-    mask &= (1u << (end - p - kSize + 1)) - 1;
-    while (mask != 0) {
-      if (matchesAt(p + std::countr_zero(mask))) return true;
-      mask &= mask - 1;
+    unsigned mask = identPairs(p) & ((1u << (end - p - kSize + 1)) - 1);
+    for (; mask != 0; mask &= mask - 1) {
+      if (identAt(p + std::countr_zero(mask))) return true;
     }
     return false;
   }
-  {
-    for (;;) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      unsigned mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
-      while (mask != 0) {
-        if (matchesAt(p + std::countr_zero(mask))) return true;
-        mask &= mask - 1;
-      }
-      if (end - p == kRound) return false;
-      p = end - (p + 16) >= kRound ? p + 16 : end - kRound;
+  for (;;) {
+    for (unsigned mask = identPairs(p); mask != 0; mask &= mask - 1) {
+      if (identAt(p + std::countr_zero(mask))) return true;
     }
+    if (end - p == kRound) return false;
+    p = end - (p + 16) >= kRound ? p + 16 : end - kRound;
   }
 #endif
   for (; end - p >= kSize; ++p) {
-    if (matchesAt(p)) return true;
+    if (identAt(p)) return true;
   }
   return false;
 }
@@ -96,27 +93,13 @@ constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
 const char* plainLineEnd(const char* begin, bool* ident) {
   *ident = false;
 #if defined(__SSE2__)
-  const __m128i kControl = _mm_set1_epi8(31);
-  const __m128i kI = _mm_set1_epi8('I');
-  const __m128i kD = _mm_set1_epi8('D');
-  // Control characters (a byte that clamping to 31 leaves alone) and "ID" pairs among the
-  // sixteen bytes at p.
-  auto controls = [&](const char* p) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, kControl), a)));
-  };
-  auto pairsAt = [&](const char* p) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, kI), _mm_cmpeq_epi8(b, kD))));
-  };
+  using line_end::controlMask;
   bool found = false;
   // Thirty-two places a round; a round reads 33 bytes from p and looks 5 further at a
   // candidate: within the window.
   for (const char* p = begin; p < begin + kPlainReach; p += 32) {
-    unsigned control = controls(p) | controls(p + 16) << 16;
-    unsigned pairs = pairsAt(p) | pairsAt(p + 16) << 16;
+    unsigned control = controlMask(p) | controlMask(p + 16) << 16;
+    unsigned pairs = identPairs(p) | identPairs(p + 16) << 16;
     if ((control | pairs) == 0) continue;  // most of a line
     const char* end = nullptr;
     for (; control != 0; control &= control - 1) {
@@ -180,6 +163,16 @@ void renumber(LineFile::Record& line, std::int32_t value,
   line.assign(std::string_view(scratch, n));
 }
 
+// The number after n, wrapping round as a 32-bit counter does.
+std::int32_t following(std::int32_t n) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
+}
+
+// Adds the line of `length` bytes that follows an item kept by place in the file.
+void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
+  (place.numbered ? place.tail : place.head) += 2 + length;
+}
+
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
@@ -206,10 +199,8 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   if (!numbered) {
     if (first) {
       place = {at, length, false, 0, 0, 0};
-    } else if (place.numbered) {
-      place.tail += 2 + length;
     } else {
-      place.head += 2 + length;
+      growPlace(place, length);
     }
     return true;
   }
@@ -282,6 +273,26 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     return next();
   };
 
+  // How every data line ends once its item has it: a line beginning "!!" closes the item,
+  // one not beginning with "!" names it. `line` is the line as the item has it.
+  auto endLine = [&](std::string_view line) {
+    // The record's first two characters; a short line is padded with spaces.
+    const char first = line.empty() ? ' ' : line[0];
+    const char second = line.size() < 2 ? ' ' : line[1];
+    if (first == '!' && second == '!') {
+      if (placing) {
+        queue.appendItem(place);
+      } else {
+        queue.appendItem();
+      }
+      state.PRIMERO = 1;
+      queue.MIQ_EXTRADATA.clear();
+      queue.MIQ_VARIABLE.assign(kNoName);
+      placing = byPlace;
+    }
+    if (first != '!') queue.MIQ_VARIABLE.assign(line);
+  };
+
   // The usual data line, taken many at a time where the read buffer holds them: a line of an
   // item kept by place that needs no more than its place noted, its name kept and perhaps
   // its number. Each gets what the line-by-line reading below would give it, redisplay
@@ -303,15 +314,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const bool first = state.PRIMERO == 1;
       if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
-        // The item goes on with this line, which follows the last one in the file.
-        (place.numbered ? place.tail : place.head) += 2 + line.size();
+        growPlace(place, line.size());  // it follows the item's last line in the file
       } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
                             line.size(), line, line.size(), numbered, state.IDENTS)) {
         break;
       }
       if (numbered) {
         lastNumber = state.IDENTS;
-        state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
+        state.IDENTS = following(state.IDENTS);
       } else {
         lastNumber.reset();
       }
@@ -321,15 +331,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       redisplay();
 
       if (first) state.PRIMERO = 0;
-      const char c0 = line.empty() ? ' ' : line[0];
-      const char c1 = line.size() < 2 ? ' ' : line[1];
-      if (c0 == '!' && c1 == '!') {
-        queue.appendItem(place);
-        state.PRIMERO = 1;
-        queue.MIQ_EXTRADATA.clear();
-        queue.MIQ_VARIABLE.assign(kNoName);
-      }
-      if (c0 != '!') queue.MIQ_VARIABLE.assign(line);
+      endLine(line);
     }
     if (at == 0) return false;
     ArchivoTXA.takePlainRun(at, last);
@@ -385,7 +387,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
           renumber(TXA_DATO, state.IDENTS, scratch);
           line = TXA_DATO.clipped();
         }
-        state.IDENTS = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.IDENTS) + 1u);
+        state.IDENTS = following(state.IDENTS);
       }
 
       redisplay();
@@ -401,22 +403,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         text.append(line);
       }
 
-      // The record's first two characters; a short line is padded with spaces.
-      const char first = line.empty() ? ' ' : line[0];
-      const char second = line.size() < 2 ? ' ' : line[1];
-      if (first == '!' && second == '!') {
-        if (placing) {
-          queue.appendItem(place);
-        } else {
-          queue.appendItem();
-        }
-        state.PRIMERO = 1;
-        text.clear();
-        queue.MIQ_VARIABLE.assign(kNoName);
-        placing = byPlace;
-      }
-
-      if (first != '!') queue.MIQ_VARIABLE.assign(line);
+      endLine(line);
     }
     // An item left open keeps its text in the item buffer, as the scan built it.
     if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {

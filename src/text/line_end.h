@@ -29,17 +29,23 @@ inline constexpr std::array<bool, 256> kSpecial = [] {
 
 inline bool special(char c) { return kSpecial[static_cast<unsigned char>(c)]; }
 
+#if defined(__SSE2__)
+// Which of the sixteen bytes at p are control characters, as bits from the lowest: a byte is
+// one when clamping it to 31 leaves it unchanged.
+inline unsigned controlMask(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v)));
+}
+#endif
+
 // The first special byte in [p, limit), or limit. Eight bytes at a time: every special byte
 // is a control character, and a word without any byte below 32 is passed over whole.
 inline const char* findSpecial(const char* p, const char* limit) {
 #if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions for it: a byte is a
-  // control character when clamping it to 31 leaves it unchanged.
-  const __m128i kControl = _mm_set1_epi8(31);
+  // Sixteen bytes at a time where the processor has the instructions for it.
   while (limit - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, kControl), v)));
+    unsigned mask = controlMask(p);
     while (mask != 0) {
       const char* c = p + std::countr_zero(mask);
       if (special(*c)) return c;
