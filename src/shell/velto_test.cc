@@ -84,6 +84,7 @@ class RecordingBoxes : public MessageBox {
 
 class StartupTest : public testing::ProfileFolderTest {
  protected:
+  StartupTest() : ProfileFolderTest("velto.INI") {}
   void SetUp() override {
     ProfileFolderTest::SetUp();
     desktop = FakeDesktop{};

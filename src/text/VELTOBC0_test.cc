@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,11 +192,16 @@ std::string readOnlyOutputProblems(const fs::path& output, const std::vector<std
 TEST_F(DictionaryTest, AReadOnlyOutputOpensReadOnlyAfterTheNoticeAndKeepsItsContents) {
   const fs::path output = dir_ / "OUTPUT.TXD";
   writeFile(output, "previous\r\n");
+  // On Windows: the file's read-only attribute.
   fs::permissions(output, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (access(output.c_str(), W_OK) != 0) {
+  if (!std::ofstream(output, std::ios::app)) {
     EXPECT_EQ(readOnlyOutputProblems(output, boxes_.shown), "");
+    fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
     return;
   }
+#ifdef _WIN32
+  FAIL() << "a read-only file could be written";
+#else
   // The superuser writes read-only files regardless: try it as an ordinary user instead.
   if (geteuid() != 0) GTEST_SKIP() << "this user may write read-only files";
   fs::permissions(dir_, fs::perms::all);
@@ -208,6 +216,7 @@ TEST_F(DictionaryTest, AReadOnlyOutputOpensReadOnlyAfterTheNoticeAndKeepsItsCont
         std::_Exit(problems.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "problems: \\.\n");
+#endif
 }
 
 TEST_F(DictionaryTest, TheInputNameMayComeFromAnotherSourceOfAnyLength) {
