@@ -107,8 +107,9 @@ Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
   const std::string err = readFile(errFile);
   r.err = lfOnly(err);
 #ifdef _WIN32
-  EXPECT_EQ(err.find("\n"), err.find("\r\n") == std::string::npos ? std::string::npos : err.find("\r\n") + 1)
-      << "console lines end in CR LF";
+  std::string crlf;
+  for (char c : r.err) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(err, crlf) << "console lines end in CR LF";
 #endif
   fs::remove(errFile);
   return r;
@@ -221,6 +222,11 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   spit(at("OUTPUT.TXD"), "an export the user keeps\r\n");
 #ifdef _WIN32
   fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_read);  // the read-only attribute
+  if (std::ofstream(at("OUTPUT.TXD"), std::ios::app)) {
+    fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser); see "
+                    "LineFileFaults";
+  }
 #else
   if (geteuid() == 0) {
     if (!makeImmutable(at("OUTPUT.TXD"))) {

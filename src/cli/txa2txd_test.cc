@@ -201,7 +201,7 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
 #else
   const std::string full = "/dev/full";
 #endif
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
   writeFile(dir / "w.txa", crlf(kWorked));
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -269,7 +267,11 @@ TEST_F(OsFileTest, FileWithoutWritePermission) {
 // The file's read-only attribute refuses write access to every open, whatever it shares.
 TEST_F(OsFileTest, ReadOnlyFile) {
   writeFile(path("ro.txt"), "A\r\n");
-  ASSERT_TRUE(SetFileAttributesA(path("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  fs::permissions(path("ro.txt"), fs::perms::owner_read);  // sets the attribute
+  if (std::ofstream(path("ro.txt"), std::ios::app)) {
+    fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
+  }
   for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
     std::unique_ptr<File> file;
     EXPECT_EQ(openFile(path("ro.txt"), Access::kReadWrite, share, &file), kAccessDenied);
@@ -279,7 +281,7 @@ TEST_F(OsFileTest, ReadOnlyFile) {
     EXPECT_EQ(file->readAt(0, buf, sizeof buf, &got), kNoError);
     EXPECT_EQ(std::string(buf, got), "A\r\n");
   }
-  ASSERT_TRUE(SetFileAttributesA(path("ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+  fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 #endif  // _WIN32
