@@ -46,8 +46,10 @@ struct Result {
 class Txa2txd : public ::testing::Test {
  protected:
   Result run(const std::vector<std::string>& args) {
-    std::string command = "cd " + quote(dir.string()) + " && " + quote(TXA2TXD_PATH);
-    for (const std::string& a : args) command += " " + quote(a);
+    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) about " " + string.
+    std::string command = "cd ";
+    command.append(quote(dir.string())).append(" && ").append(quote(TXA2TXD_PATH));
+    for (const std::string& a : args) command.append(" ").append(quote(a));
     command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
     const int raw = std::system(command.c_str());
     Result r;

@@ -311,7 +311,9 @@ TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
     }
     // A line whose CR falls on `at`, with a tab and a lone CR before it.
     const std::size_t fillTo = at - contents.size();
-    std::string line = "\t" + repeat('z', fillTo > 3 ? fillTo - 3 : 0) + "\rq";
+    // Appended: g++ 12 at -O2 warns falsely (-Wrestrict) about "literal" + string.
+    std::string line = "\t";
+    line.append(repeat('z', fillTo > 3 ? fillTo - 3 : 0)).append("\rq");
     line.resize(fillTo, 'w');
     contents += line + "\r\n";
     std::string expanded = spaces(8) + line.substr(1);
