@@ -8,7 +8,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "export_generator.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "text/line_file.h"
 
 namespace velto {

@@ -19,7 +19,7 @@
 #include "convert/export_text_testing.h"
 #include "convert/extraction.h"
 #include "fuzz_check.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "reader_check.h"
 #include "text/item_list.h"
 #include "text/line_file.h"

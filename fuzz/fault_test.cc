@@ -27,9 +27,9 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "platform/ini_class.h"
-#include "platform/message_box.h"
-#include "platform/os_file.h"
-#include "platform/scratch_folder_testing.h"
+#include "ui/message_box.h"
+#include "os/os_file.h"
+#include "os/scratch_folder_testing.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 

@@ -10,9 +10,9 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
-#include "platform/scratch_folder_testing.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "convert/extraction.h"
-#include "platform/message_box_testing.h"
-#include "platform/os_file.h"
+#include "ui/message_box_testing.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
 
 namespace velto {

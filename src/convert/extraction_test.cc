@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "os/os_file.h"
 
 namespace velto {
 namespace {

@@ -7,11 +7,11 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "platform/error_class.h"
-#include "platform/window.h"
-#include "platform/window_format.h"
+#include "ui/window.h"
+#include "ui/window_format.h"
 #include "platform/window_manager.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "text/item_list.h"
 
 namespace velto {
