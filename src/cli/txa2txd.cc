@@ -104,11 +104,11 @@ int run(const Options& o) {
     }
     Relate_Output->Open();
     std::int32_t INDICE = 0;
-    int err = WriteDictionary(Output, queue, INDICE);
+    int err = WriteDictionary(Output, queue, INDICE).errorCode;
     const std::string name = Access_Output->GetName();
     if (const int closed = Relate_Output->Close(); !err) err = closed;
     if (err) {
-      ReportWriteFailure(name, err);
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, name, err);
       status = 1;
     }
   }

@@ -134,7 +134,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(WriteDictionary(txd, queue, INDICE), 0);
+  ASSERT_EQ(WriteDictionary(txd, queue, INDICE).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 11);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }

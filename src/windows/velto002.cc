@@ -130,8 +130,11 @@ class ThisWindowClass : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (int err = WriteDictionary(Output, s_.MiQueue, s_.INDICE)) {
-          ReportWriteFailure(Access_Output ? Access_Output->GetName() : "OUTPUT.TXD", err);
+        if (const WriteResult written = WriteDictionary(Output, s_.MiQueue, s_.INDICE);
+            written.failed()) {
+          GlobalErrors.ThrowFile(FileMessage::kWriteError,
+                                 Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
+                                 written.errorCode);
         }
         level = kLevelFatal;
         break;
