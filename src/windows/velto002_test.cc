@@ -461,43 +461,23 @@ TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
 }
 
 // The window reports what the writer answered: a notice naming the file and the error, after
-// which it closes; an export whose input changed leaves OUTPUT.TXD as it was.
+// which it closes. An export whose input changed leaves OUTPUT.TXD as it was. (Not /dev/full
+// here: the other tests that write there hold it, and a second holder is refused.)
 TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
-  const struct {
-    const char* what;
-    std::string outputName;
-    bool changeInput;
-    std::string text;
-  } cases[] = {
-      {"disk full", "/dev/full", false,
-       "File /dev/full could not be written.  Error: Disk Full (112)."},
-      {"input changed", "", true,
-       "File OUTPUT.TXD could not be written.  Error: Input Changed Since It Was Read (1006)."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    boxes.shown.clear();
-    writeFile("app.txa", kThreeDeclarations);
-    writeFile("OUTPUT.TXD", "old\r\n");
-    // The file managers take the name they report when they are first used.
-    DctKill();
-    SetOutputName(c.outputName);
-    DctInit();
-    run({
-        [&](QtWindow& w) {
-          click(w, BUTTON3);
-          if (c.changeInput) writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
-        },
-        [](QtWindow& w) { click(w, OKBUTTON); },
-    });
-    SetOutputName("");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
-    EXPECT_EQ(boxes.shown[0].text, c.text);
-    if (c.changeInput) {
-      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
-    }
-  }
+  writeFile("OUTPUT.TXD", "old\r\n");
+  run({
+      [](QtWindow& w) {
+        click(w, BUTTON3);
+        writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
+      },
+      [](QtWindow& w) { click(w, OKBUTTON); },
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
+  EXPECT_EQ(boxes.shown[0].text,
+            "File OUTPUT.TXD could not be written.  Error: Input Changed Since It Was Read (1006).");
+  EXPECT_TRUE(boxes.shown[0].windowOpen);
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
 }
 
 TEST_F(ProcesarTest, EmptyListStillWorks) {
