@@ -10,9 +10,9 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
-#include "platform/scratch_folder_testing.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
@@ -137,7 +137,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(WriteDictionary(txd, queue, INDICE), 0);
+  ASSERT_EQ(WriteDictionary(txd, queue, INDICE).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }
