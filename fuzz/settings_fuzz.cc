@@ -19,8 +19,8 @@
 #include "fuzz_check.h"
 #include "profile_names.h"
 #include "platform/ini_class.h"
-#include "platform/profile_file.h"
-#include "platform/window_geometry.h"
+#include "os/profile_file.h"
+#include "ui/window_geometry.h"
 
 namespace {
 

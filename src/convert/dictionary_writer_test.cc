@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "convert/extraction.h"
-#include "platform/message_box_testing.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
 
 namespace velto {
@@ -64,7 +63,7 @@ class Writer : public ::testing::Test {
     queue.MIQ_EXTRADATA.assign(text);
     ASSERT_TRUE(queue.appendItem());
   }
-  int write() { return WriteDictionary(output, queue, INDICE); }
+  int write() { return WriteDictionary(output, queue, INDICE).errorCode; }
 
   LineFile::Record record;
   LineFile output;
@@ -164,21 +163,6 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
   }
 }
 
-using testing::RecordingBoxes;
-
-TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
-  RecordingBoxes boxes;
-  MessageBox* before = setMessageBox(&boxes);
-  ReportWriteFailure("OUTPUT.TXD", os::kDiskFull);
-  ReportWriteFailure("OUTPUT.TXD", os::kFileChanged);
-  setMessageBox(before);
-  EXPECT_EQ(boxes.shown,
-            (std::vector<std::string>{
-                "File Write Error|File OUTPUT.TXD could not be written.  Error: Disk Full (112).",
-                "File Write Error|File OUTPUT.TXD could not be written.  Error: Input Changed "
-                "Since It Was Read (1006)."}));
-}
-
 // Whatever the declarations, an export of every entry holds every data line of the global
 // section in file order, renumbered and without trailing spaces.
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
@@ -197,11 +181,16 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     std::string expected;
     std::int32_t next = 3;
     const int items = static_cast<int>(random() % 40);
+    // A group and what it holds, up to the attributes after its END, are one entry.
+    int entries = 0;
+    int depth = 0;
     for (int i = 0; i < items; ++i) {
       const int lines = static_cast<int>(random() % 8);
       for (int l = 0; l < lines; ++l) {
         std::string line = pieces[random() % pieces.size()];
         if (random() % 10 == 0) line = std::string(1000 + random() % 200, 'L');
+        if (line.find(" GROUP,") != std::string::npos) ++depth;
+        if (line == "   END" && depth > 0) --depth;
         input += line + "\r\n";
         std::string seen = line.substr(0, 1000);
         if (seen.find("IDENT(") != std::string::npos) {
@@ -211,7 +200,9 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       }
       input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')\r\n";
       expected += "!!> IDENT(" + std::to_string(next++) + "),PROMPT('x')\r\n";
+      if (depth == 0) ++entries;
     }
+    if (depth > 0) ++entries;  // a group still open keeps its lines up to its last "!!" line
     input += "[PROMPTS]\r\nB LONG\r\n!!> IDENT(1)\r\n";
 
     LineFile::Record in;
@@ -221,7 +212,7 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     MiQueue queue;
     ScanState state;
     ExtractGlobals(txa, queue, state);
-    ASSERT_EQ(queue.itemCount(), items);
+    ASSERT_EQ(queue.itemCount(), entries);
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
       queue.fetchItem(i);
       queue.MIQ_TRANS.assign("SI");
@@ -234,7 +225,7 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     os::MemoryFile* file = owned.get();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    ASSERT_EQ(WriteDictionary(output, queue, INDICE), 0);
+    ASSERT_EQ(WriteDictionary(output, queue, INDICE).errorCode, 0);
     EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
   }
 }
@@ -265,7 +256,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -289,7 +280,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -306,7 +297,7 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
     PlacedScan scan(kTwoDeclarations);
     scan.source->replaceContents(changed);
     const std::string before = file->contents();
-    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), os::kFileChanged);
+    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
     EXPECT_EQ(file->contents(), before);
   }
 }
@@ -319,7 +310,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

@@ -19,9 +19,11 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kProgram = "[PROGRAM]"sv;
 constexpr std::string_view kCommon = "[COMMON]"sv;
-constexpr std::string_view kFrom = "FROM ABC ABC"sv;
+// The template chain the program is built with: ABC, or the legacy Clarion chain, which
+// lays out its global data the same way.
+constexpr std::string_view kFromAbc = "FROM ABC ABC"sv;
+constexpr std::string_view kFromClarion = "FROM Clarion Clarion"sv;
 constexpr std::string_view kData = "[DATA]"sv;
-constexpr std::string_view kPrompts = "[PROMPTS]"sv;
 constexpr std::string_view kIdent = "IDENT("sv;
 constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
@@ -29,6 +31,119 @@ constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line befo
 // A first guess at the room the list needs: declarations in real exports take a few hundred
 // bytes each. Room that is never used costs address space only.
 constexpr std::int64_t kBytesPerItemGuess = 128;
+
+// The export's own section lines that can follow the global data, any of which ends it:
+// Clarion 6 writes the program's prompts next, later versions its embedded source, its end,
+// or the first module. Every other bracketed line ("[SCREENCONTROLS]", "[REPORTCONTROLS]",
+// "[LONGDESC]", "[USEROPTION]", ...) belongs to a declaration, and two of those come with
+// every declaration: the test is by length first.
+bool endsData(std::string_view line) {
+  if (line.size() < 5 || line[0] != '[') return false;
+  switch (line.size()) {
+    case 5:
+      return line == "[END]"sv;
+    case 7:
+      return line == "[EMBED]"sv || line == "[FILES]"sv;
+    case 8:
+      return line == "[MODULE]"sv;
+    case 9:
+      return line == "[PROMPTS]"sv || line == "[PROGRAM]"sv || line == "[PROJECT]"sv;
+    case 11:
+      return line == "[PROCEDURE]"sv;
+    case 13:
+      return line == "[APPLICATION]"sv;
+    default:
+      return false;
+  }
+}
+
+// Whether `word` is `upper` in any letter case.
+bool sameWordAnyCase(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
+
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// What may follow END or ".": the end of the line, a space, a comment or another statement.
+inline bool endsStatementAt(const char* p, const char* end) {
+  return p == end || *p == ' ' || *p == '!' || *p == ';';
+}
+
+// The first space at or after p, or end; then the first byte after p that is not a space, or
+// end. Eight bytes at a time: a declaration line pads its label to a column with spaces.
+inline const char* findSpace(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= kOnes * ' ';
+      // The lowest marked byte is a true space (a borrow only marks higher ones).
+      if (const std::uint64_t zero = (w - kOnes) & ~w & kHigh; zero != 0) {
+        return p + std::countr_zero(zero) / 8;
+      }
+    }
+  }
+  while (p < end && *p != ' ') ++p;
+  return p;
+}
+
+inline const char* skipSpaces(const char* p, const char* end) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w != kSpaces) return p + std::countr_zero(w ^ kSpaces) / 8;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+enum class Nesting { kNone, kOpens, kCloses };
+
+// What a data line that does not begin with "!" does to the structures open around it. A
+// structure (GROUP, QUEUE, RECORD, CLASS, INTERFACE, ITEMIZE, FILE, VIEW, in any letter case,
+// with "(...)" and attributes or without) lists its members and ends with END or ".". A label
+// stands in column 1, so the type is the second word of a line that begins with one and the
+// first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...) opens
+// nothing. This runs for every declaration line: most types are told apart by their first
+// letter.
+Nesting nestingOf(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  if (p == end || *p == '[') return Nesting::kNone;
+  if (*p != ' ') p = findSpace(p, end);
+  p = skipSpaces(p, end);
+  if (p == end) return Nesting::kNone;
+  if (*p == '.') return endsStatementAt(p + 1, end) ? Nesting::kCloses : Nesting::kNone;
+  switch (*p) {
+    case 'E': case 'e': case 'G': case 'g': case 'Q': case 'q': case 'R': case 'r':
+    case 'C': case 'c': case 'I': case 'i': case 'F': case 'f': case 'V': case 'v':
+      break;
+    default:
+      return Nesting::kNone;
+  }
+  const char* q = p;
+  while (q < end && isLetter(*q)) ++q;
+  const std::string_view word(p, static_cast<std::size_t>(q - p));
+  if (sameWordAnyCase(word, "END"sv)) {
+    return endsStatementAt(q, end) ? Nesting::kCloses : Nesting::kNone;
+  }
+  if (!endsStatementAt(q, end) && *q != ',' && *q != '(') return Nesting::kNone;
+  for (std::string_view type : {"GROUP"sv, "QUEUE"sv, "RECORD"sv, "CLASS"sv, "INTERFACE"sv,
+                                "ITEMIZE"sv, "FILE"sv, "VIEW"sv}) {
+    if (sameWordAnyCase(word, type)) return Nesting::kOpens;
+  }
+  return Nesting::kNone;
+}
 
 // Whether "IDENT(" begins at c (six readable bytes).
 inline bool identAt(const char* c) {
@@ -173,6 +288,11 @@ void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
   (place.numbered ? place.tail : place.head) += 2 + length;
 }
 
+// The length of the text an item kept by place gives back.
+std::uint64_t placedLength(const MiQueue::SourceText& place) {
+  return place.numbered ? place.head + Number(place.number).size + place.tail : place.head;
+}
+
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
@@ -238,6 +358,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
   state.FIN = 0;
   state.dataFound = false;
+  state.readError = 0;
   queue.clearItems();
   // Texts that stand in the export as the list keeps them are not copied: the list reads
   // them again from the export when they are asked for.
@@ -247,6 +368,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                                               kBytesPerItemGuess));
   MiQueue::SourceText place;
   bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
+
+  // A structure and its members are one item, named by the structure's own line: `depth`
+  // counts the structures open in the item being read, `structure` says it holds one, and
+  // `throughLastAttributes` is its length up to its last "!!" line, which is where it is cut
+  // should the data end before its END.
+  int depth = 0;
+  bool structure = false;
+  std::optional<std::uint64_t> throughLastAttributes;
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
@@ -275,22 +404,48 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
   // How every data line ends once its item has it: a line beginning "!!" closes the item,
   // one not beginning with "!" names it. `line` is the line as the item has it.
-  auto endLine = [&](std::string_view line) {
+  auto startItem = [&] {
+    state.PRIMERO = 1;
+    queue.MIQ_EXTRADATA.clear();
+    queue.MIQ_VARIABLE.assign(kNoName);
+    placing = byPlace;
+    depth = 0;
+    structure = false;
+    throughLastAttributes.reset();
+  };
+  // Every line ends here, one at a time or many at a time: kept inline in both readings.
+  auto endLine = [&](std::string_view line) __attribute__((always_inline)) {
     // The record's first two characters; a short line is padded with spaces.
     const char first = line.empty() ? ' ' : line[0];
     const char second = line.size() < 2 ? ' ' : line[1];
     if (first == '!' && second == '!') {
+      if (depth > 0) {
+        // Attributes of a member, or of the structure itself: the item goes on.
+        throughLastAttributes = placing ? placedLength(place) : queue.MIQ_EXTRADATA.size();
+        return;
+      }
       if (placing) {
         queue.appendItem(place);
       } else {
         queue.appendItem();
       }
-      state.PRIMERO = 1;
-      queue.MIQ_EXTRADATA.clear();
-      queue.MIQ_VARIABLE.assign(kNoName);
-      placing = byPlace;
+      startItem();
+      return;
     }
-    if (first != '!') queue.MIQ_VARIABLE.assign(line);
+    if (first == '!') return;
+    if (!structure) queue.MIQ_VARIABLE.assign(line);
+    if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
+    switch (nestingOf(line)) {
+      case Nesting::kOpens:
+        ++depth;
+        structure = true;
+        break;
+      case Nesting::kCloses:
+        if (depth > 0) --depth;
+        break;
+      case Nesting::kNone:
+        break;
+    }
   };
 
   // The usual data line, taken many at a time where the read buffer holds them: a line of an
@@ -310,7 +465,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const char* const end = plainLineEnd(begin, &numbered);
       if (!end) break;
       const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-      if ((!line.empty() && line.back() == ' ') || line == kPrompts) break;
+      if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
       const bool first = state.PRIMERO == 1;
       if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
@@ -346,21 +501,27 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     // A header line that fails its test is consumed: the search goes on after it.
     if (next() != kProgram) continue;
     if (nextUntested() != kCommon) continue;
-    if (nextUntested() != kFrom) continue;
-    const std::string_view fourth = nextUntested();
+    if (const std::string_view from = nextUntested(); from != kFromAbc && from != kFromClarion) {
+      continue;
+    }
+    std::string_view section = nextUntested();
     state.IDENTS = 3;
-    if (fourth != kData) continue;
+    // The program's common part may say more (the IDE writes when it was last changed there):
+    // what it says goes up to the next bracketed line, which is where "[DATA]" must stand.
+    while (section.empty() || section[0] != '[') {
+      if (ArchivoTXA.EOF_()) break;  // the search's own end test then ends it
+      section = next();
+    }
+    if (section != kData) continue;
     state.dataFound = true;
 
-    queue.MIQ_EXTRADATA.clear();
-    queue.MIQ_VARIABLE.assign(kNoName);
-    state.PRIMERO = 1;
-    placing = byPlace;
-
+    startItem();
     while (!ArchivoTXA.EOF_()) {
       if (placing && takePlacedRun()) continue;
       std::string_view line = next();
-      if (line == kPrompts) {
+      // A read the disk refused ends the data where it happened; the caller reports it.
+      if (ArchivoTXA.readError() != 0) break;
+      if (endsData(line)) {
         state.FIN = 1;
         break;
       }
@@ -406,13 +567,23 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       endLine(line);
     }
     // An item left open keeps its text in the item buffer, as the scan built it.
+    bool textRead = true;
     if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {
       queue.MIQ_EXTRADATA.clear();
+      textRead = false;
     }
-    if (state.FIN == 1) break;
+    // A structure left open still is what its lines up to its last "!!" line declared.
+    if (depth > 0 && throughLastAttributes && textRead) {
+      queue.MIQ_EXTRADATA.resize(
+          std::min<std::size_t>(*throughLastAttributes, queue.MIQ_EXTRADATA.size()));
+      queue.appendItem();
+      startItem();
+    }
+    if (state.FIN == 1 || ArchivoTXA.readError() != 0) break;
     // Otherwise the file has ended; the search's own end test stops it.
   }
   intoRecord();
+  state.readError = ArchivoTXA.readError();
 
   redisplay();
 }

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "os/os_file.h"
+#include "os/scratch_folder_testing.h"
 #include "text/fixed_text.h"
 
 namespace velto {
@@ -167,11 +168,20 @@ std::vector<ReadCase> readCases() {
       {"tab expansion fills the record", repeat('\t', 130) + "\r\nX", {spaces(1000), "X"}},
       {"trailing tab is spaces", "ab\t\r\n", {"ab      "}},
       {"lone CR stays", "a\rb\r\n", {"a\rb"}},
-      {"lone LF stays", "a\nb\r\n", {"a\nb"}},
-      {"LF CR is not a line end", "a\n\rb\r\n", {"a\n\rb"}},
+      {"lone LF ends a line", "a\nb\r\n", {"a", "b"}},
+      {"LF-only lines", "A\nB\n\nC\n", {"A", "B", "", "C"}},
+      {"LF lines mixed with CR LF lines", "A\r\nB\nC\r\n", {"A", "B", "C"}},
+      {"LF CR: LF ends, CR begins the next line", "a\n\rb\r\n", {"a", "\rb"}},
       {"CR before CR LF", "a\r\r\nb", {"a\r", "b"}},
+      {"CR before a lone LF", "a\r\nb\n", {"a", "b"}},
       {"CR as the last byte", "a\r", {"a\r"}},
-      {"LF as the last byte", "a\n", {"a\n"}},
+      {"LF as the last byte", "a\n", {"a"}},
+      {"only LF", "\n", {""}},
+      {"exactly a record then LF", a1000 + "\nX\n", {a1000, "X"}},
+      {"long line cut, its rest ends at a lone LF", a1500 + "\nX\n", {a1000, "X"}},
+      {"record full, LF right after a lone CR", a999 + "\r\nX", {a999, "X"}},
+      {"tab in an LF line", "a\tb\nX", {"a       b", "X"}},
+      {"Ctrl-Z after an LF", "A\n\x1a" "B\n", {"A"}},
       {"empty line between two", "A\r\n\r\nB\r\n", {"A", "", "B"}},
       {"only a line end", "\r\n", {""}},
       {"Ctrl-Z after the last line end", "A\r\nB\r\n\x1a", {"A", "B"}},
@@ -188,7 +198,7 @@ std::vector<ReadCase> readCases() {
 TEST_F(LineFileTest, RecordsOfEachInput) {
   for (const ReadCase& c : readCases()) {
     for (std::size_t buffer : {kInputBuffer, std::size_t{4096}, std::size_t{0}}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", read buffer " << buffer);
+      SCOPED_TRACE(::testing::Message() << c.name << ", read buffer " << buffer);
       openInput(c.contents, buffer);
       ASSERT_EQ(file_->SET(1), 0);
       for (const std::string& expected : c.records) {
@@ -246,13 +256,16 @@ TEST_F(LineFileTest, SetPositions) {
   EXPECT_EQ(file_->NEXT(), 0);
   EXPECT_EQ(rec_.view(), padded("BC"));
   EXPECT_EQ(file_->lineStart(), 2);
-  EXPECT_EQ(file_->SET(5), 0);  // the LF of the first line end: an ordinary character here
+  EXPECT_EQ(file_->SET(5), 0);  // the LF of the first line end, read as a lone LF: an empty line
   EXPECT_EQ(file_->NEXT(), 0);
-  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(rec_.view(), padded(""));
+  EXPECT_EQ(file_->lineLength(), 1);
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("D"));
   EXPECT_EQ(file_->SET(9), 0);  // one past the last byte
   EXPECT_TRUE(file_->EOF_());
   EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
-  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(rec_.view(), padded("D"));
   EXPECT_EQ(file_->SET(1000), 0);
   EXPECT_TRUE(file_->EOF_());
 }
@@ -299,7 +312,9 @@ TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
     }
     // A line whose CR falls on `at`, with a tab and a lone CR before it.
     const std::size_t fillTo = at - contents.size();
-    std::string line = "\t" + repeat('z', fillTo > 3 ? fillTo - 3 : 0) + "\rq";
+    // Appended: g++ 12 at -O2 warns falsely (-Wrestrict) about "literal" + string.
+    std::string line = "\t";
+    line.append(repeat('z', fillTo > 3 ? fillTo - 3 : 0)).append("\rq");
     line.resize(fillTo, 'w');
     contents += line + "\r\n";
     std::string expanded = spaces(8) + line.substr(1);
@@ -363,6 +378,11 @@ class ReferenceReader {
         complete = true;
         break;
       }
+      if (i < data_.size() && data_[i] == '\n') {
+        i += 1;
+        complete = true;
+        break;
+      }
       if (i >= data_.size() || data_[i] == kCtrlZ || stored == kRec) break;
       if (data_[i] == '\t') {
         const std::size_t n = std::min(8 - stored % 8, kRec - stored);
@@ -374,7 +394,7 @@ class ReferenceReader {
     }
     if (!complete) {
       while (i < data_.size()) {
-        if (data_[i] == kCtrlZ) {
+        if (data_[i] == kCtrlZ || data_[i] == '\n') {
           ++i;
           break;
         }
@@ -426,7 +446,7 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
       }
     }
     const std::size_t buffer = buffers[rng() % std::size(buffers)];
-    SCOPED_TRACE(testing::Message() << "input " << input << ", buffer " << buffer);
+    SCOPED_TRACE(::testing::Message() << "input " << input << ", buffer " << buffer);
 
     openInput(data, buffer);
     ReferenceReader ref(data);
@@ -713,6 +733,50 @@ TEST_F(LineFileTest, EmptyStartsOverAfterAWriteFailure) {
   EXPECT_EQ(file_->ADD("again"), 0);
   EXPECT_EQ(file_->close(), 0);
   EXPECT_EQ(mem_->contents(), "again\r\n");
+}
+
+// --- a line file over a disk file -----------------------------------------------------------
+
+class LineFileOnDiskTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  testing::ScratchFolder folder_{"velto-linefile"};
+};
+
+TEST_F(LineFileOnDiskTest, LineFileOnDisk) {
+  using testing::readFile;
+  using testing::writeFile;
+  writeFile(path("in.txa"), "[PROGRAM]\r\na\tb\r\n\x1a");
+  LineFile::Record rec;
+  LineFile input(rec, 1024000, 2000);
+  std::unique_ptr<os::File> file;
+  ASSERT_EQ(os::openFile(path("in.txa"), Access::kReadOnly, Share::kDenyNone, &file), os::kNoError);
+  input.attach(std::move(file), Access::kReadOnly, Share::kDenyNone);
+  EXPECT_EQ(input.SET(1), 0);
+  EXPECT_EQ(input.NEXT(), 0);
+  EXPECT_EQ(clip(rec), "[PROGRAM]");
+  EXPECT_EQ(input.NEXT(), 0);
+  EXPECT_EQ(clip(rec), "a       b");
+  EXPECT_TRUE(input.EOF_());
+  EXPECT_EQ(input.close(), 0);
+
+  writeFile(path("OUTPUT.TXD"), "old\r\n");
+  LineFile output(rec, 1024000, 2000);
+  ASSERT_EQ(os::openFile(path("OUTPUT.TXD"), Access::kReadWrite, Share::kDenyWrite, &file),
+            os::kNoError);
+  output.attach(std::move(file), Access::kReadWrite, Share::kDenyWrite);
+  EXPECT_EQ(output.size(), 5);
+  EXPECT_EQ(output.EMPTY(), 0);
+  for (int i = 0; i < 1000; ++i) {
+    assign(rec, "line " + std::to_string(i));
+    ASSERT_EQ(output.ADD(), 0);
+  }
+  EXPECT_EQ(output.close(), 0);
+  const std::string written = readFile(path("OUTPUT.TXD"));
+  EXPECT_EQ(written.substr(0, 16), "line 0\r\nline 1\r\n");
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(output.size()));
+  EXPECT_EQ(written.substr(written.size() - 10), "line 999\r\n");
 }
 
 }  // namespace
