@@ -53,6 +53,31 @@ struct Scan {
   std::string variable;
 };
 
+// What a line that does not begin with "!" does to the open structures: 1 when it opens one,
+// -1 when it closes one, 0 otherwise. Its type is the word after the label (a line that does
+// not begin with a space begins with one), read up to a space, comma, parenthesis, "!" or ";".
+int nestingOf(const std::string& line) {
+  std::size_t p = 0;
+  if (!line.empty() && line[0] != ' ') {
+    p = line.find(' ');
+    if (p == std::string::npos) return 0;
+  }
+  p = line.find_first_not_of(' ', p);
+  if (p == std::string::npos) return 0;
+  const std::size_t q = line.find_first_of(" ,(!;", p);
+  std::string word = line.substr(p, q == std::string::npos ? std::string::npos : q - p);
+  const char delimiter = q == std::string::npos ? ' ' : line[q];
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  if (word == "END" || word == ".") {
+    return delimiter == ' ' || delimiter == '!' || delimiter == ';' ? -1 : 0;
+  }
+  static const std::vector<std::string> kOpen = {"GROUP", "QUEUE",   "RECORD", "CLASS",
+                                                 "INTERFACE", "ITEMIZE", "FILE", "VIEW"};
+  return std::find(kOpen.begin(), kOpen.end(), word) != kOpen.end() ? 1 : 0;
+}
+
 // The scan's rules applied to the records one after the other, the way one reads them. A
 // record is kept without its padding: the literals and needles hold no trailing space, so
 // nothing the rules look at lies in it.
@@ -75,19 +100,29 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
   while (i < n && !found) {
     if (next() != "[PROGRAM]") continue;
     if (next() != "[COMMON]") continue;
-    if (next() != "FROM ABC ABC") continue;
+    const std::string from = next();
+    if (from != "FROM ABC ABC" && from != "FROM Clarion Clarion") continue;
     s.idents = 3;
-    if (next() != "[DATA]") continue;
+    next();
+    // The rest of the common part, up to a bracketed line.
+    while ((s.record.empty() || s.record[0] != '[') && i < n) s.record = rec[i++];
+    if (s.record != "[DATA]") continue;
     found = true;
   }
   if (!found) return s;
+  static const std::vector<std::string> kEnds = {"[PROMPTS]", "[EMBED]",     "[FILES]",
+                                                 "[END]",     "[MODULE]",    "[PROCEDURE]",
+                                                 "[PROGRAM]", "[APPLICATION]", "[PROJECT]"};
   bool first = true;
   std::string text;
   std::string variable = "????";
+  int depth = 0;             // structures open in the item
+  bool structure = false;    // the item is one, named by its first line
+  std::size_t cut = 0;       // its text up to its last "!!" line, 0 for none yet
   while (i < n) {
     std::string line = rec[i++];
     s.record = line;
-    if (line == "[PROMPTS]") {
+    if (std::find(kEnds.begin(), kEnds.end(), line) != kEnds.end()) {
       s.fin = 1;
       break;
     }
@@ -110,13 +145,34 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
       text.append("\r\n").append(line);
     }
     if (line.compare(0, 2, "!!") == 0) {
+      if (depth > 0) {
+        cut = text.size();
+        continue;
+      }
       variable.resize(MiQueue::kVariableLength, ' ');
       s.items.push_back({variable, std::string(clipped(text))});
       first = true;
       text.clear();
       variable = "????";
+      structure = false;
+      cut = 0;
     }
-    if (line.empty() || line[0] != '!') variable = line.substr(0, MiQueue::kVariableLength);
+    if (line.empty() || line[0] != '!') {
+      if (!structure) variable = line.substr(0, MiQueue::kVariableLength);
+      const int nesting = nestingOf(line);
+      if (nesting > 0) {
+        ++depth;
+        structure = true;
+      } else if (nesting < 0 && depth > 0) {
+        --depth;
+      }
+    }
+  }
+  if (depth > 0 && cut > 0) {
+    variable.resize(MiQueue::kVariableLength, ' ');
+    s.items.push_back({variable, std::string(clipped(text.substr(0, cut)))});
+    text.clear();
+    variable = "????";
   }
   s.itemText = clipped(text);
   s.variable = variable;

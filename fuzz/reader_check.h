@@ -1,7 +1,7 @@
 // Reads a whole file through LineFile and holds every record against a plain byte-by-byte
 // reading of the same bytes: the buffered reader must give the same records, consume every
 // byte exactly once (the lines tile the file up to its end or up to a Ctrl-Z that starts a
-// line), and never put more than a record's length or a CR LF pair into a record.
+// line), and never put more than a record's length or a line end (CR LF, lone LF) into a record.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,11 @@ inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
       complete = true;
       break;
     }
+    if (c == '\n') {
+      i += 1;
+      complete = true;
+      break;
+    }
     if (c == 26) break;
     if (c == '\t') {
       const std::size_t spaces = 8 - rec.size() % 8;
@@ -45,7 +50,7 @@ inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
   }
   if (!complete) {
     while (i < bytes.size()) {
-      if (bytes[i] == 26) {
+      if (bytes[i] == 26 || bytes[i] == '\n') {
         ++i;
         break;
       }
@@ -85,7 +90,7 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
                static_cast<long long>(file.lineLength()), want.next - pos);
     const std::string_view got = record.view();
     FUZZ_CHECK(got.size() == LineFile::kRecordLength, "record of %zu characters", got.size());
-    FUZZ_CHECK(got.find("\r\n") == std::string_view::npos, "record %zu holds CR LF", records);
+    FUZZ_CHECK(got.find('\n') == std::string_view::npos, "record %zu holds a line end", records);
     FUZZ_CHECK(got.substr(0, want.text.size()) == want.text &&
                    got.find_first_not_of(' ', want.text.size()) == std::string_view::npos,
                "record %zu at offset %zu differs from a plain reading", records, pos);

@@ -96,13 +96,14 @@ TEST_F(Txa2txd, ListsNamesAsTheyAreInTheFile) {
 TEST_F(Txa2txd, ListsTheSampleInFileOrderOrSorted) {
   const Result r = run({"--list", SAMPLE_TXA});
   EXPECT_EQ(r.status, 0);
+  // The group GLO:Empresa holds its three members: one declaration.
   EXPECT_EQ(r.out,
             "GLO:Contador\nGLO:NroCliente\nGLO:AnioFiscal\nGLO:Usuario\nGLO:FechaTrabajo\n"
-            "GLO:Empresa\nRazonSocial\nCuit\nDireccion\nGLO:ImporteTotal\nGLO:Compania\n");
+            "GLO:Empresa\nGLO:ImporteTotal\nGLO:Compania\n");
   const Result sorted = run({"--sort", "--list", SAMPLE_TXA});
   EXPECT_EQ(sorted.out,
-            "Cuit\nDireccion\nGLO:AnioFiscal\nGLO:Compania\nGLO:Contador\nGLO:Empresa\n"
-            "GLO:FechaTrabajo\nGLO:ImporteTotal\nGLO:NroCliente\nGLO:Usuario\nRazonSocial\n");
+            "GLO:AnioFiscal\nGLO:Compania\nGLO:Contador\nGLO:Empresa\n"
+            "GLO:FechaTrabajo\nGLO:ImporteTotal\nGLO:NroCliente\nGLO:Usuario\n");
 }
 
 TEST_F(Txa2txd, ExportsAllToOutputTxdHereReplacingAnOlderOne) {
@@ -135,8 +136,56 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
   }
   std::int32_t INDICE = 0;
   ASSERT_EQ(WriteDictionary(txd, queue, INDICE), 0);
-  EXPECT_EQ(queue.itemCount(), 11);
+  EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
+}
+
+TEST_F(Txa2txd, ListsTheRecentExportsGlobalsOnly) {
+  const Result r = run({"--list", RECENT_TXA});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  // The QUEUE and the GROUP each with their members; the procedure's local LOC:TotalDia,
+  // after the program's [EMBED], is not among them.
+  EXPECT_EQ(r.out, "GLO:Deposito\nThreadQueue\nGLO:Sucursal\nGLO:AnioFiscal\nGLO:Compania\n");
+}
+
+// What the dictionary reads back must be the global declarations and nothing else: no line of
+// another section of the export, and every structure closed by its own END.
+TEST_F(Txa2txd, ExportsOfTheExamplesHoldOnlyWholeDeclarations) {
+  for (const char* example : {SAMPLE_TXA, RECENT_TXA}) {
+    SCOPED_TRACE(example);
+    ASSERT_EQ(run({"--all", "-o", "x.txd", example}).status, 0);
+    const std::string txd = readFile(dir / "x.txd");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < txd.size();) {
+      const std::size_t end = txd.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      lines.push_back(txd.substr(at, end - at));
+      at = end + 2;
+    }
+    ASSERT_GT(lines.size(), 12u);
+    int heads = 0, ends = 0;
+    for (std::size_t i = 10; i + 2 < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (!line.empty() && line[0] == '[') {
+        EXPECT_TRUE(line == "[SCREENCONTROLS]" || line == "[REPORTCONTROLS]" ||
+                    line == "[LONGDESC]" || line == "[USEROPTION]")
+            << "line " << i + 1 << ": " << line;
+      }
+      EXPECT_EQ(line.find("LOC:"), std::string::npos) << "a local declaration: " << line;
+      EXPECT_EQ(line.rfind("EMBED", 0), std::string::npos) << "embedded source: " << line;
+      if (line.find(" GROUP,") != std::string::npos || line.find(" QUEUE,") != std::string::npos) {
+        ++heads;
+      }
+      if (line.find_first_not_of(' ') != std::string::npos &&
+          line.substr(line.find_first_not_of(' ')) == "END") {
+        ++ends;
+      }
+    }
+    EXPECT_GT(heads, 0);
+    EXPECT_EQ(heads, ends);
+    EXPECT_EQ(lines[lines.size() - 3].substr(0, 3), "!!>") << "the last declaration is whole";
+  }
 }
 
 TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {

@@ -197,11 +197,16 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     std::string expected;
     std::int32_t next = 3;
     const int items = static_cast<int>(random() % 40);
+    // A group and what it holds, up to the attributes after its END, are one entry.
+    int entries = 0;
+    int depth = 0;
     for (int i = 0; i < items; ++i) {
       const int lines = static_cast<int>(random() % 8);
       for (int l = 0; l < lines; ++l) {
         std::string line = pieces[random() % pieces.size()];
         if (random() % 10 == 0) line = std::string(1000 + random() % 200, 'L');
+        if (line.find(" GROUP,") != std::string::npos) ++depth;
+        if (line == "   END" && depth > 0) --depth;
         input += line + "\r\n";
         std::string seen = line.substr(0, 1000);
         if (seen.find("IDENT(") != std::string::npos) {
@@ -211,7 +216,9 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       }
       input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')\r\n";
       expected += "!!> IDENT(" + std::to_string(next++) + "),PROMPT('x')\r\n";
+      if (depth == 0) ++entries;
     }
+    if (depth > 0) ++entries;  // a group still open keeps its lines up to its last "!!" line
     input += "[PROMPTS]\r\nB LONG\r\n!!> IDENT(1)\r\n";
 
     LineFile::Record in;
@@ -221,7 +228,7 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     MiQueue queue;
     ScanState state;
     ExtractGlobals(txa, queue, state);
-    ASSERT_EQ(queue.itemCount(), items);
+    ASSERT_EQ(queue.itemCount(), entries);
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
       queue.fetchItem(i);
       queue.MIQ_TRANS.assign("SI");

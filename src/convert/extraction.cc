@@ -19,9 +19,11 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view kProgram = "[PROGRAM]"sv;
 constexpr std::string_view kCommon = "[COMMON]"sv;
-constexpr std::string_view kFrom = "FROM ABC ABC"sv;
+// The template chain the program is built with: ABC, or the legacy Clarion chain, which
+// lays out its global data the same way.
+constexpr std::string_view kFromAbc = "FROM ABC ABC"sv;
+constexpr std::string_view kFromClarion = "FROM Clarion Clarion"sv;
 constexpr std::string_view kData = "[DATA]"sv;
-constexpr std::string_view kPrompts = "[PROMPTS]"sv;
 constexpr std::string_view kIdent = "IDENT("sv;
 constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
@@ -29,6 +31,72 @@ constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line befo
 // A first guess at the room the list needs: declarations in real exports take a few hundred
 // bytes each. Room that is never used costs address space only.
 constexpr std::int64_t kBytesPerItemGuess = 128;
+
+// The export's own section lines that can follow the global data, any of which ends it:
+// Clarion 6 writes the program's prompts next, later versions its embedded source, its end,
+// or the first module. Every other bracketed line ("[SCREENCONTROLS]", "[REPORTCONTROLS]",
+// "[LONGDESC]", "[USEROPTION]", ...) belongs to a declaration.
+constexpr std::string_view kDataEnds[] = {
+    "[PROMPTS]"sv, "[EMBED]"sv,   "[FILES]"sv,       "[END]"sv,    "[MODULE]"sv,
+    "[PROCEDURE]"sv, "[PROGRAM]"sv, "[APPLICATION]"sv, "[PROJECT]"sv,
+};
+
+// Whether a line (without its trailing spaces) ends the global data.
+bool endsData(std::string_view line) {
+  if (line.size() < 5 || line[0] != '[' || line.back() != ']') return false;
+  return std::find(std::begin(kDataEnds), std::end(kDataEnds), line) != std::end(kDataEnds);
+}
+
+// The types of declaration that open a structure, which lists its members and ends with END
+// (or "."). The whole structure is one declaration.
+constexpr std::string_view kStructures[] = {
+    "GROUP"sv, "QUEUE"sv, "RECORD"sv, "CLASS"sv, "INTERFACE"sv, "ITEMIZE"sv, "FILE"sv, "VIEW"sv,
+};
+
+bool sameWordAnyCase(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
+
+inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+enum class Nesting { kNone, kOpens, kCloses };
+
+// What a data line that does not begin with "!" does to the structures open around it. A
+// label stands in column 1, so the type is the second word of a line that begins with one and
+// the first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...)
+// opens nothing.
+Nesting nestingOf(std::string_view line) {
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  if (n > 0 && line[0] != ' ') {
+    while (i < n && line[i] != ' ') ++i;
+  }
+  while (i < n && line[i] == ' ') ++i;
+  if (i == n) return Nesting::kNone;
+  std::size_t j = i;
+  while (j < n && isLetter(line[j])) ++j;
+  // What may follow the word: a type takes "(...)" and attributes; END and "." a comment.
+  const char after = j < n ? line[j] : ' ';
+  const bool endsStatement = after == ' ' || after == '!' || after == ';';
+  if (j == i) {
+    return line[i] == '.' && (i + 1 == n || line[i + 1] == ' ' || line[i + 1] == '!' ||
+                              line[i + 1] == ';')
+               ? Nesting::kCloses
+               : Nesting::kNone;
+  }
+  const std::string_view word = line.substr(i, j - i);
+  if (sameWordAnyCase(word, "END"sv)) return endsStatement ? Nesting::kCloses : Nesting::kNone;
+  if (!endsStatement && after != ',' && after != '(') return Nesting::kNone;
+  for (std::string_view type : kStructures) {
+    if (sameWordAnyCase(word, type)) return Nesting::kOpens;
+  }
+  return Nesting::kNone;
+}
 
 // Whether "IDENT(" begins at c (six readable bytes).
 inline bool identAt(const char* c) {
@@ -173,6 +241,11 @@ void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
   (place.numbered ? place.tail : place.head) += 2 + length;
 }
 
+// The length of the text an item kept by place gives back.
+std::uint64_t placedLength(const MiQueue::SourceText& place) {
+  return place.numbered ? place.head + Number(place.number).size + place.tail : place.head;
+}
+
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
@@ -238,6 +311,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
   state.FIN = 0;
   state.dataFound = false;
+  state.readError = 0;
   queue.clearItems();
   // Texts that stand in the export as the list keeps them are not copied: the list reads
   // them again from the export when they are asked for.
@@ -247,6 +321,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                                               kBytesPerItemGuess));
   MiQueue::SourceText place;
   bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
+
+  // A structure and its members are one item, named by the structure's own line: `depth`
+  // counts the structures open in the item being read, `structure` says it holds one, and
+  // `throughLastAttributes` is its length up to its last "!!" line, which is where it is cut
+  // should the data end before its END.
+  int depth = 0;
+  bool structure = false;
+  std::optional<std::uint64_t> throughLastAttributes;
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
@@ -275,22 +357,46 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
 
   // How every data line ends once its item has it: a line beginning "!!" closes the item,
   // one not beginning with "!" names it. `line` is the line as the item has it.
+  auto startItem = [&] {
+    state.PRIMERO = 1;
+    queue.MIQ_EXTRADATA.clear();
+    queue.MIQ_VARIABLE.assign(kNoName);
+    placing = byPlace;
+    depth = 0;
+    structure = false;
+    throughLastAttributes.reset();
+  };
   auto endLine = [&](std::string_view line) {
     // The record's first two characters; a short line is padded with spaces.
     const char first = line.empty() ? ' ' : line[0];
     const char second = line.size() < 2 ? ' ' : line[1];
     if (first == '!' && second == '!') {
+      if (depth > 0) {
+        // Attributes of a member, or of the structure itself: the item goes on.
+        throughLastAttributes = placing ? placedLength(place) : queue.MIQ_EXTRADATA.size();
+        return;
+      }
       if (placing) {
         queue.appendItem(place);
       } else {
         queue.appendItem();
       }
-      state.PRIMERO = 1;
-      queue.MIQ_EXTRADATA.clear();
-      queue.MIQ_VARIABLE.assign(kNoName);
-      placing = byPlace;
+      startItem();
+      return;
     }
-    if (first != '!') queue.MIQ_VARIABLE.assign(line);
+    if (first == '!') return;
+    if (!structure) queue.MIQ_VARIABLE.assign(line);
+    switch (nestingOf(line)) {
+      case Nesting::kOpens:
+        ++depth;
+        structure = true;
+        break;
+      case Nesting::kCloses:
+        if (depth > 0) --depth;
+        break;
+      case Nesting::kNone:
+        break;
+    }
   };
 
   // The usual data line, taken many at a time where the read buffer holds them: a line of an
@@ -310,7 +416,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const char* const end = plainLineEnd(begin, &numbered);
       if (!end) break;
       const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-      if ((!line.empty() && line.back() == ' ') || line == kPrompts) break;
+      if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
       const bool first = state.PRIMERO == 1;
       if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
@@ -346,21 +452,27 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     // A header line that fails its test is consumed: the search goes on after it.
     if (next() != kProgram) continue;
     if (nextUntested() != kCommon) continue;
-    if (nextUntested() != kFrom) continue;
-    const std::string_view fourth = nextUntested();
+    if (const std::string_view from = nextUntested(); from != kFromAbc && from != kFromClarion) {
+      continue;
+    }
+    std::string_view section = nextUntested();
     state.IDENTS = 3;
-    if (fourth != kData) continue;
+    // The program's common part may say more (the IDE writes when it was last changed there):
+    // what it says goes up to the next bracketed line, which is where "[DATA]" must stand.
+    while (section.empty() || section[0] != '[') {
+      if (ArchivoTXA.EOF_()) break;  // the search's own end test then ends it
+      section = next();
+    }
+    if (section != kData) continue;
     state.dataFound = true;
 
-    queue.MIQ_EXTRADATA.clear();
-    queue.MIQ_VARIABLE.assign(kNoName);
-    state.PRIMERO = 1;
-    placing = byPlace;
-
+    startItem();
     while (!ArchivoTXA.EOF_()) {
       if (placing && takePlacedRun()) continue;
       std::string_view line = next();
-      if (line == kPrompts) {
+      // A read the disk refused ends the data where it happened; the caller reports it.
+      if (ArchivoTXA.readError() != 0) break;
+      if (endsData(line)) {
         state.FIN = 1;
         break;
       }
@@ -406,13 +518,23 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       endLine(line);
     }
     // An item left open keeps its text in the item buffer, as the scan built it.
+    bool textRead = true;
     if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {
       queue.MIQ_EXTRADATA.clear();
+      textRead = false;
     }
-    if (state.FIN == 1) break;
+    // A structure left open still is what its lines up to its last "!!" line declared.
+    if (depth > 0 && throughLastAttributes && textRead) {
+      queue.MIQ_EXTRADATA.resize(
+          std::min<std::size_t>(*throughLastAttributes, queue.MIQ_EXTRADATA.size()));
+      queue.appendItem();
+      startItem();
+    }
+    if (state.FIN == 1 || ArchivoTXA.readError() != 0) break;
     // Otherwise the file has ended; the search's own end test stops it.
   }
   intoRecord();
+  state.readError = ArchivoTXA.readError();
 
   redisplay();
 }

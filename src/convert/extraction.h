@@ -1,9 +1,11 @@
 // The scan that turns an application text export into the list of its global declarations.
 //
 // It reads the export once from its first line, finds the program's global data (after the
-// header lines "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", up to "[PROMPTS]"), and
-// appends one unmarked entry per declaration, its IDENT(n) attribute renumbered from 3 in
-// file order. An entry keeps all of its lines, however many.
+// header lines "[PROGRAM]", "[COMMON]", "FROM ABC ABC" or "FROM Clarion Clarion", any further
+// lines of that common part, and "[DATA]"; up to the next section of the export: "[PROMPTS]",
+// "[EMBED]", "[END]", "[MODULE]", ...), and appends one unmarked entry per declaration, its
+// IDENT(n) attributes renumbered from 3 in file order. A structure (GROUP, QUEUE, ...) with
+// its members and its END is one entry. An entry keeps all of its lines, however many.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +18,11 @@ namespace velto {
 
 // What the selection procedure keeps of the scan besides the list.
 struct ScanState {
-  std::uint8_t FIN = 0;      // 1 once "[PROMPTS]" ended the data section
+  std::uint8_t FIN = 0;      // 1 once a section line ("[PROMPTS]", "[EMBED]", ...) ended the data
   std::int32_t IDENTS = 0;   // the number the next renumbered line receives
   std::uint8_t PRIMERO = 0;  // 1 when the next data line begins an item
-  bool dataFound = false;    // the four header lines were found (set by every scan)
+  bool dataFound = false;    // the header lines were found (set by every scan)
+  int readError = 0;         // the disk refused a read, which ended the scan there (0: none)
 };
 
 // Called after every data line and once at the end, so a window can show the list growing.
@@ -46,7 +49,8 @@ class Redisplay {
 
 // Runs the scan over `ArchivoTXA` (open; its record is the line read) into `queue`.
 // Empties the list first and uses the list's item buffer to build each entry. Reports
-// nothing: a file without a global data section gives an empty list.
+// nothing: a file without a global data section gives an empty list, and a read that fails
+// ends the scan with what was read so far and its error in `state.readError`.
 void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state,
                     Redisplay redisplay = {});
 

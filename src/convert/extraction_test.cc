@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -178,7 +179,77 @@ INSTANTIATE_TEST_SUITE_P(
                    cat({"[APPLICATION]", "VERSION 34", "[PROJECT]", "#noedit"}, withHeader(kItem)),
                    {"GLO:A LONG"},
                    4,
-                   true}),
+                   true},
+        // The IDE writes when the program was last changed into its common part.
+        HeaderCase{"ModifiedLineBeforeData",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED '2004/06/09' '12:03:12'",
+                        "[DATA]"},
+                       kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"ModifiedHourWithASpace",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED '2019/01/02' ' 9:05:06'",
+                        "[DATA]"},
+                       kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"SeveralLinesInTheCommonPart",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "DESCRIPTION 'x'", "",
+                        "  MODIFIED '2019/01/02' '10:00:00'", "[DATA]"},
+                       kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"LegacyTemplateChain",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM Clarion Clarion", "[DATA]"}, kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"LegacyTemplateChainModified",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM Clarion Clarion   ",
+                        "MODIFIED '2004/06/09' '12:03:12'", "[DATA]"},
+                       kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"LegacyChainInLowerCaseDoesNot",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM clarion clarion", "[DATA]"}, kItem),
+                   {},
+                   0},
+        HeaderCase{"OtherChainDoesNot",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC GENERATED", "[DATA]"}, kItem),
+                   {},
+                   0},
+        // The common part ends at the first bracketed line; that one must be [DATA], and is
+        // consumed when it is not.
+        HeaderCase{"CommonPartEndsWithAnotherSection",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED '2004/06/09' '12:03:12'",
+                        "[PROMPTS]", "[DATA]"},
+                       kItem),
+                   {},
+                   3},
+        HeaderCase{"ConsumedSectionThenHeader",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED 'x' 'y'", "[PROGRAM]"},
+                       withHeader(kItem)),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"IndentedDataIsPartOfTheCommonPart",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", " [DATA]", "[DATA]"}, kItem),
+                   {"GLO:A LONG"},
+                   4,
+                   true},
+        HeaderCase{"FileEndsInTheCommonPart",
+                   {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED '2004/06/09' '12:03:12'"},
+                   {},
+                   3},
+        HeaderCase{"CtrlZEndsTheCommonPart",
+                   cat({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED 'x' 'y'", "\x1a[DATA]"},
+                       kItem),
+                   {},
+                   3}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Extraction, WithoutAHeaderIdentsKeepsItsValue) {
@@ -233,8 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                  4,
                  0},
         DataCase{"BracketedLineNamesTheItem",
-                 {"[PROGRAM]", "!!> IDENT(1)"},
-                 {{"[PROGRAM]", "[PROGRAM]\r\n!!> IDENT(3)"}},
+                 {"[USEROPTION]", "!!> IDENT(1)"},
+                 {{"[USEROPTION]", "[USEROPTION]\r\n!!> IDENT(3)"}},
+                 4,
+                 0},
+        DataCase{"SectionInLowerCaseIsData",
+                 {"[embed]", "!!> IDENT(1)"},
+                 {{"[embed]", "[embed]\r\n!!> IDENT(3)"}},
                  4,
                  0},
         DataCase{"LastNamingLineWins",
@@ -348,7 +424,7 @@ TEST(Extraction, AnItemKeepsAllOfItsLines) {
   ASSERT_EQ(s.entries.size(), 2u);
   ASSERT_GT(s.entries[0].text.size(), 3000u);
   EXPECT_EQ(s.entries[0].text, joined(expected));
-  EXPECT_EQ(s.entries[0].name, "                END");
+  EXPECT_EQ(s.entries[0].name, "GLO:Grande GROUP") << "a group is named by its own line";
   EXPECT_EQ(s.entries[1].text, "B LONG\r\n!!> IDENT(4)");
 }
 
@@ -403,18 +479,246 @@ TEST(Extraction, ASecondScanStartsAfresh) {
   EXPECT_EQ(s.state.FIN, 1);
 }
 
-TEST(Extraction, SampleLikeGroupSpansItems) {
-  // A group's END belongs to the declaration that follows it.
-  Scan s(crlf(withHeader({"GLO:Empresa GROUP,PRE(EMP)", "!!> IDENT(17)", "Cuit STRING(13)",
-                          "!!> IDENT(18)", "   END", "[SCREENCONTROLS]", "! ENTRY(@n4),USE(GLO:B)",
-                          "GLO:B SHORT", "!!> IDENT(19)", "[PROMPTS]"})));
+// The global data end at the first of the export's own sections that can follow them; the
+// bracketed lines of a declaration do not end them.
+TEST(Extraction, TheDataEndAtTheNextSectionOfTheExport) {
+  for (const char* section : {"[PROMPTS]", "[EMBED]", "[FILES]", "[END]", "[MODULE]",
+                              "[PROCEDURE]", "[PROGRAM]", "[APPLICATION]", "[PROJECT]"}) {
+    for (const std::string& line : {std::string(section), std::string(section) + "   "}) {
+      SCOPED_TRACE(line);
+      Scan s(crlf(withHeader({"A LONG", "!!> IDENT(1)", "B LONG", line, "C LONG", "!!> IDENT(1)",
+                              "[PROMPTS]"})));
+      EXPECT_EQ(s.entries, (std::vector<Entry>{{"A LONG", "A LONG\r\n!!> IDENT(3)"}}));
+      EXPECT_EQ(s.state.FIN, 1);
+      EXPECT_EQ(s.state.IDENTS, 4);
+      EXPECT_EQ(s.record.clipped(), std::string_view(section)) << "the last line read";
+    }
+  }
+  for (const char* data : {"[SCREENCONTROLS]", "[REPORTCONTROLS]", "[LONGDESC]", "[USEROPTION]",
+                           " [EMBED]", "[Embed]", "[EMBED]x", "[DATA]", "[COMMON]"}) {
+    SCOPED_TRACE(data);
+    Scan s(crlf(withHeader({data, "A LONG", "!!> IDENT(1)", "[EMBED]"})));
+    EXPECT_EQ(s.entries,
+              (std::vector<Entry>{{"A LONG", std::string(data) + "\r\nA LONG\r\n!!> IDENT(3)"}}));
+  }
+}
+
+// A later version's export: the program's embedded source, its modules and their procedures
+// come after the global data, with no [PROMPTS] between. None of it is a global.
+TEST(Extraction, RecentExportEndsItsDataAtEmbed) {
+  Scan s(crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED '2024/06/09' ' 9:05:06'",
+               "[DATA]", "GLO:A LONG", "!!> GUID('0b5c2a71'),PROMPT('A:')", "[EMBED]",
+               "EMBED %ProgramSetup", "[SOURCE]", "  GLO:A = 1", "[END]", "[END]", "[MODULE]",
+               "[PROCEDURE]", "NAME Main", "[COMMON]", "FROM ABC Window", "[DATA]", "LOC:X LONG",
+               "!!> GUID('9c0d1e2f')", "[END]"}));
   EXPECT_EQ(s.entries,
-            (std::vector<Entry>{
-                {"GLO:Empresa GROUP,PR", "GLO:Empresa GROUP,PRE(EMP)\r\n!!> IDENT(3)"},
-                {"Cuit STRING(13)", "Cuit STRING(13)\r\n!!> IDENT(4)"},
-                {"GLO:B SHORT",
-                 "   END\r\n[SCREENCONTROLS]\r\n! ENTRY(@n4),USE(GLO:B)\r\nGLO:B SHORT\r\n"
-                 "!!> IDENT(5)"}}));
+            (std::vector<Entry>{{"GLO:A LONG", "GLO:A LONG\r\n!!> GUID('0b5c2a71'),PROMPT('A:')"}}));
+  EXPECT_EQ(s.state.FIN, 1);
+  EXPECT_EQ(s.state.IDENTS, 3) << "GUID attributes are not renumbered";
+}
+
+// The IDE's layout of a global QUEUE, verbatim but for the GUIDs.
+const std::vector<std::string> kThreadQueue = {
+    "[SCREENCONTROLS]",
+    "! PROMPT('Thread Queue:'),USE(?ThreadQueue:Prompt)",
+    "! ENTRY(@s20),USE(ThreadQueue)",
+    "[REPORTCONTROLS]",
+    "! STRING(@s20),USE(ThreadQueue)",
+    "ThreadQueue              QUEUE,PRE(ThreadQ)",
+    "!!> GUID('98580dd5-...'),PROMPT('Thread Queue:'),HEADER('Thread Queue'),PICTURE(@s20)",
+    "[SCREENCONTROLS]",
+    "! PROMPT('ID:'),USE(?ThreadQ:ID:Prompt)",
+    "! ENTRY(@n-14),USE(ThreadQ:ID),RIGHT(1)",
+    "[REPORTCONTROLS]",
+    "! STRING(@n-14),USE(ThreadQ:ID),RIGHT(1)",
+    "ID                         LONG",
+    "!!> GUID('cdd7ef8d-...'),PROMPT('ID:'),HEADER('ID'),PICTURE(@n-14)",
+    "                         END",
+    "!!> GUID('5f0e...')",
+};
+
+struct StructureCase {
+  const char* what;
+  std::vector<std::string> data;  // the lines after the header, then "[EMBED]"
+  std::vector<std::string> names;
+  std::vector<std::size_t> lines;  // of each entry
+};
+
+class ExtractionStructures : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(ExtractionStructures, AStructureAndItsMembersAreOneEntry) {
+  for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
+    std::vector<std::string> data = GetParam().data;
+    data.push_back("[EMBED]");
+    Scan s(crlf(withHeader(data)), 0, keeping);
+    std::vector<std::string> names;
+    std::vector<std::size_t> lines;
+    std::size_t at = 0;
+    for (const Entry& e : s.entries) {
+      names.push_back(e.name);
+      const std::size_t count = 1 + static_cast<std::size_t>(std::count(e.text.begin(), e.text.end(), '\n'));
+      lines.push_back(count);
+      // Every entry is the next lines of the data, as they stand.
+      std::vector<std::string> own(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                   data.begin() + static_cast<std::ptrdiff_t>(at + count));
+      EXPECT_EQ(e.text, joined(own));
+      at += count;
+    }
+    EXPECT_EQ(names, GetParam().names);
+    EXPECT_EQ(lines, GetParam().lines);
+  }
+}
+
+std::vector<std::string> member(const std::string& line) { return {line, "!!> GUID('m')"}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractionStructures,
+    ::testing::Values(
+        StructureCase{"QueueAsTheIdeWritesIt", kThreadQueue, {"ThreadQueue"}, {16}},
+        StructureCase{"QueueBetweenTwoDeclarations",
+                      cat(cat(member("GLO:A LONG"), kThreadQueue), member("GLO:B LONG")),
+                      {"GLO:A LONG", "ThreadQueue", "GLO:B LONG"},
+                      {2, 16, 2}},
+        StructureCase{"NestedGroups",
+                      cat(cat(cat(member("G GROUP,PRE(G)"), member("Inner GROUP")),
+                              cat(member("X LONG"), member("  END"))),
+                          cat(member("Y LONG"), member(" END"))),
+                      {"G GROUP,PRE(G)"},
+                      {12}},
+        StructureCase{"UnlabelledNestedGroup",
+                      cat(cat(member("G GROUP"), member("  GROUP,OVER(X)")),
+                          cat(cat(member("X LONG"), member("  END")), member("  END"))),
+                      {"G GROUP"},
+                      {10}},
+        StructureCase{"PeriodEndsAStructure",
+                      cat(cat(member("G GROUP"), member("X LONG")), cat(member("  ."), member("B LONG"))),
+                      {"G GROUP", "B LONG"},
+                      {6, 2}},
+        StructureCase{"EndWithAComment",
+                      cat(cat(member("G group"), member("  end ! of G")), member("B LONG")),
+                      {"G group", "B LONG"},
+                      {4, 2}},
+        StructureCase{"EveryKindOfStructure",
+                      cat(cat(cat(member("A GROUP(T)"), member(" END")),
+                              cat(cat(member("B Queue,PRE(B)"), member(" END")),
+                                  cat(member("C RECORD"), member(" END")))),
+                          cat(cat(cat(member("D CLASS(Base),TYPE"), member(" END")),
+                                  cat(member("E INTERFACE"), member(" END"))),
+                              cat(cat(member("F ITEMIZE(1),PRE(F)"), member(" END")),
+                                  cat(cat(member("H FILE,DRIVER('TOPSPEED')"), member(" END")),
+                                      cat(member("I VIEW(H)"), member(" END")))))),
+                      {"A GROUP(T)", "B Queue,PRE(B)", "C RECORD", "D CLASS(Base),TYPE",
+                       "E INTERFACE", "F ITEMIZE(1),PRE(F)", "H FILE,DRIVER('TOPSP", "I VIEW(H)"},
+                      {4, 4, 4, 4, 4, 4, 4, 4}},
+        StructureCase{"FileWithItsRecord",
+                      cat(cat(member("H FILE,DRIVER('TOPSPEED')"), member("Record RECORD")),
+                          cat(cat(member("N LONG"), member(" END")), member(" END"))),
+                      {"H FILE,DRIVER('TOPSP"},
+                      {10}},
+        // Not structures: a reference, a LIKE, a name that only begins like a type, a type in
+        // the label's place, a member named like a type.
+        StructureCase{"ThingsThatOpenNothing",
+                      cat(cat(cat(member("R &QUEUE"), member("L LIKE(SomeGroup)")),
+                              cat(member("Q QUEUE2"), member("GROUP LONG"))),
+                          cat(member("N STRING(20) ! GROUP"), member("  ID LONG"))),
+                      {"R &QUEUE", "L LIKE(SomeGroup)", "Q QUEUE2", "GROUP LONG",
+                       "N STRING(20) ! GROUP", "  ID LONG"},
+                      {2, 2, 2, 2, 2, 2}},
+        StructureCase{"EndOutsideAStructureIsAnOrdinaryLine",
+                      cat(member("  END"), member("B LONG")),
+                      {"  END", "B LONG"},
+                      {2, 2}},
+        // Data that end inside a structure: it keeps its lines up to its last "!!" line.
+        StructureCase{"OpenAtTheEndOfTheData",
+                      cat(cat(member("A LONG"), member("G GROUP")), {"X LONG", "!!> GUID('x')", "Y LONG"}),
+                      {"A LONG", "G GROUP"},
+                      {2, 4}},
+        StructureCase{"OpenWithoutAttributesIsDropped",
+                      cat(member("A LONG"), {"G GROUP"}),
+                      {"A LONG"},
+                      {2}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Older exports number every line of a structure: each gets its own number in file order,
+// and the entry sorts by the structure's name.
+TEST(Extraction, StructureLinesAreRenumberedOneByOne) {
+  Scan s(crlf(withHeader({"GLO:Zeta LONG", "!!> IDENT(40)", "GLO:Empresa GROUP,PRE(EMP)",
+                          "!!> IDENT(17),PROMPT('Empresa:')", "Cuit STRING(13)", "!!> IDENT(18)",
+                          "   END", "!!> IDENT(19)", "GLO:Alfa LONG", "!!> IDENT(41)", "[PROMPTS]"})));
+  EXPECT_EQ(s.entries,
+            (std::vector<Entry>{{"GLO:Zeta LONG", "GLO:Zeta LONG\r\n!!> IDENT(3)"},
+                                {"GLO:Empresa GROUP,PR",
+                                 "GLO:Empresa GROUP,PRE(EMP)\r\n!!> IDENT(4),PROMPT('Empresa:')\r\n"
+                                 "Cuit STRING(13)\r\n!!> IDENT(5)\r\n   END\r\n!!> IDENT(6)"},
+                                {"GLO:Alfa LONG", "GLO:Alfa LONG\r\n!!> IDENT(7)"}}));
+  EXPECT_EQ(s.state.IDENTS, 8);
+  s.queue.sortItems();
+  EXPECT_EQ(s.queue.variableAt(1), "GLO:Alfa LONG       ");
+  EXPECT_EQ(s.queue.variableAt(2), "GLO:Empresa GROUP,PR");
+  EXPECT_EQ(s.queue.variableAt(3), "GLO:Zeta LONG       ");
+}
+
+// Exports checked out with LF line ends read as the same lines; the entries are joined with
+// CR LF as always.
+TEST(Extraction, LineFeedOnlyExportsGiveTheSameEntries) {
+  std::vector<std::string> lines = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "MODIFIED 'x' 'y'",
+                                    "[DATA]"};
+  lines = cat(cat(lines, kThreadQueue), {"GLO:A LONG   ", "!!> IDENT(9)", "[EMBED]"});
+  std::string lf;
+  for (const std::string& l : lines) lf += l + "\n";
+  const Scan crLf(crlf(lines));
+  for (std::size_t buffer : {std::size_t{1} << 16, std::size_t{0}}) {
+    const Scan s(lf, 0, Keeping::kByPlace, buffer);
+    EXPECT_EQ(s.entries, crLf.entries);
+    EXPECT_EQ(s.state.FIN, 1);
+    EXPECT_EQ(s.state.IDENTS, 4);
+  }
+  ASSERT_EQ(crLf.entries.size(), 2u);
+  EXPECT_EQ(crLf.entries[1].text, "GLO:A LONG\r\n!!> IDENT(3)");
+  // The last line without any line end, and lines of both kinds.
+  std::string mixed = crlf({"[PROGRAM]", "[COMMON]"}) + "FROM ABC ABC\n[DATA]\r\nB LONG\n!!> IDENT(1)";
+  EXPECT_EQ(Scan(mixed).entries, (std::vector<Entry>{{"B LONG", "B LONG\r\n!!> IDENT(3)"}}));
+}
+
+// A disk that refuses to read past some point: the scan stops there, keeps the entries it
+// completed and says why, instead of taking the failure for the end of the export.
+TEST(Extraction, AReadFailureEndsTheScanAndIsTold) {
+  class FailingDisk : public os::MemoryFile {
+   public:
+    FailingDisk(std::string bytes, std::size_t from) : MemoryFile(std::move(bytes)), from_(from) {}
+    int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+      *got = 0;
+      if (static_cast<std::size_t>(offset) + n > from_) return os::kReadFault;
+      return MemoryFile::readAt(offset, buffer, n, got);
+    }
+    std::unique_ptr<os::File> reopen() override { return nullptr; }
+
+   private:
+    std::size_t from_;
+  };
+  std::vector<std::string> data;
+  for (int i = 0; i < 400; ++i) data = cat(data, {"GLO:V" + std::to_string(i) + " LONG", "!!> IDENT(1)"});
+  const std::string whole = crlf(withHeader(data));
+  for (std::size_t from : {std::size_t{10}, std::size_t{5000}, whole.size() / 2}) {
+    SCOPED_TRACE(from);
+    LineFile::Record record;
+    LineFile file(record, 4096, 2000);
+    file.attach(std::make_unique<FailingDisk>(whole, from), os::Access::kReadOnly,
+                os::Share::kDenyNone);
+    MiQueue queue;
+    ScanState state;
+    ExtractGlobals(file, queue, state);
+    EXPECT_EQ(state.readError, os::kReadFault);
+    EXPECT_EQ(state.FIN, 0);
+    // What was read is there, in order and whole; nothing after the failure.
+    ASSERT_LT(static_cast<std::size_t>(queue.itemCount()), data.size() / 2);
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      EXPECT_EQ(queue.extraDataAt(i), "GLO:V" + std::to_string(i - 1) + " LONG\r\n!!> IDENT(" +
+                                          std::to_string(i + 2) + ")");
+    }
+  }
+  // A file read to its end reports nothing.
+  EXPECT_EQ(Scan(whole).state.readError, 0);
 }
 
 // Texts kept by their place in the export must read back exactly as copies of them would,

@@ -18,10 +18,12 @@ constexpr char kLF = 10;
 constexpr char kTab = 9;
 constexpr char kCtrlZ = 26;
 
-// Bytes that interrupt a plain copy of a line.
+// Bytes that interrupt a plain copy of a line: the two that end one (CR LF, or LF alone, as
+// in exports checked out of version control with LF line ends), a tab and Ctrl-Z.
 inline constexpr std::array<bool, 256> kSpecial = [] {
   std::array<bool, 256> t{};
   t[static_cast<unsigned char>(kCR)] = true;
+  t[static_cast<unsigned char>(kLF)] = true;
   t[static_cast<unsigned char>(kTab)] = true;
   t[static_cast<unsigned char>(kCtrlZ)] = true;
   return t;

@@ -40,6 +40,7 @@ void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Sha
   readBufLen_ = 0;
   writeBufLen_ = 0;
   writeError_ = 0;
+  readError_ = 0;
   rewriting_ = false;
   written_ = 0;
   error_ = 0;
@@ -70,6 +71,7 @@ int LineFile::SET(std::int64_t position) {
   if (!file_) return fail(os::kFileNotOpen);
   position_ = position <= 0 ? 0 : position - 1;
   positioned_ = true;
+  readError_ = 0;
   return error_ = 0;
 }
 
@@ -89,8 +91,11 @@ bool LineFile::endOutsideBuffer() {
   if (writeBufLen_) flushWrites();  // reads must see our own appends
   char c = 0;
   std::size_t got = 0;
-  if (file_->readAt(position_, &c, 1, &got) != 0 || got == 0) return true;
-  return c == kCtrlZ;
+  if (const int err = file_->readAt(position_, &c, 1, &got); err != 0) {
+    noteReadError(err);
+    return true;
+  }
+  return got == 0 || c == kCtrlZ;
 }
 
 int LineFile::NEXT() {
@@ -132,6 +137,7 @@ int LineFile::nextLine() {
   std::size_t stored = 0;
   bool expanded = false;  // tabs met: the record is built in line_, not read off the buffer
   bool complete = false;
+  bool lineFeedOnly = false;  // ended by LF alone, so not as a CR LF line stands in the file
   while (stored < kRecordLength) {
     const char* limit = cur + std::min<std::size_t>(kRecordLength - stored, end - cur);
     const char* q = findSpecial(cur, limit);
@@ -149,6 +155,12 @@ int LineFile::nextLine() {
       if (expanded) line_.push_back(kCR);
       ++stored;
       ++cur;
+    } else if (*cur == kLF) {
+      contentEnd = cur;
+      ++cur;
+      complete = true;
+      lineFeedOnly = true;
+      break;
     } else if (*cur == kTab) {
       if (!expanded) {
         line_.assign(begin, cur);
@@ -174,7 +186,7 @@ int LineFile::nextLine() {
     return fail(os::kReadFault);
   }
   if (!complete && next < size_) {
-    // What is left of the line is lost, up to and including its CR LF (or a Ctrl-Z).
+    // What is left of the line is lost, up to and including its line end (or a Ctrl-Z).
     while (next < size_) {
       const std::size_t n = fill(next);
       if (n == 0) {
@@ -183,10 +195,11 @@ int LineFile::nextLine() {
       }
       const char* s = readBuf_.data() + (next - readBufStart_);
       const char* e = s + n;
-      const char* hit = std::find_if(s, e, [](char c) { return c == kCR || c == kCtrlZ; });
+      const char* hit =
+          std::find_if(s, e, [](char c) { return c == kCR || c == kLF || c == kCtrlZ; });
       next += hit - s;
       if (hit == e) continue;
-      if (*hit == kCtrlZ) {
+      if (*hit == kCtrlZ || *hit == kLF) {
         ++next;
         break;
       }
@@ -200,8 +213,8 @@ int LineFile::nextLine() {
 
   lineStart_ = position_ + 1;
   lineLength_ = next - position_;
-  // A lone CR is stored as it stands; tabs and cut lines are not as in the file.
-  lineAsInFile_ = complete && !expanded;
+  // A lone CR is stored as it stands; tabs, cut lines and LF line ends are not as in the file.
+  lineAsInFile_ = complete && !expanded && !lineFeedOnly;
   position_ = next;
   return error_ = 0;
 }
@@ -325,7 +338,10 @@ std::size_t LineFile::refill(std::int64_t offset) {
     std::size_t got = 0;
     const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
                                   want - readBufLen_, &got);
-    if (err) break;  // NEXT finds the bytes missing before the end and fails
+    if (err) {
+      noteReadError(err);
+      break;  // NEXT finds the bytes missing before the end and fails
+    }
     if (got == 0) {
       // The file is shorter than it was when opened: what is not there is not there any more.
       size_ = offset + static_cast<std::int64_t>(readBufLen_);

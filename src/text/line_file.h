@@ -1,7 +1,8 @@
 // A line file: plain text in which each line is one record of a single 1000-character field.
 //
-// Reading: a line ends at CR LF (a lone CR or LF is an ordinary character), tabs expand to stops
-// of 8, Ctrl-Z ends the data, a line longer than the record is cut and its rest skipped.
+// Reading: a line ends at CR LF or at a lone LF (a lone CR is an ordinary character), tabs
+// expand to stops of 8, Ctrl-Z ends the data, a line longer than the record is cut and its rest
+// skipped.
 // Writing: the record without its trailing spaces, then CR LF.
 //
 // The record buffer belongs to whoever declares the file (`TXA_DATO`, `OUT_DATO`); the file
@@ -83,7 +84,7 @@ class LineFile {
   // position on, as the file holds them, and how many of the first ones a line may begin at
   // and still have its whole window there (0 when the buffer cannot serve lines so; the
   // reader then goes on with NEXTInPlace). A line that begins in that stretch and has
-  // CR LF before any tab, Ctrl-Z or the record's end is one that NEXTInPlace would take as
+  // CR LF before any tab, lone LF, Ctrl-Z or the record's end is one that NEXTInPlace would take as
   // the file holds it (see lineAsInFile). The bytes stay valid as NEXTInPlace's do.
   struct PlainRun {
     const char* bytes = nullptr;
@@ -125,18 +126,25 @@ class LineFile {
   int ADDPart(std::string_view a, std::string_view b, std::string_view c);
 
   int errorCode() const { return error_; }
+  // The first error with which the disk refused a read since the file was attached or last
+  // SET, 0 when none did. Such a read ends the data as the end of the file would (EOF_ is true,
+  // NEXT fails), so a reader that must tell a cut-off file from a complete one asks here.
+  int readError() const { return readError_; }
   // Start and length (line end included) of the line the last successful NEXT consumed.
   std::int64_t lineStart() const { return lineStart_; }
   std::int64_t lineLength() const { return lineLength_; }
   // Whether the last successful NEXT took its line as the file holds it: every byte up to a
-  // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut), so the record's content is
-  // the file's bytes from lineStart() for lineLength() - 2.
+  // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut, not ended by LF alone), so the
+  // record's content is the file's bytes from lineStart() for lineLength() - 2.
   bool lineAsInFile() const { return lineAsInFile_; }
   // The open file, for those who read it on their own (null when closed).
   os::File* osFile() const { return file_.get(); }
 
  private:
   int fail(int code) { return error_ = code; }
+  void noteReadError(int code) {
+    if (readError_ == 0) readError_ = code;
+  }
   int flushWrites();
   // Hands n bytes to the file: while rewriting over the old contents, else at its end.
   int writeOut(const char* data, std::size_t n);
@@ -196,6 +204,7 @@ class LineFile {
   std::vector<char> writeBuf_;
   std::size_t writeBufLen_ = 0;
   int writeError_ = 0;  // a buffered write that failed, kept for close()
+  int readError_ = 0;   // see readError()
   // After EMPTY until the next flush or close: the old bytes are being written over from
   // offset 0, and `written_` says how far the new contents reached.
   bool rewriting_ = false;

@@ -167,11 +167,20 @@ std::vector<ReadCase> readCases() {
       {"tab expansion fills the record", repeat('\t', 130) + "\r\nX", {spaces(1000), "X"}},
       {"trailing tab is spaces", "ab\t\r\n", {"ab      "}},
       {"lone CR stays", "a\rb\r\n", {"a\rb"}},
-      {"lone LF stays", "a\nb\r\n", {"a\nb"}},
-      {"LF CR is not a line end", "a\n\rb\r\n", {"a\n\rb"}},
+      {"lone LF ends a line", "a\nb\r\n", {"a", "b"}},
+      {"LF-only lines", "A\nB\n\nC\n", {"A", "B", "", "C"}},
+      {"LF lines mixed with CR LF lines", "A\r\nB\nC\r\n", {"A", "B", "C"}},
+      {"LF CR: LF ends, CR begins the next line", "a\n\rb\r\n", {"a", "\rb"}},
       {"CR before CR LF", "a\r\r\nb", {"a\r", "b"}},
+      {"CR before a lone LF", "a\r\nb\n", {"a", "b"}},
       {"CR as the last byte", "a\r", {"a\r"}},
-      {"LF as the last byte", "a\n", {"a\n"}},
+      {"LF as the last byte", "a\n", {"a"}},
+      {"only LF", "\n", {""}},
+      {"exactly a record then LF", a1000 + "\nX\n", {a1000, "X"}},
+      {"long line cut, its rest ends at a lone LF", a1500 + "\nX\n", {a1000, "X"}},
+      {"record full, LF right after a lone CR", a999 + "\r\nX", {a999, "X"}},
+      {"tab in an LF line", "a\tb\nX", {"a       b", "X"}},
+      {"Ctrl-Z after an LF", "A\n\x1a" "B\n", {"A"}},
       {"empty line between two", "A\r\n\r\nB\r\n", {"A", "", "B"}},
       {"only a line end", "\r\n", {""}},
       {"Ctrl-Z after the last line end", "A\r\nB\r\n\x1a", {"A", "B"}},
@@ -246,13 +255,16 @@ TEST_F(LineFileTest, SetPositions) {
   EXPECT_EQ(file_->NEXT(), 0);
   EXPECT_EQ(rec_.view(), padded("BC"));
   EXPECT_EQ(file_->lineStart(), 2);
-  EXPECT_EQ(file_->SET(5), 0);  // the LF of the first line end: an ordinary character here
+  EXPECT_EQ(file_->SET(5), 0);  // the LF of the first line end, read as a lone LF: an empty line
   EXPECT_EQ(file_->NEXT(), 0);
-  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(rec_.view(), padded(""));
+  EXPECT_EQ(file_->lineLength(), 1);
+  EXPECT_EQ(file_->NEXT(), 0);
+  EXPECT_EQ(rec_.view(), padded("D"));
   EXPECT_EQ(file_->SET(9), 0);  // one past the last byte
   EXPECT_TRUE(file_->EOF_());
   EXPECT_EQ(file_->NEXT(), os::kRecordNotAvailable);
-  EXPECT_EQ(rec_.view(), padded("\nD"));
+  EXPECT_EQ(rec_.view(), padded("D"));
   EXPECT_EQ(file_->SET(1000), 0);
   EXPECT_TRUE(file_->EOF_());
 }
@@ -363,6 +375,11 @@ class ReferenceReader {
         complete = true;
         break;
       }
+      if (i < data_.size() && data_[i] == '\n') {
+        i += 1;
+        complete = true;
+        break;
+      }
       if (i >= data_.size() || data_[i] == kCtrlZ || stored == kRec) break;
       if (data_[i] == '\t') {
         const std::size_t n = std::min(8 - stored % 8, kRec - stored);
@@ -374,7 +391,7 @@ class ReferenceReader {
     }
     if (!complete) {
       while (i < data_.size()) {
-        if (data_[i] == kCtrlZ) {
+        if (data_[i] == kCtrlZ || data_[i] == '\n') {
           ++i;
           break;
         }
