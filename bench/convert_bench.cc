@@ -8,7 +8,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "export_generator.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "text/line_file.h"
 
 namespace velto {
@@ -127,7 +127,7 @@ void BM_Writer(benchmark::State& state) {
   output.attach(std::move(sink), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
   for (auto _ : state) {
-    if (WriteDictionary(output, queue, INDICE) != 0) state.SkipWithError("write failed");
+    if (WriteDictionary(output, queue, INDICE).failed()) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(state.iterations() * file->size());
   state.SetLabel(giant ? "one item of 100000 lines" : "100000 declarations");

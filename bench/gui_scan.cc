@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "platform/ui_qt_window.h"
-#include "platform/window.h"
+#include "ui/ui_qt_window.h"
+#include "ui/window.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "windows/velto002.h"
 
 namespace {

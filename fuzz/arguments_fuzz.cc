@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& pattern : args) {
     FUZZ_CHECK(velto::MatchPattern("*", pattern), "* must match anything");
     FUZZ_CHECK(velto::MatchPattern(escaped(pattern), pattern), "an escaped text must match itself");
-    FUZZ_CHECK(velto::MatchPattern("*" + escaped(pattern) + "*", "x" + pattern + "y"),
+    // Built by appending: g++ 12 at -O2 warns falsely (-Wrestrict) about "literal" + string.
+    FUZZ_CHECK(velto::MatchPattern(std::string("*").append(escaped(pattern)).append("*"),
+                                   std::string("x").append(pattern).append("y")),
                "*text* must match a text around it");
     for (const std::string& text : args) velto::MatchPattern(pattern, text);
   }

@@ -19,7 +19,7 @@
 #include "convert/export_text_testing.h"
 #include "convert/extraction.h"
 #include "fuzz_check.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "reader_check.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
@@ -240,7 +240,7 @@ int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* ou
   auto* raw = file.get();
   output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  const int rc = velto::WriteDictionary(output, queue, INDICE);
+  const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
   output.flush();
   if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(raw)) *out = mem->contents();
   if (auto* disk = dynamic_cast<SmallDisk*>(raw)) *out = disk->data_;
@@ -385,7 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
                 velto::os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    FUZZ_CHECK(velto::WriteDictionary(self, queue, INDICE) == 0, "writing over the source failed");
+    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE).failed(), "writing over the source failed");
     self.close();
   }
   std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');

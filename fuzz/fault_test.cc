@@ -27,9 +27,9 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "platform/ini_class.h"
-#include "platform/message_box.h"
-#include "platform/os_file.h"
-#include "platform/scratch_folder_testing.h"
+#include "ui/message_box.h"
+#include "os/os_file.h"
+#include "os/scratch_folder_testing.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 
@@ -287,7 +287,7 @@ MiQueue& markedQueue(MiQueue& queue) {
 }
 
 // The writer on a file it cannot change: the result says why, the file keeps its contents,
-// and the report is the "File Write Error" notice.
+// and the report its callers make of that result is the "File Write Error" notice.
 TEST(LineFileFaults, WriterOnAFileItCannotChange) {
   const struct {
     const char* what;
@@ -311,11 +311,11 @@ TEST(LineFileFaults, WriterOnAFileItCannotChange) {
     LineFile out(rec, 0, 2000);
     out.attach(std::move(file), c.access, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    const int rc = WriteDictionary(out, queue, INDICE);
+    const int rc = WriteDictionary(out, queue, INDICE).errorCode;
     EXPECT_EQ(rc, c.expected);
     EXPECT_EQ(mem->contents(), "kept\r\n");
     Boxes boxes;
-    ReportWriteFailure("OUTPUT.TXD", rc);
+    GlobalErrors.ThrowFile(FileMessage::kWriteError, "OUTPUT.TXD", rc);
     EXPECT_EQ(boxes.shown, writeError("OUTPUT.TXD", c.error));
   }
 }
@@ -344,7 +344,7 @@ TEST(LineFileFaults, DiskFullingUpMidway) {
   LineFile out(rec, 0, 2000);
   out.attach(std::make_unique<FillingDisk>(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(out, queue, INDICE), os::kDiskFull);
+  EXPECT_EQ(WriteDictionary(out, queue, INDICE).errorCode, os::kDiskFull);
   EXPECT_EQ(out.close(), os::kDiskFull) << "closing must not hide the failed write";
 }
 

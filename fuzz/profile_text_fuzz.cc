@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/profile_file.h"
+#include "os/profile_file.h"
 #include "profile_names.h"
 
 using namespace velto::fuzz;

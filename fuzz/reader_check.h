@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "text/line_file.h"
 
 namespace velto::fuzz {

@@ -17,7 +17,7 @@
 #include "fuzz_check.h"
 #include "profile_names.h"
 #include "platform/ini_class.h"
-#include "platform/window_geometry.h"
+#include "ui/window_geometry.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "platform/error_class.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -104,11 +104,11 @@ int run(const Options& o) {
     }
     Relate_Output->Open();
     std::int32_t INDICE = 0;
-    int err = WriteDictionary(Output, queue, INDICE);
+    int err = WriteDictionary(Output, queue, INDICE).errorCode;
     const std::string name = Access_Output->GetName();
     if (const int closed = Relate_Output->Close(); !err) err = closed;
     if (err) {
-      ReportWriteFailure(name, err);
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, name, err);
       status = 1;
     }
   }

@@ -10,9 +10,9 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
-#include "platform/scratch_folder_testing.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 namespace {
@@ -46,8 +46,10 @@ struct Result {
 class Txa2txd : public ::testing::Test {
  protected:
   Result run(const std::vector<std::string>& args) {
-    std::string command = "cd " + quote(dir.string()) + " && " + quote(TXA2TXD_PATH);
-    for (const std::string& a : args) command += " " + quote(a);
+    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) about " " + string.
+    std::string command = "cd ";
+    command.append(quote(dir.string())).append(" && ").append(quote(TXA2TXD_PATH));
+    for (const std::string& a : args) command.append(" ").append(quote(a));
     command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
     const int raw = std::system(command.c_str());
     Result r;
@@ -135,7 +137,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(WriteDictionary(txd, queue, INDICE), 0);
+  ASSERT_EQ(WriteDictionary(txd, queue, INDICE).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }

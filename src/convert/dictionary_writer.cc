@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "platform/error_class.h"
-
 namespace velto {
 
 namespace {
@@ -39,9 +37,7 @@ int sourceFailure(MiQueue& queue) {
   return err ? err : os::kReadFault;
 }
 
-}  // namespace
-
-int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   if (int err = queue.sourceStatus()) return err;
@@ -86,8 +82,10 @@ int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
   return Output.flush();
 }
 
-void ReportWriteFailure(std::string_view fileName, int errorCode) {
-  GlobalErrors.ThrowFile(FileMessage::kWriteError, fileName, errorCode);
+}  // namespace
+
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+  return {writeDictionary(Output, queue, INDICE)};
 }
 
 }  // namespace velto

@@ -3,22 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "text/item_list.h"
 #include "text/line_file.h"
 
 namespace velto {
 
+// What writing the export came to. The writer tells nobody: its caller reports a failure,
+// naming the file it opened.
+struct WriteResult {
+  // 0, or the error code of the first write that failed; writing stopped there.
+  int errorCode = 0;
+
+  bool failed() const { return errorCode != 0; }
+};
+
 // Empties `Output` and writes the export: the opening lines, every entry whose mark is "SI"
 // (all of its lines), the closing lines; then writes out what is buffered. INDICE is the
 // caller's position index, which the loop runs through the list. The texts go from the list
 // to the file directly: the item buffer is left as it was.
-// Returns 0, or the error code of the first write that failed; writing stops there.
-int WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
-
-// Tells the user that the export `fileName` could not be written: a notice of the error
-// manager, after which the work goes on.
-void ReportWriteFailure(std::string_view fileName, int errorCode);
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
 
 }  // namespace velto

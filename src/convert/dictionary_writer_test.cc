@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "convert/extraction.h"
-#include "platform/message_box_testing.h"
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "convert/export_text_testing.h"
 
 namespace velto {
@@ -64,7 +63,7 @@ class Writer : public ::testing::Test {
     queue.MIQ_EXTRADATA.assign(text);
     ASSERT_TRUE(queue.appendItem());
   }
-  int write() { return WriteDictionary(output, queue, INDICE); }
+  int write() { return WriteDictionary(output, queue, INDICE).errorCode; }
 
   LineFile::Record record;
   LineFile output;
@@ -164,21 +163,6 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
   }
 }
 
-using testing::RecordingBoxes;
-
-TEST(WriteFailure, IsANoticeNamingTheFileAndTheError) {
-  RecordingBoxes boxes;
-  MessageBox* before = setMessageBox(&boxes);
-  ReportWriteFailure("OUTPUT.TXD", os::kDiskFull);
-  ReportWriteFailure("OUTPUT.TXD", os::kFileChanged);
-  setMessageBox(before);
-  EXPECT_EQ(boxes.shown,
-            (std::vector<std::string>{
-                "File Write Error|File OUTPUT.TXD could not be written.  Error: Disk Full (112).",
-                "File Write Error|File OUTPUT.TXD could not be written.  Error: Input Changed "
-                "Since It Was Read (1006)."}));
-}
-
 // Whatever the declarations, an export of every entry holds every data line of the global
 // section in file order, renumbered and without trailing spaces.
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
@@ -241,7 +225,7 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     os::MemoryFile* file = owned.get();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    ASSERT_EQ(WriteDictionary(output, queue, INDICE), 0);
+    ASSERT_EQ(WriteDictionary(output, queue, INDICE).errorCode, 0);
     EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
   }
 }
@@ -272,7 +256,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -296,7 +280,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -313,7 +297,7 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
     PlacedScan scan(kTwoDeclarations);
     scan.source->replaceContents(changed);
     const std::string before = file->contents();
-    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), os::kFileChanged);
+    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
     EXPECT_EQ(file->contents(), before);
   }
 }
@@ -326,7 +310,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE), 0);
+  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

@@ -35,24 +35,29 @@ constexpr std::int64_t kBytesPerItemGuess = 128;
 // The export's own section lines that can follow the global data, any of which ends it:
 // Clarion 6 writes the program's prompts next, later versions its embedded source, its end,
 // or the first module. Every other bracketed line ("[SCREENCONTROLS]", "[REPORTCONTROLS]",
-// "[LONGDESC]", "[USEROPTION]", ...) belongs to a declaration.
-constexpr std::string_view kDataEnds[] = {
-    "[PROMPTS]"sv, "[EMBED]"sv,   "[FILES]"sv,       "[END]"sv,    "[MODULE]"sv,
-    "[PROCEDURE]"sv, "[PROGRAM]"sv, "[APPLICATION]"sv, "[PROJECT]"sv,
-};
-
-// Whether a line (without its trailing spaces) ends the global data.
+// "[LONGDESC]", "[USEROPTION]", ...) belongs to a declaration, and two of those come with
+// every declaration: the test is by length first.
 bool endsData(std::string_view line) {
-  if (line.size() < 5 || line[0] != '[' || line.back() != ']') return false;
-  return std::find(std::begin(kDataEnds), std::end(kDataEnds), line) != std::end(kDataEnds);
+  if (line.size() < 5 || line[0] != '[') return false;
+  switch (line.size()) {
+    case 5:
+      return line == "[END]"sv;
+    case 7:
+      return line == "[EMBED]"sv || line == "[FILES]"sv;
+    case 8:
+      return line == "[MODULE]"sv;
+    case 9:
+      return line == "[PROMPTS]"sv || line == "[PROGRAM]"sv || line == "[PROJECT]"sv;
+    case 11:
+      return line == "[PROCEDURE]"sv;
+    case 13:
+      return line == "[APPLICATION]"sv;
+    default:
+      return false;
+  }
 }
 
-// The types of declaration that open a structure, which lists its members and ends with END
-// (or "."). The whole structure is one declaration.
-constexpr std::string_view kStructures[] = {
-    "GROUP"sv, "QUEUE"sv, "RECORD"sv, "CLASS"sv, "INTERFACE"sv, "ITEMIZE"sv, "FILE"sv, "VIEW"sv,
-};
-
+// Whether `word` is `upper` in any letter case.
 bool sameWordAnyCase(std::string_view word, std::string_view upper) {
   if (word.size() != upper.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -64,35 +69,77 @@ bool sameWordAnyCase(std::string_view word, std::string_view upper) {
 
 inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// What may follow END or ".": the end of the line, a space, a comment or another statement.
+inline bool endsStatementAt(const char* p, const char* end) {
+  return p == end || *p == ' ' || *p == '!' || *p == ';';
+}
+
+// The first space at or after p, or end; then the first byte after p that is not a space, or
+// end. Eight bytes at a time: a declaration line pads its label to a column with spaces.
+inline const char* findSpace(const char* p, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      w ^= kOnes * ' ';
+      // The lowest marked byte is a true space (a borrow only marks higher ones).
+      if (const std::uint64_t zero = (w - kOnes) & ~w & kHigh; zero != 0) {
+        return p + std::countr_zero(zero) / 8;
+      }
+    }
+  }
+  while (p < end && *p != ' ') ++p;
+  return p;
+}
+
+inline const char* skipSpaces(const char* p, const char* end) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w != kSpaces) return p + std::countr_zero(w ^ kSpaces) / 8;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
 enum class Nesting { kNone, kOpens, kCloses };
 
 // What a data line that does not begin with "!" does to the structures open around it. A
-// label stands in column 1, so the type is the second word of a line that begins with one and
-// the first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...)
-// opens nothing.
+// structure (GROUP, QUEUE, RECORD, CLASS, INTERFACE, ITEMIZE, FILE, VIEW, in any letter case,
+// with "(...)" and attributes or without) lists its members and ends with END or ".". A label
+// stands in column 1, so the type is the second word of a line that begins with one and the
+// first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...) opens
+// nothing. This runs for every declaration line: most types are told apart by their first
+// letter.
 Nesting nestingOf(std::string_view line) {
-  const std::size_t n = line.size();
-  std::size_t i = 0;
-  if (n > 0 && line[0] != ' ') {
-    while (i < n && line[i] != ' ') ++i;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  if (p == end || *p == '[') return Nesting::kNone;
+  if (*p != ' ') p = findSpace(p, end);
+  p = skipSpaces(p, end);
+  if (p == end) return Nesting::kNone;
+  if (*p == '.') return endsStatementAt(p + 1, end) ? Nesting::kCloses : Nesting::kNone;
+  switch (*p) {
+    case 'E': case 'e': case 'G': case 'g': case 'Q': case 'q': case 'R': case 'r':
+    case 'C': case 'c': case 'I': case 'i': case 'F': case 'f': case 'V': case 'v':
+      break;
+    default:
+      return Nesting::kNone;
   }
-  while (i < n && line[i] == ' ') ++i;
-  if (i == n) return Nesting::kNone;
-  std::size_t j = i;
-  while (j < n && isLetter(line[j])) ++j;
-  // What may follow the word: a type takes "(...)" and attributes; END and "." a comment.
-  const char after = j < n ? line[j] : ' ';
-  const bool endsStatement = after == ' ' || after == '!' || after == ';';
-  if (j == i) {
-    return line[i] == '.' && (i + 1 == n || line[i + 1] == ' ' || line[i + 1] == '!' ||
-                              line[i + 1] == ';')
-               ? Nesting::kCloses
-               : Nesting::kNone;
+  const char* q = p;
+  while (q < end && isLetter(*q)) ++q;
+  const std::string_view word(p, static_cast<std::size_t>(q - p));
+  if (sameWordAnyCase(word, "END"sv)) {
+    return endsStatementAt(q, end) ? Nesting::kCloses : Nesting::kNone;
   }
-  const std::string_view word = line.substr(i, j - i);
-  if (sameWordAnyCase(word, "END"sv)) return endsStatement ? Nesting::kCloses : Nesting::kNone;
-  if (!endsStatement && after != ',' && after != '(') return Nesting::kNone;
-  for (std::string_view type : kStructures) {
+  if (!endsStatementAt(q, end) && *q != ',' && *q != '(') return Nesting::kNone;
+  for (std::string_view type : {"GROUP"sv, "QUEUE"sv, "RECORD"sv, "CLASS"sv, "INTERFACE"sv,
+                                "ITEMIZE"sv, "FILE"sv, "VIEW"sv}) {
     if (sameWordAnyCase(word, type)) return Nesting::kOpens;
   }
   return Nesting::kNone;
@@ -366,7 +413,8 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     structure = false;
     throughLastAttributes.reset();
   };
-  auto endLine = [&](std::string_view line) {
+  // Every line ends here, one at a time or many at a time: kept inline in both readings.
+  auto endLine = [&](std::string_view line) __attribute__((always_inline)) {
     // The record's first two characters; a short line is padded with spaces.
     const char first = line.empty() ? ' ' : line[0];
     const char second = line.size() < 2 ? ' ' : line[1];
@@ -386,6 +434,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     }
     if (first == '!') return;
     if (!structure) queue.MIQ_VARIABLE.assign(line);
+    if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
     switch (nestingOf(line)) {
       case Nesting::kOpens:
         ++depth;

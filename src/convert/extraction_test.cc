@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "os/os_file.h"
 
 namespace velto {
 namespace {

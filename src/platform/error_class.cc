@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/message_box.h"
-#include "platform/os_file.h"
+#include "ui/message_box.h"
+#include "os/os_file.h"
 
 namespace velto {
 

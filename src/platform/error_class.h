@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/module_tls.h"
+#include "os/module_tls.h"
 
 namespace velto {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/profile_file.h"
+#include "os/profile_file.h"
 
 namespace velto {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 constexpr std::string_view kBookkeeping = "__Dont_Touch_Me__";
 constexpr std::string_view kSectors = "Sectors";
 
-// velto_platform sits below velto_text and must link without it, so only the inline parts of
-// the text operations are used here; these two behave as equals and numberText.
+// Only the inline parts of the text operations are used here (from when the settings manager
+// sat below the text library); these two behave as equals and numberText.
 bool same(std::string_view a, std::string_view b) { return clip(a) == clip(b); }
 
 std::string decimal(std::int32_t value) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/window_geometry.h"
+#include "ui/window_geometry.h"
 #include "text/fixed_text.h"
 
 namespace velto {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_file_testing.h"
+#include "os/profile_file_testing.h"
 
 namespace velto {
 namespace {

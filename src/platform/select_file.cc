@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_dialog.h"
+#include "ui/file_dialog.h"
 
 namespace velto {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
-#include "platform/scratch_folder_testing.h"
+#include "ui/file_dialog.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

@@ -5,7 +5,7 @@
 // Kill, which runs in every case.
 #pragma once
 
-#include "platform/window.h"
+#include "ui/window.h"
 
 namespace velto {
 

@@ -1,8 +1,8 @@
 #include "shell/velto.h"
 
-#include "platform/desktop_option.h"
+#include "os/desktop_option.h"
 #include "platform/error_class.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "windows/velto001.h"
 
 namespace velto {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_option.h"
+#include "os/desktop_option.h"
 #include "platform/error_class.h"
-#include "platform/message_box.h"
-#include "platform/profile_file_testing.h"
-#include "text/VELTOBC0.h"
+#include "ui/message_box.h"
+#include "os/profile_file_testing.h"
+#include "shell/VELTOBC0.h"
 #include "windows/velto001.h"
 
 namespace velto {

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/large_block.h"
-#include "platform/os_file.h"
+#include "os/large_block.h"
+#include "os/os_file.h"
 #include "text/fixed_text.h"
 
 namespace velto {

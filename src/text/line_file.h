@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "os/os_file.h"
 #include "text/fixed_text.h"
 #include "text/line_end.h"
 

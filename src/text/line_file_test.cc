@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "os/os_file.h"
+#include "os/scratch_folder_testing.h"
 #include "text/fixed_text.h"
 
 namespace velto {
@@ -197,7 +198,7 @@ std::vector<ReadCase> readCases() {
 TEST_F(LineFileTest, RecordsOfEachInput) {
   for (const ReadCase& c : readCases()) {
     for (std::size_t buffer : {kInputBuffer, std::size_t{4096}, std::size_t{0}}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", read buffer " << buffer);
+      SCOPED_TRACE(::testing::Message() << c.name << ", read buffer " << buffer);
       openInput(c.contents, buffer);
       ASSERT_EQ(file_->SET(1), 0);
       for (const std::string& expected : c.records) {
@@ -311,7 +312,9 @@ TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
     }
     // A line whose CR falls on `at`, with a tab and a lone CR before it.
     const std::size_t fillTo = at - contents.size();
-    std::string line = "\t" + repeat('z', fillTo > 3 ? fillTo - 3 : 0) + "\rq";
+    // Appended: g++ 12 at -O2 warns falsely (-Wrestrict) about "literal" + string.
+    std::string line = "\t";
+    line.append(repeat('z', fillTo > 3 ? fillTo - 3 : 0)).append("\rq");
     line.resize(fillTo, 'w');
     contents += line + "\r\n";
     std::string expanded = spaces(8) + line.substr(1);
@@ -443,7 +446,7 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
       }
     }
     const std::size_t buffer = buffers[rng() % std::size(buffers)];
-    SCOPED_TRACE(testing::Message() << "input " << input << ", buffer " << buffer);
+    SCOPED_TRACE(::testing::Message() << "input " << input << ", buffer " << buffer);
 
     openInput(data, buffer);
     ReferenceReader ref(data);
@@ -730,6 +733,50 @@ TEST_F(LineFileTest, EmptyStartsOverAfterAWriteFailure) {
   EXPECT_EQ(file_->ADD("again"), 0);
   EXPECT_EQ(file_->close(), 0);
   EXPECT_EQ(mem_->contents(), "again\r\n");
+}
+
+// --- a line file over a disk file -----------------------------------------------------------
+
+class LineFileOnDiskTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  testing::ScratchFolder folder_{"velto-linefile"};
+};
+
+TEST_F(LineFileOnDiskTest, LineFileOnDisk) {
+  using testing::readFile;
+  using testing::writeFile;
+  writeFile(path("in.txa"), "[PROGRAM]\r\na\tb\r\n\x1a");
+  LineFile::Record rec;
+  LineFile input(rec, 1024000, 2000);
+  std::unique_ptr<os::File> file;
+  ASSERT_EQ(os::openFile(path("in.txa"), Access::kReadOnly, Share::kDenyNone, &file), os::kNoError);
+  input.attach(std::move(file), Access::kReadOnly, Share::kDenyNone);
+  EXPECT_EQ(input.SET(1), 0);
+  EXPECT_EQ(input.NEXT(), 0);
+  EXPECT_EQ(clip(rec), "[PROGRAM]");
+  EXPECT_EQ(input.NEXT(), 0);
+  EXPECT_EQ(clip(rec), "a       b");
+  EXPECT_TRUE(input.EOF_());
+  EXPECT_EQ(input.close(), 0);
+
+  writeFile(path("OUTPUT.TXD"), "old\r\n");
+  LineFile output(rec, 1024000, 2000);
+  ASSERT_EQ(os::openFile(path("OUTPUT.TXD"), Access::kReadWrite, Share::kDenyWrite, &file),
+            os::kNoError);
+  output.attach(std::move(file), Access::kReadWrite, Share::kDenyWrite);
+  EXPECT_EQ(output.size(), 5);
+  EXPECT_EQ(output.EMPTY(), 0);
+  for (int i = 0; i < 1000; ++i) {
+    assign(rec, "line " + std::to_string(i));
+    ASSERT_EQ(output.ADD(), 0);
+  }
+  EXPECT_EQ(output.close(), 0);
+  const std::string written = readFile(path("OUTPUT.TXD"));
+  EXPECT_EQ(written.substr(0, 16), "line 0\r\nline 1\r\n");
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(output.size()));
+  EXPECT_EQ(written.substr(written.size() - 10), "line 999\r\n");
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 #include "platform/error_class.h"
 #include "platform/select_file.h"
-#include "platform/window.h"
+#include "ui/window.h"
 #include "platform/window_manager.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "windows/velto002.h"
 
 namespace velto {

@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "platform/file_dialog.h"
-#include "platform/message_box.h"
-#include "platform/ui_qt.h"
-#include "platform/ui_qt_window.h"
-#include "platform/window.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/ui_qt.h"
+#include "ui/ui_qt_window.h"
+#include "ui/window.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "convert/export_text_testing.h"
-#include "platform/scratch_folder_testing.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

@@ -7,11 +7,11 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "platform/error_class.h"
-#include "platform/window.h"
-#include "platform/window_format.h"
+#include "ui/window.h"
+#include "ui/window_format.h"
 #include "platform/window_manager.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -130,8 +130,11 @@ class ThisWindowClass : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (int err = WriteDictionary(Output, s_.MiQueue, s_.INDICE)) {
-          ReportWriteFailure(Access_Output ? Access_Output->GetName() : "OUTPUT.TXD", err);
+        if (const WriteResult written = WriteDictionary(Output, s_.MiQueue, s_.INDICE);
+            written.failed()) {
+          GlobalErrors.ThrowFile(FileMessage::kWriteError,
+                                 Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
+                                 written.errorCode);
         }
         level = kLevelFatal;
         break;

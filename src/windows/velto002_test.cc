@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "platform/message_box.h"
-#include "platform/ui_qt_window.h"
-#include "platform/window.h"
+#include "ui/message_box.h"
+#include "ui/ui_qt_window.h"
+#include "ui/window.h"
 #include "shell/velto.h"
-#include "text/VELTOBC0.h"
+#include "shell/VELTOBC0.h"
 #include "convert/export_text_testing.h"
-#include "platform/scratch_folder_testing.h"
+#include "os/scratch_folder_testing.h"
 
 namespace velto {
 
@@ -458,6 +458,26 @@ TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
   EXPECT_TRUE(boxes.shown[0].windowOpen);
+}
+
+// The window reports what the writer answered: a notice naming the file and the error, after
+// which it closes. An export whose input changed leaves OUTPUT.TXD as it was. (Not /dev/full
+// here: the other tests that write there hold it, and a second holder is refused.)
+TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
+  writeFile("OUTPUT.TXD", "old\r\n");
+  run({
+      [](QtWindow& w) {
+        click(w, BUTTON3);
+        writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
+      },
+      [](QtWindow& w) { click(w, OKBUTTON); },
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
+  EXPECT_EQ(boxes.shown[0].text,
+            "File OUTPUT.TXD could not be written.  Error: Input Changed Since It Was Read (1006).");
+  EXPECT_TRUE(boxes.shown[0].windowOpen);
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
 }
 
 TEST_F(ProcesarTest, EmptyListStillWorks) {

@@ -1,0 +1,12 @@
+#include "os/desktop_option.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace velto {
+
+int systemParametersRequest(unsigned action, unsigned uiParam, void* pvParam, unsigned fWinIni) {
+  return ::SystemParametersInfoA(action, uiParam, pvParam, fWinIni) ? 1 : 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,86 @@
+// The parts of the file requests that do not depend on the operating system.
+#include "os/os_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto::os {
+
+std::string errorText(int code) {
+  switch (code) {
+    case kNoError: return "No Error";
+    case kFileNotFound: return "File Not Found";
+    case kPathNotFound: return "Path Not Found";
+    case kTooManyOpenFiles: return "Too Many Open Files";
+    case kAccessDenied: return "Access Denied";
+    case kNotEnoughMemory: return "Not Enough Memory";
+    case kWriteFault: return "Write Fault";
+    case kReadFault: return "Read Fault";
+    case kRecordNotAvailable: return "Record Not Available";
+    case kFileNotOpen: return "File Not Open";
+    case kInvalidFilename: return "Invalid Filename";
+    case kExclusiveAccessRequired: return "Exclusive Access Required";
+    case kIsDirectory: return "Is A Folder";
+    case kDiskFull: return "Disk Full";
+    case kFileChanged: return "Input Changed Since It Was Read";
+    default: return "Error " + std::to_string(code);
+  }
+}
+
+int MemoryFile::readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) {
+  *got = 0;
+  if (offset < 0) return kReadFault;
+  const std::string& bytes = contents_->bytes;
+  const auto at = static_cast<std::size_t>(offset);
+  if (at >= bytes.size() || n == 0) return kNoError;
+  *got = std::min(n, bytes.size() - at);
+  std::memcpy(buffer, bytes.data() + at, *got);
+  return kNoError;
+}
+
+int MemoryFile::append(const char* data, std::size_t n) {
+  if (failWrites_) return failWrites_;
+  contents_->bytes.append(data, n);
+  ++contents_->changes;
+  return kNoError;
+}
+
+int MemoryFile::writeAt(std::int64_t offset, const char* data, std::size_t n) {
+  if (failWrites_) return failWrites_;
+  if (offset < 0) return kWriteFault;
+  std::string& bytes = contents_->bytes;
+  const auto at = static_cast<std::size_t>(offset);
+  if (bytes.size() < at + n) bytes.resize(at + n, '\0');
+  if (n) std::memcpy(bytes.data() + at, data, n);
+  ++contents_->changes;
+  return kNoError;
+}
+
+int MemoryFile::truncate(std::int64_t size) {
+  if (failWrites_) return failWrites_;
+  if (size < 0) return kWriteFault;
+  if (static_cast<std::size_t>(size) < contents_->bytes.size()) {
+    contents_->bytes.resize(static_cast<std::size_t>(size));
+    ++contents_->changes;
+  }
+  return kNoError;
+}
+
+std::unique_ptr<File> MemoryFile::reopen() {
+  return std::unique_ptr<File>(new MemoryFile(contents_));
+}
+
+Stamp MemoryFile::stamp() {
+  Stamp s;
+  s.node = reinterpret_cast<std::uintptr_t>(contents_.get());
+  s.size = size();
+  s.modified = s.changed = contents_->changes;
+  return s;
+}
+
+void MemoryFile::replaceContents(std::string bytes) {
+  contents_->bytes = std::move(bytes);
+  ++contents_->changes;
+}
+
+}  // namespace velto::os

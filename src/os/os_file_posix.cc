@@ -1,0 +1,278 @@
+// File requests on POSIX systems.
+//
+// Sharing: Windows refuses an open whose access or sharing clashes with an open already in
+// force. Here every velto takes read locks on two bytes far past any real data: one while it
+// holds the file with write access, one while it denies others writing. An open first takes
+// its own bytes, then tests for the other kind held by someone else; whichever of two racing
+// opens tests second sees the other, so at most both fail, never both succeed.
+// Open-file-description locks make two opens in one process clash as two programs would;
+// where the system lacks them, process locks do the same between processes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "os/os_file.h"
+
+namespace velto::os {
+
+namespace {
+
+static_assert(sizeof(off_t) >= 8, "the lock bytes lie past 4 GB");
+
+constexpr off_t kWriterByte = off_t{1} << 62;       // held by each open with write access
+constexpr off_t kDenyWriteByte = kWriterByte + 1;   // held by each open that denies writing
+
+int openErrorCode(int err, const std::string& name) {
+  switch (err) {
+    case ENOENT: {
+      // Windows tells a missing file from a missing folder; so do we.
+      const std::string::size_type slash = name.find_last_of('/');
+      if (slash == std::string::npos) return kFileNotFound;
+      const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+      struct stat st;
+      return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
+                                                                       : kPathNotFound;
+    }
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return kAccessDenied;
+    case EISDIR:
+      return kIsDirectory;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return kInvalidFilename;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kReadFault;
+  }
+}
+
+int writeErrorCode(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
+
+bool validName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// Lock requests, open-file-description locks where the system has them.
+class Locks {
+ public:
+  explicit Locks(int fd) : fd_(fd) {}
+
+  // Takes a shared hold on `byte`. False when locking is not possible at all.
+  int hold(off_t byte) {
+    struct flock fl = request(F_RDLCK, byte);
+    return control(kSet, &fl);
+  }
+  // True when an open other than ours holds `byte`.
+  bool heldByOthers(off_t byte, int* err) {
+    struct flock fl = request(F_WRLCK, byte);
+    *err = control(kGet, &fl);
+    return *err == 0 && fl.l_type != F_UNLCK;
+  }
+
+ private:
+  enum Op { kSet, kGet };
+
+  static struct flock request(short type, off_t byte) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    fl.l_pid = 0;  // must be 0 for open-file-description locks
+    return fl;
+  }
+
+  // 0, or the errno of the request.
+  int control(Op op, struct flock* fl) {
+#if defined(F_OFD_SETLK) && defined(F_OFD_GETLK)
+    if (ofd_) {
+      int r;
+      do r = ::fcntl(fd_, op == kSet ? F_OFD_SETLK : F_OFD_GETLK, fl);
+      while (r == -1 && errno == EINTR);
+      if (r == 0) return 0;
+      if (errno != EINVAL) return errno;
+      ofd_ = false;  // a kernel without them: fall back to process locks
+      fl->l_pid = 0;
+    }
+#endif
+    int r;
+    do r = ::fcntl(fd_, op == kSet ? F_SETLK : F_GETLK, fl);
+    while (r == -1 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+  }
+
+  int fd_;
+  bool ofd_ = true;
+};
+
+// Takes the sharing holds of an open; kAccessDenied when it clashes with another open.
+int takeSharing(int fd, Access access, Share share) {
+  Locks locks(fd);
+  const bool writes = access == Access::kReadWrite;
+  const bool deniesWrite = share == Share::kDenyWrite;
+  if (writes) {
+    if (int err = locks.hold(kWriterByte)) return err == ENOLCK || err == EINVAL ? 0 : kAccessDenied;
+  }
+  if (deniesWrite) {
+    if (int err = locks.hold(kDenyWriteByte)) return err == ENOLCK || err == EINVAL ? 0 : kAccessDenied;
+  }
+  int err = 0;
+  if (writes && locks.heldByOthers(kDenyWriteByte, &err)) return kAccessDenied;
+  if (deniesWrite && locks.heldByOthers(kWriterByte, &err)) return kAccessDenied;
+  return 0;
+}
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::int64_t size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+  }
+
+  int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+    *got = 0;
+    if (offset < 0) return kReadFault;
+    while (*got < n) {
+      const ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return kReadFault;
+      }
+      if (r == 0) break;
+      *got += static_cast<std::size_t>(r);
+    }
+    return kNoError;
+  }
+
+  // The descriptor is not opened for appending (that would make every positioned write an
+  // append too), so the end is looked up for each append.
+  int append(const char* data, std::size_t n) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    return writeAt(st.st_size, data, n);
+  }
+
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    if (offset < 0) return kWriteFault;
+    while (n > 0) {
+      const ssize_t r = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return writeErrorCode(errno);
+      }
+      if (r == 0) return kWriteFault;
+      data += r;
+      offset += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return kNoError;
+  }
+
+  int truncate(std::int64_t size) override {
+    if (size < 0) return kWriteFault;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    if (st.st_size <= size) return kNoError;
+    int r;
+    do r = ::ftruncate(fd_, static_cast<off_t>(size));
+    while (r == -1 && errno == EINTR);
+    if (r != 0) return writeErrorCode(errno);
+    return kNoError;
+  }
+
+  // Writes go straight to the system: nothing is held back here.
+  int flush() override { return kNoError; }
+
+  // The same open file, not the same name: a file renamed or replaced meanwhile is not
+  // picked up. It shares this handle's sharing holds, which last until both are closed.
+  std::unique_ptr<File> reopen() override {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  Stamp stamp() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return {};
+    Stamp s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.node = static_cast<std::uint64_t>(st.st_ino);
+    s.size = st.st_size;
+    s.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC |
+                    O_NOCTTY | O_NONBLOCK;  // a FIFO must not hang the open
+  int fd;
+  do fd = ::open(name.c_str(), flags);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) return openErrorCode(errno, name);
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return kReadFault;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kIsDirectory;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (int err = takeSharing(fd, access, share)) {
+    ::close(fd);
+    return err;
+  }
+  *out = std::make_unique<PosixFile>(fd);
+  return kNoError;
+}
+
+int createFile(const std::string& name) {
+  if (!validName(name)) return kInvalidFilename;
+  int fd;
+  // Never cuts a file that appeared since the open found none.
+  do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) {
+    if (errno == EEXIST) {
+      struct stat st;
+      if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIsDirectory;
+      return kNoError;
+    }
+    return errno == ENOENT ? kPathNotFound : openErrorCode(errno, name);
+  }
+  if (::close(fd) != 0 && errno != EINTR) return writeErrorCode(errno);
+  return kNoError;
+}
+
+}  // namespace velto::os

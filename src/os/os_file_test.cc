@@ -1,0 +1,340 @@
+#include "os/os_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "os/scratch_folder_testing.h"
+
+namespace velto::os {
+namespace {
+
+namespace fs = std::filesystem;
+
+using velto::testing::readFile;
+using velto::testing::writeFile;
+
+class OsFileTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  velto::testing::ScratchFolder folder_{"velto-osfile"};
+  const std::string dir_ = folder_.path().string();
+};
+
+TEST(OsFileErrorText, Texts) {
+  EXPECT_EQ(errorText(kFileNotFound), "File Not Found");
+  EXPECT_EQ(errorText(kPathNotFound), "Path Not Found");
+  EXPECT_EQ(errorText(kAccessDenied), "Access Denied");
+  EXPECT_EQ(errorText(kRecordNotAvailable), "Record Not Available");
+  EXPECT_EQ(errorText(kInvalidFilename), "Invalid Filename");
+  EXPECT_EQ(errorText(kExclusiveAccessRequired), "Exclusive Access Required");
+  EXPECT_EQ(errorText(999), "Error 999");
+}
+
+TEST_F(OsFileTest, OpenErrorCodes) {
+  writeFile(path("plain.txt"), "x");
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const Case cases[] = {
+      {path("missing.txt"), kFileNotFound},
+      {path("no-such-folder/missing.txt"), kPathNotFound},
+      {path("no/such/folders/missing.txt"), kPathNotFound},
+      {path("plain.txt/inside.txt"), kPathNotFound},
+      {"", kInvalidFilename},
+      {std::string("plain\0.txt", 10), kInvalidFilename},
+      {path(std::string(300, 'n') + ".txt"), kInvalidFilename},
+      {path("folder"), kIsDirectory},
+      {dir_, kIsDirectory},
+  };
+  for (const Case& c : cases) {
+    for (Access access : {Access::kReadOnly, Access::kReadWrite}) {
+      for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
+        std::unique_ptr<File> file;
+        EXPECT_EQ(openFile(c.name, access, share, &file), c.code)
+            << c.name << " access " << static_cast<int>(access);
+        EXPECT_EQ(file, nullptr);
+      }
+    }
+  }
+}
+
+TEST_F(OsFileTest, MissingFileInTheCurrentFolder) {
+  {
+    velto::testing::WorkingFolder inFolder(dir_);
+    std::unique_ptr<File> file;
+    EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kFileNotFound);
+    EXPECT_EQ(createFile("OUTPUT.TXD"), kNoError);
+    EXPECT_EQ(openFile("OUTPUT.TXD", Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
+    EXPECT_EQ(file->size(), 0);
+  }
+  EXPECT_TRUE(fs::exists(path("OUTPUT.TXD")));
+}
+
+TEST_F(OsFileTest, CreateFile) {
+  EXPECT_EQ(createFile(path("new.txt")), kNoError);
+  EXPECT_TRUE(fs::is_regular_file(path("new.txt")));
+  EXPECT_EQ(fs::file_size(path("new.txt")), 0u);
+
+  // A file that appeared meanwhile is not cut.
+  writeFile(path("there.txt"), "keep");
+  EXPECT_EQ(createFile(path("there.txt")), kNoError);
+  EXPECT_EQ(readFile(path("there.txt")), "keep");
+
+  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  EXPECT_EQ(createFile(path("folder")), kIsDirectory);
+  EXPECT_EQ(createFile(path("no-such-folder/new.txt")), kPathNotFound);
+  EXPECT_EQ(createFile(""), kInvalidFilename);
+}
+
+TEST_F(OsFileTest, AppendReadTruncateRoundTrip) {
+  ASSERT_EQ(createFile(path("f.txt")), kNoError);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
+  EXPECT_EQ(file->append("abc", 3), kNoError);
+  EXPECT_EQ(file->append("def", 3), kNoError);
+  EXPECT_EQ(file->size(), 6);
+
+  char buf[16] = {};
+  std::size_t got = 99;
+  EXPECT_EQ(file->readAt(0, buf, 6, &got), kNoError);
+  EXPECT_EQ(std::string(buf, got), "abcdef");
+  EXPECT_EQ(file->readAt(2, buf, sizeof buf, &got), kNoError);
+  EXPECT_EQ(std::string(buf, got), "cdef");
+  EXPECT_EQ(file->readAt(6, buf, sizeof buf, &got), kNoError);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file->readAt(100, buf, sizeof buf, &got), kNoError);
+  EXPECT_EQ(got, 0u);
+
+  EXPECT_EQ(file->truncate(0), kNoError);
+  EXPECT_EQ(file->size(), 0);
+  EXPECT_EQ(file->append("xy", 2), kNoError);  // at the new end, not at the old offset
+  EXPECT_EQ(file->flush(), kNoError);
+  EXPECT_EQ(readFile(path("f.txt")), "xy");
+  file.reset();
+  EXPECT_EQ(readFile(path("f.txt")), "xy");
+}
+
+// A second handle reads the same file, also once the first is closed; the stamp tells the
+// file apart from others and changes when someone else writes to it.
+TEST_F(OsFileTest, ReopenedHandleAndStamp) {
+  writeFile(path("a.txt"), "first contents");
+  writeFile(path("b.txt"), "first contents");
+  std::unique_ptr<File> a, b, writer;
+  ASSERT_EQ(openFile(path("a.txt"), Access::kReadOnly, Share::kDenyNone, &a), kNoError);
+  ASSERT_EQ(openFile(path("b.txt"), Access::kReadOnly, Share::kDenyNone, &b), kNoError);
+  const Stamp before = a->stamp();
+  ASSERT_TRUE(before.known());
+  EXPECT_EQ(before.size, 14);
+  EXPECT_FALSE(before.sameFile(b->stamp()));
+
+  std::unique_ptr<File> again = a->reopen();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->stamp().sameFile(before));
+  EXPECT_TRUE(again->stamp() == before);
+  a.reset();
+  char buf[16] = {};
+  std::size_t got = 0;
+  EXPECT_EQ(again->readAt(6, buf, 8, &got), kNoError);
+  EXPECT_EQ(std::string(buf, got), "contents");
+
+  ASSERT_EQ(openFile(path("a.txt"), Access::kReadWrite, Share::kDenyNone, &writer), kNoError);
+  EXPECT_TRUE(writer->stamp().sameFile(before));
+  // (A change of the size tells on any kernel; one of the bytes alone shows in the times,
+  // which older kernels keep only to a clock tick.)
+  ASSERT_EQ(writer->append("!", 1), kNoError);
+  EXPECT_FALSE(again->stamp() == before);
+  EXPECT_TRUE(again->stamp().sameFile(before));
+}
+
+TEST_F(OsFileTest, WritesAtAnOffsetAndCutsToASize) {
+  writeFile(path("f.txt"), "0123456789");
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError);
+  EXPECT_EQ(file->writeAt(2, "ab", 2), kNoError);
+  EXPECT_EQ(readFile(path("f.txt")), "01ab456789");
+  EXPECT_EQ(file->writeAt(8, "WXYZ", 4), kNoError);  // over the end: the file grows
+  EXPECT_EQ(readFile(path("f.txt")), "01ab4567WXYZ");
+  EXPECT_EQ(file->append("!", 1), kNoError);  // appends follow the new end
+  EXPECT_EQ(readFile(path("f.txt")), "01ab4567WXYZ!");
+  EXPECT_EQ(file->truncate(20), kNoError);  // never makes the file longer
+  EXPECT_EQ(file->size(), 13);
+  EXPECT_EQ(file->truncate(4), kNoError);
+  EXPECT_EQ(readFile(path("f.txt")), "01ab");
+  EXPECT_EQ(file->writeAt(-1, "x", 1), kWriteFault);
+}
+
+TEST_F(OsFileTest, AppendsGoToTheEndEvenWhenOthersWrote) {
+  writeFile(path("f.txt"), "one\r\n");
+  std::unique_ptr<File> a, b;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyNone, &a), kNoError);
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyNone, &b), kNoError);
+  EXPECT_EQ(a->append("two\r\n", 5), kNoError);
+  EXPECT_EQ(b->append("three\r\n", 7), kNoError);
+  EXPECT_EQ(readFile(path("f.txt")), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(OsFileTest, ReadOnlyOpenCannotWrite) {
+  writeFile(path("f.txt"), "data");
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyNone, &file), kNoError);
+  EXPECT_EQ(file->append("x", 1), kWriteFault);
+  EXPECT_EQ(file->writeAt(0, "x", 1), kWriteFault);
+  EXPECT_NE(file->truncate(0), kNoError);
+  EXPECT_EQ(readFile(path("f.txt")), "data");
+}
+
+TEST_F(OsFileTest, FullDeviceIsDiskFull) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile("/dev/full", Access::kReadWrite, Share::kDenyNone, &file), kNoError);
+  EXPECT_EQ(file->append("x\r\n", 3), kDiskFull);
+}
+
+// Runs as an unprivileged user for its lifetime when the tests run as root, so that file
+// permissions are checked at all.
+class WithoutPrivileges {
+ public:
+  WithoutPrivileges() {
+    if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+  }
+  ~WithoutPrivileges() {
+    if (dropped_) (void)::seteuid(0);
+  }
+  WithoutPrivileges(const WithoutPrivileges&) = delete;
+  WithoutPrivileges& operator=(const WithoutPrivileges&) = delete;
+
+ private:
+  bool dropped_ = false;
+};
+
+TEST_F(OsFileTest, FileWithoutWritePermission) {
+  writeFile(path("ro.txt"), "A\r\n");
+  ASSERT_EQ(::chmod(path("ro.txt").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  {
+    WithoutPrivileges user;
+    for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
+      std::unique_ptr<File> file;
+      EXPECT_EQ(openFile(path("ro.txt"), Access::kReadWrite, share, &file), kAccessDenied);
+      ASSERT_EQ(openFile(path("ro.txt"), Access::kReadOnly, share, &file), kNoError);
+      char buf[8];
+      std::size_t got = 0;
+      EXPECT_EQ(file->readAt(0, buf, sizeof buf, &got), kNoError);
+      EXPECT_EQ(std::string(buf, got), "A\r\n");
+    }
+  }
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  WithoutPrivileges user;
+  EXPECT_EQ(createFile(path("new.txt")), kAccessDenied);
+}
+
+// --- sharing --------------------------------------------------------------------------------
+
+struct Mode {
+  Access access;
+  Share share;
+};
+constexpr Mode kSharedWriter{Access::kReadWrite, Share::kDenyNone};   // how the input is asked for
+constexpr Mode kSoleWriter{Access::kReadWrite, Share::kDenyWrite};    // how the output is asked for
+constexpr Mode kSharedReader{Access::kReadOnly, Share::kDenyNone};
+constexpr Mode kSoleReader{Access::kReadOnly, Share::kDenyWrite};
+
+std::string describe(Mode m) {
+  return std::string(m.access == Access::kReadWrite ? "read+write" : "read") +
+         (m.share == Share::kDenyWrite ? " denying write" : " sharing all");
+}
+
+TEST_F(OsFileTest, SecondOpenFollowsTheShareRules) {
+  struct Case {
+    Mode first;
+    Mode second;
+    int result;
+  };
+  const Case cases[] = {
+      {kSharedWriter, kSharedWriter, kNoError},
+      {kSharedWriter, kSoleWriter, kAccessDenied},
+      {kSharedWriter, kSharedReader, kNoError},
+      {kSharedWriter, kSoleReader, kAccessDenied},
+      {kSoleWriter, kSharedWriter, kAccessDenied},
+      {kSoleWriter, kSoleWriter, kAccessDenied},
+      {kSoleWriter, kSharedReader, kNoError},
+      {kSoleWriter, kSoleReader, kAccessDenied},
+      {kSharedReader, kSharedWriter, kNoError},
+      {kSharedReader, kSoleWriter, kNoError},
+      {kSharedReader, kSharedReader, kNoError},
+      {kSharedReader, kSoleReader, kNoError},
+      {kSoleReader, kSharedWriter, kAccessDenied},
+      {kSoleReader, kSoleWriter, kAccessDenied},
+      {kSoleReader, kSharedReader, kNoError},
+      {kSoleReader, kSoleReader, kNoError},
+  };
+  writeFile(path("f.txt"), "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c.first) + ", then " + describe(c.second));
+    std::unique_ptr<File> first, second;
+    ASSERT_EQ(openFile(path("f.txt"), c.first.access, c.first.share, &first), kNoError);
+    EXPECT_EQ(openFile(path("f.txt"), c.second.access, c.second.share, &second), c.result);
+    EXPECT_EQ(second == nullptr, c.result != kNoError);
+    // Once the first is closed nothing stands in the way.
+    first.reset();
+    second.reset();
+    EXPECT_EQ(openFile(path("f.txt"), c.second.access, c.second.share, &second), kNoError);
+  }
+}
+
+TEST_F(OsFileTest, RefusedOpenLeavesNoHoldBehind) {
+  writeFile(path("f.txt"), "x");
+  std::unique_ptr<File> reader, refused, another;
+  ASSERT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyWrite, &reader), kNoError);
+  // Takes its write hold, finds the reader's denial, gives up.
+  EXPECT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyNone, &refused), kAccessDenied);
+  // Would be refused if that write hold had stayed.
+  EXPECT_EQ(openFile(path("f.txt"), Access::kReadOnly, Share::kDenyWrite, &another), kNoError);
+}
+
+TEST_F(OsFileTest, OpenClosedAndReopenedManyTimes) {
+  writeFile(path("f.txt"), "x");
+  for (int i = 0; i < 200; ++i) {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(openFile(path("f.txt"), Access::kReadWrite, Share::kDenyWrite, &file), kNoError) << i;
+  }
+}
+
+// What a second velto meets when the first holds the output: write access is refused, and so
+// is the read-only fall-back, which still denies others writing.
+int secondProgramOpens(const std::string& name, Mode mode) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::unique_ptr<File> file;
+    ::_exit(openFile(name, mode.access, mode.share, &file));
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(OsFileTest, SecondProgramCannotOpenTheHeldOutput) {
+  ASSERT_EQ(createFile(path("OUTPUT.TXD")), kNoError);
+  std::unique_ptr<File> held;
+  ASSERT_EQ(openFile(path("OUTPUT.TXD"), kSoleWriter.access, kSoleWriter.share, &held), kNoError);
+  EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSoleWriter), kAccessDenied);
+  EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSoleReader), kAccessDenied);
+  EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSharedReader), kNoError);
+  held.reset();
+  EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSoleWriter), kNoError);
+}
+
+}  // namespace
+}  // namespace velto::os

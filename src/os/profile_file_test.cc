@@ -1,0 +1,245 @@
+#include "os/profile_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "os/profile_file_testing.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace velto::os {
+namespace {
+
+using namespace std::string_literals;
+
+// --- reading ------------------------------------------------------------------------------
+
+struct ReadCase {
+  const char* what;
+  std::string text;
+  const char* section;
+  const char* key;
+  std::optional<std::string> value;
+};
+
+class FindProfileValue : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(FindProfileValue, SeesWhatARequestSees) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(findProfileValue(c.text, c.section, c.key), c.value) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindProfileValue,
+    ::testing::Values(
+        ReadCase{"plain", "[Main]\r\nXPos=12\r\n", "Main", "XPos", "12"},
+        ReadCase{"LF lines", "[Main]\nXPos=12\nYPos=3\n", "Main", "YPos", "3"},
+        ReadCase{"last line unterminated", "[Main]\r\nXPos=12", "Main", "XPos", "12"},
+        ReadCase{"blanks around everything", " [ Main ] \r\n \t XPos  =  12 \t \r\n", "Main", "XPos",
+                 "12"},
+        ReadCase{"names ignore letter case", "[MAIN]\r\nxpos=7\r\n", "main", "XPOS", "7"},
+        ReadCase{"inner spaces of a value stay", "[A]\r\nk= a  b \r\n", "A", "k", "a  b"},
+        ReadCase{"quotes keep outer spaces", "[A]\r\nk=\"  Yes  \"\r\n", "A", "k", "  Yes  "},
+        ReadCase{"single quotes too", "[A]\r\nk='x'\r\n", "A", "k", "x"},
+        ReadCase{"an unmatched quote stays", "[A]\r\nk=\"x\r\n", "A", "k", "\"x"},
+        ReadCase{"an empty value is a value", "[A]\r\nk=\r\n", "A", "k", ""},
+        ReadCase{"first '=' splits", "[A]\r\nk=a=b\r\n", "A", "k", "a=b"},
+        ReadCase{"first of two keys", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "1"},
+        ReadCase{"value stops at NUL", "[A]\r\nk=ab\0cd\r\n"s, "A", "k", "ab"},
+        ReadCase{"missing key", "[A]\r\nj=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"missing section", "[B]\r\nk=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"key of the next section", "[A]\r\nj=1\r\n[B]\r\nk=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"key before any section", "k=1\r\n[A]\r\n", "A", "k", std::nullopt},
+        ReadCase{"only the first section of a name", "[A]\r\nj=1\r\n[A]\r\nk=1\r\n", "A", "k",
+                 std::nullopt},
+        ReadCase{"a longer key name", "[A]\r\nkey=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"a longer section name", "[AB]\r\nk=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"a line without '='", "[A]\r\nk\r\n", "A", "k", std::nullopt},
+        ReadCase{"unclosed bracket is no section", "[A]\r\n[B\r\nk=1\r\n", "A", "k", "1"},
+        ReadCase{"text after the header", "[A] ; mine\r\nk=1\r\n", "A", "k", "1"},
+        ReadCase{"comments and blank lines", "; top\r\n\r\n[A]\r\n; k=2\r\n\r\nk=1\r\n", "A", "k",
+                 "1"},
+        ReadCase{"empty text", "", "A", "k", std::nullopt}));
+
+TEST(FindProfileValueTest, ValueIsCutToWhatTheBufferHolds) {
+  const std::string longValue(2000, 'v');
+  const auto value = findProfileValue("[A]\r\nk=" + longValue + "\r\n", "A", "k");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, longValue.substr(0, kProfileValueBuffer - 1));
+}
+
+// --- editing ------------------------------------------------------------------------------
+
+struct EditCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  const char* key;
+  std::optional<std::string> value;  // none: delete
+  std::optional<std::string> after;  // none: unchanged
+};
+
+class EditProfile : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditProfile, ChangesOnlyTheEntry) {
+  const EditCase& c = GetParam();
+  std::optional<std::string_view> value;
+  if (c.value) value = *c.value;
+  EXPECT_EQ(editProfile(c.before, c.section, c.key, value), c.after) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditProfile,
+    ::testing::Values(
+        EditCase{"new file", "", "Main", "XPos", "5", "[Main]\r\nXPos=5\r\n"},
+        EditCase{"new section at the end", "[A]\r\nx=1\r\n", "B", "y", "2",
+                 "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        EditCase{"new section after an unterminated line", "[A]\nx=1", "B", "y", "2",
+                 "[A]\nx=1\r\n[B]\r\ny=2\r\n"},
+        EditCase{"new section after a last line that ends in a lone CR", "[A]\r\nx=1\r", "B",
+                 "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        EditCase{"new key after a last line that ends in a lone CR", "[A]\r\nx=1\r", "A", "y",
+                 "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        EditCase{"new key at the end of its section", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "A", "z", "3",
+                 "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"},
+        EditCase{"new key before the blank lines", "[A]\r\nx=1\r\n\r\n; b\r\n[B]\r\n", "A", "y",
+                 "2", "[A]\r\nx=1\r\ny=2\r\n\r\n; b\r\n[B]\r\n"},
+        EditCase{"new key in an empty section", "[A]\r\n[B]\r\n", "A", "x", "1",
+                 "[A]\r\nx=1\r\n[B]\r\n"},
+        EditCase{"new key after an unterminated line", "[A]\nx=1", "A", "y", "2",
+                 "[A]\nx=1\r\ny=2\r\n"},
+        EditCase{"new key into the first section of a name", "[A]\r\n[B]\r\n[A]\r\nx=1\r\n", "a",
+                 "x", "2", "[A]\r\nx=2\r\n[B]\r\n[A]\r\nx=1\r\n"},
+        EditCase{"replaced in place", "; c\r\n[A]\r\nx=1\r\ny=2\r\n", "A", "x", "9",
+                 "; c\r\n[A]\r\nx=9\r\ny=2\r\n"},
+        EditCase{"replaced keeps the file's spelling", "[main]\nXPOS = 1\nY=2\n", "Main", "XPos",
+                 "2", "[main]\nXPOS=2\r\nY=2\n"},
+        EditCase{"replaced last line gets an end", "[A]\r\nx=1", "A", "x", "2", "[A]\r\nx=2\r\n"},
+        EditCase{"an empty value is written", "[A]\r\nx=1\r\n", "A", "x", "", "[A]\r\nx=\r\n"},
+        EditCase{"same value changes nothing", "[A]\r\nx=1\r\n", "A", "x", "1", std::nullopt},
+        EditCase{"a longer key is another key", "[A]\r\nXPosition=1\r\n", "A", "XPos", "2",
+                 "[A]\r\nXPosition=1\r\nXPos=2\r\n"},
+        EditCase{"a key before any section is not in it", "XPos=1\r\n[A]\r\n", "A", "XPos", "2",
+                 "XPos=1\r\n[A]\r\nXPos=2\r\n"},
+        EditCase{"delete removes the line", "[A]\r\nx=1\r\ny=2\r\n", "A", "x", std::nullopt,
+                 "[A]\r\ny=2\r\n"},
+        EditCase{"delete in the right section", "[A]\r\nx=1\r\n[B]\r\nx=2\r\n", "B", "x",
+                 std::nullopt, "[A]\r\nx=1\r\n[B]\r\n"},
+        EditCase{"delete an unterminated last line", "[A]\r\ny=2\r\nx=1", "A", "x", std::nullopt,
+                 "[A]\r\ny=2\r\n"},
+        EditCase{"delete what is not there", "[A]\r\ny=2\r\n", "A", "x", std::nullopt,
+                 std::nullopt},
+        EditCase{"delete from a missing section", "[B]\r\nx=2\r\n", "A", "x", std::nullopt,
+                 std::nullopt}));
+
+// --- the file on disk ---------------------------------------------------------------------
+
+#ifndef _WIN32
+
+class ProfileFileTest : public velto::testing::ProfileFolderTest {};
+
+TEST_F(ProfileFileTest, LivesInTheConfigurationFolder) {
+  EXPECT_EQ(profilePath("velto.INI"), config_ + "/velto.INI");
+  setConfigFolder("");
+  const char* home = std::getenv("HOME");
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(profilePath("velto.INI"), std::string(home) + "/.config/velto.INI");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(profilePath("velto.INI"), std::string(home) + "/.config/velto.INI");
+  EXPECT_EQ(profilePath("/some/where/x.ini"), "/some/where/x.ini");
+}
+
+TEST_F(ProfileFileTest, MissingFileReadsAsTheDefault) {
+  EXPECT_EQ(readProfileString("Main", "XPos", "", "velto.INI"), "");
+  EXPECT_EQ(readProfileString("Main", "XPos", "-7   ", "velto.INI"), "-7");
+  EXPECT_EQ(readProfileString("Main", "XPos", std::string(1500, 'd'), "velto.INI"),
+            std::string(kProfileValueBuffer - 1, 'd'));
+  EXPECT_FALSE(std::filesystem::exists(config_)) << "a read must not create anything";
+}
+
+TEST_F(ProfileFileTest, WritesCreateTheFolderAndTheFileAndNothingElse) {
+  writeProfileString("Main", "Maximize", "No", "velto.INI");
+  writeProfileString("Main", "XPos", "10", "velto.INI");
+  writeProfileString("procesar", "XPos", "3", "velto.INI");
+  writeProfileString("Main", "XPos", "11", "velto.INI");
+  deleteProfileKey("Main", "Maximize", "velto.INI");
+  EXPECT_EQ(slurp(iniPath()), "[Main]\r\nXPos=11\r\n[procesar]\r\nXPos=3\r\n");
+  EXPECT_EQ(readProfileString("main", "xpos", "", "velto.INI"), "11");
+  EXPECT_EQ(folderListing(), std::vector<std::string>{"velto.INI"}) << "no file left beside it";
+}
+
+TEST_F(ProfileFileTest, DeletingFromNoFileCreatesNone) {
+  deleteProfileKey("Main", "XPos", "velto.INI");
+  EXPECT_FALSE(std::filesystem::exists(iniPath()));
+}
+
+TEST_F(ProfileFileTest, ARewriteKeepsTheFilesPermissions) {
+  put(iniPath(), "[Main]\r\nXPos=1\r\n");
+  ASSERT_EQ(chmod(iniPath().c_str(), 0640), 0);
+  writeProfileString("Main", "XPos", "2", "velto.INI");
+  struct stat st;
+  ASSERT_EQ(stat(iniPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(slurp(iniPath()), "[Main]\r\nXPos=2\r\n");
+}
+
+TEST_F(ProfileFileTest, AFileNameWithAPathIsUsedAsIs) {
+  const std::string elsewhere = root_ + "/other/my.ini";
+  writeProfileString("A", "k", "v", elsewhere);
+  EXPECT_EQ(slurp(elsewhere), "[A]\r\nk=v\r\n");
+  EXPECT_EQ(readProfileString("A", "k", "", elsewhere), "v");
+}
+
+// A folder that cannot exist: its parent is a plain file (permissions would not stop root).
+TEST_F(ProfileFileTest, AnUnwritablePlaceLosesTheWriteQuietly) {
+  put(root_ + "/plain", "not a folder");
+  setConfigFolder(root_ + "/plain/config");
+  writeProfileString("Main", "XPos", "10", "velto.INI");
+  deleteProfileKey("Main", "XPos", "velto.INI");
+  EXPECT_EQ(readProfileString("Main", "XPos", "none", "velto.INI"), "none");
+  EXPECT_EQ(slurp(root_ + "/plain"), "not a folder");
+}
+
+TEST_F(ProfileFileTest, AFolderInPlaceOfTheFileReadsAsEmptyAndStaysAFolder) {
+  std::filesystem::create_directories(iniPath());
+  EXPECT_EQ(readProfileString("Main", "XPos", "d", "velto.INI"), "d");
+  writeProfileString("Main", "XPos", "10", "velto.INI");
+  EXPECT_TRUE(std::filesystem::is_directory(iniPath()));
+  EXPECT_EQ(folderListing(), std::vector<std::string>{"velto.INI"});
+}
+
+TEST_F(ProfileFileTest, AFifoInPlaceOfTheFileDoesNotBlock) {
+  std::filesystem::create_directories(config_);
+  ASSERT_EQ(mkfifo(iniPath().c_str(), 0600), 0);
+  EXPECT_EQ(readProfileString("Main", "XPos", "d", "velto.INI"), "d");
+}
+
+TEST_F(ProfileFileTest, BinaryGarbageIsKeptAndWrittenAfter) {
+  const std::string junk = garbage(3 << 20, 7);
+  put(iniPath(), junk);
+  EXPECT_EQ(readProfileString("Main", "XPos", "d", "velto.INI"), "d");
+  writeProfileString("Main", "XPos", "10", "velto.INI");
+  EXPECT_EQ(readProfileString("Main", "XPos", "", "velto.INI"), "10");
+  const std::string after = slurp(iniPath());
+  ASSERT_GE(after.size(), junk.size());
+  EXPECT_EQ(after.compare(0, junk.size(), junk), 0) << "the bytes we do not understand stay";
+}
+
+TEST_F(ProfileFileTest, AnEnormousLineDoesNotHideTheRest) {
+  const std::string text = "[Other]\r\nk=" + std::string(8 << 20, 'x') + "\r\n[Main]\r\nXPos=4\r\n";
+  put(iniPath(), text);
+  EXPECT_EQ(readProfileString("Main", "XPos", "", "velto.INI"), "4");
+  EXPECT_EQ(readProfileString("Other", "k", "", "velto.INI"),
+            std::string(kProfileValueBuffer - 1, 'x'));
+  writeProfileString("Main", "YPos", "5", "velto.INI");
+  EXPECT_EQ(slurp(iniPath()), text + "YPos=5\r\n");
+}
+
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace velto::os

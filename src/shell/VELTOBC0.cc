@@ -1,0 +1,191 @@
+#include "shell/VELTOBC0.h"
+
+#include <thread>
+#include <utility>
+
+#include "platform/error_class.h"
+
+namespace velto {
+
+LongText NOMBREARCHIVO1;
+
+namespace {
+
+// The input is read through one large buffer; the output writes lines in blocks.
+constexpr std::size_t kArchivoTXAReadBuffer = 2000 * 512;
+constexpr std::size_t kArchivoTXAWriteBuffer = 2 * LineFile::kRecordLength;
+constexpr std::size_t kOutputReadBuffer = 2 * LineFile::kRecordLength;
+constexpr std::size_t kOutputWriteBuffer = 64 * 1024;
+
+constexpr const char* kOutputFileName = "OUTPUT.TXD";
+
+NameSource archivoTXAName;
+bool archivoTXACreate = true;
+std::string outputName;
+
+std::string currentArchivoTXAName() {
+  return archivoTXAName ? archivoTXAName() : std::string(clip(NOMBREARCHIVO1));
+}
+
+std::string currentOutputName() { return outputName.empty() ? kOutputFileName : outputName; }
+
+}  // namespace
+
+thread_local LineFile::Record TXA_DATO;
+thread_local LineFile ArchivoTXA(TXA_DATO, kArchivoTXAReadBuffer, kArchivoTXAWriteBuffer);
+thread_local LineFile::Record OUT_DATO;
+thread_local LineFile Output(OUT_DATO, kOutputReadBuffer, kOutputWriteBuffer);
+
+thread_local FileManager* Access_ArchivoTXA = nullptr;
+thread_local RelationManager* Relate_ArchivoTXA = nullptr;
+thread_local FileManager* Access_Output = nullptr;
+thread_local RelationManager* Relate_Output = nullptr;
+
+namespace {
+
+// The managers this thread owns, between DctInit and DctKill.
+thread_local Hide_Access_ArchivoTXA* accessArchivoTXA = nullptr;
+thread_local Hide_Relate_ArchivoTXA* relateArchivoTXA = nullptr;
+thread_local Hide_Access_Output* accessOutput = nullptr;
+thread_local Hide_Relate_Output* relateOutput = nullptr;
+
+// Static initialisation runs on the program's first thread.
+const std::thread::id firstThread = std::this_thread::get_id();
+
+// Binds the managers to the life of a thread. Another thread gets its own when it first uses
+// one of the two files or records (the compilers make the per-thread objects of this file then;
+// reading a bare Access_ or Relate_ reference may not be enough). The first thread gets them
+// from DctInit at start-up. Every thread loses them when it ends.
+class Dictionary {
+ public:
+  Dictionary() {
+    if (std::this_thread::get_id() != firstThread) DctInit();
+  }
+  ~Dictionary() { DctKill(); }
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+  void bind() {}
+};
+
+// Defined after the files, so it is made after them and destroyed before them.
+thread_local Dictionary dictionary;
+
+}  // namespace
+
+void Hide_Access_ArchivoTXA::Init() {
+  Initialized = false;
+  Buffer = &TXA_DATO;
+  FileNameValue = "archivotxa";
+  Errors = &GlobalErrors;
+  File = &ArchivoTXA;
+  FileName = currentArchivoTXAName;
+  FileManager::Init();
+  Access_ArchivoTXA = this;
+}
+
+void Hide_Access_ArchivoTXA::Kill() {
+  FileManager::Kill();
+  Access_ArchivoTXA = nullptr;
+}
+
+void Hide_Access_ArchivoTXA::UseFile(UseType useType) {
+  if (useType != UseType::kInitialize) {
+    UseFile(UseType::kInitialize);
+  } else if (!Initialized) {
+    FileManager::Init(ArchivoTXA, currentArchivoTXAName, GlobalErrors);
+    Create = archivoTXACreate;
+    LockRecover = 10;
+  }
+  FileManager::UseFile(useType);
+}
+
+void Hide_Relate_ArchivoTXA::Init() {
+  accessArchivoTXA->Init();
+  RelationManager::Init(*accessArchivoTXA);
+}
+
+void Hide_Relate_ArchivoTXA::Kill() {
+  accessArchivoTXA->Kill();
+  RelationManager::Kill();
+  Relate_ArchivoTXA = nullptr;
+  delete accessArchivoTXA;
+  accessArchivoTXA = nullptr;
+}
+
+void Hide_Access_Output::Init() {
+  Initialized = false;
+  Buffer = &OUT_DATO;
+  FileNameValue = "OUTPUT";
+  Errors = &GlobalErrors;
+  File = &Output;
+  FileManager::Init();
+  Access_Output = this;
+}
+
+void Hide_Access_Output::Kill() {
+  FileManager::Kill();
+  Access_Output = nullptr;
+}
+
+void Hide_Access_Output::UseFile(UseType useType) {
+  if (useType != UseType::kInitialize) {
+    UseFile(UseType::kInitialize);
+  } else if (!Initialized) {
+    FileManager::Init(Output, currentOutputName, GlobalErrors);
+    if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
+    Create = true;
+    LockRecover = 10;
+  }
+  FileManager::UseFile(useType);
+}
+
+void Hide_Relate_Output::Init() {
+  accessOutput->Init();
+  RelationManager::Init(*accessOutput);
+}
+
+void Hide_Relate_Output::Kill() {
+  accessOutput->Kill();
+  RelationManager::Kill();
+  Relate_Output = nullptr;
+  delete accessOutput;
+  accessOutput = nullptr;
+}
+
+void DctInit() {
+  dictionary.bind();  // so that this thread's end runs DctKill
+  if (relateArchivoTXA || relateOutput) return;  // this thread has its managers already
+  accessArchivoTXA = new Hide_Access_ArchivoTXA;
+  relateArchivoTXA = new Hide_Relate_ArchivoTXA;
+  accessOutput = new Hide_Access_Output;
+  relateOutput = new Hide_Relate_Output;
+  Relate_ArchivoTXA = relateArchivoTXA;
+  Relate_Output = relateOutput;
+  FilesInit();
+}
+
+void FilesInit() {
+  if (relateArchivoTXA) relateArchivoTXA->Init();
+  if (relateOutput) relateOutput->Init();
+}
+
+void DctKill() {
+  if (relateArchivoTXA) {
+    relateArchivoTXA->Kill();
+    delete relateArchivoTXA;
+    relateArchivoTXA = nullptr;
+  }
+  if (relateOutput) {
+    relateOutput->Kill();
+    delete relateOutput;
+    relateOutput = nullptr;
+  }
+}
+
+void SetArchivoTXAName(NameSource source) { archivoTXAName = std::move(source); }
+
+void SetArchivoTXACreate(bool create) { archivoTXACreate = create; }
+
+void SetOutputName(std::string name) { outputName = std::move(name); }
+
+}  // namespace velto

@@ -1,0 +1,652 @@
+#include "ui/ui_qt_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace velto::ui::qt {
+
+QString fromAnsi(std::string_view bytes) {
+  const std::u16string text = decodeCp1252(bytes);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// --- dialog units -----------------------------------------------------------------------------
+
+int DialogUnits::toPixelsX(int units) const { return static_cast<int>(std::lround(units * x)); }
+int DialogUnits::toPixelsY(int units) const { return static_cast<int>(std::lround(units * y)); }
+int DialogUnits::toUnitsX(int pixels) const { return static_cast<int>(std::lround(pixels / x)); }
+int DialogUnits::toUnitsY(int pixels) const { return static_cast<int>(std::lround(pixels / y)); }
+
+DialogUnits dialogUnitsOf(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  // The average over the letters, as dialog layouts have always measured it; a font's own
+  // average width is often that of its lower case only.
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  double average = metrics.horizontalAdvance(letters) / letters.size();
+  if (average <= 0) average = metrics.averageCharWidth();
+  DialogUnits units;
+  units.x = average > 0 ? average / 4 : 1;
+  units.y = metrics.height() > 0 ? metrics.height() / 8 : 1;
+  return units;
+}
+
+QFont fontFor(const WindowDef& def) {
+  QFont font(fromAnsi(def.fontName), def.fontPoints);
+  font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
+  if (!QFontInfo(font).exactMatch()) {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(def.fontPoints);
+    font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
+  }
+  return font;
+}
+
+namespace {
+
+Qt::Alignment alignmentOf(Align align) {
+  switch (align) {
+    case Align::kCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::kRight: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
+  std::uint32_t code = 0;
+  if (modifiers & Qt::ShiftModifier) code |= kShiftKey;
+  if (modifiers & Qt::ControlModifier) code |= kCtrlKey;
+  if (modifiers & Qt::AltModifier) code |= kAltKey;
+  return code;
+}
+
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps every mouse and keyboard event away from one window while another is open over it.
+// Unlike disabling the widgets it leaves their look alone, as an owner on the desktop keeps it.
+class InputBlocker : public QObject {
+ public:
+  explicit InputBlocker(QWidget* blocked) : blocked_(blocked) { qApp->installEventFilter(this); }
+  ~InputBlocker() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!blocked_ || !isUserInput(event->type()) || !watched->isWidgetType()) return false;
+    return static_cast<QWidget*>(watched)->window() == blocked_;
+  }
+
+ private:
+  QPointer<QWidget> blocked_;
+};
+
+// Turns the list's double-clicks into its alert key.
+class DoubleClickWatcher : public QObject {
+ public:
+  DoubleClickWatcher(QtWindow* window, int field, QObject* parent)
+      : QObject(parent), window_(window), field_(field) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonDblClick) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    // The row under the pointer is the selected one, also when the first click of the pair
+    // was taken for something else.
+    if (ListView* list = window_->list(field_)) {
+      const QModelIndex index = list->indexAt(mouse->position().toPoint());
+      if (index.isValid()) list->setCurrentIndex(index);
+    }
+    return window_->alertKeyPressed(field_, kMouseLeft2 | modifiersOf(mouse->modifiers()));
+  }
+
+ private:
+  QtWindow* window_;
+  int field_;
+};
+
+}  // namespace
+
+// --- the list ---------------------------------------------------------------------------------
+
+RowModel::RowModel(std::vector<ColumnFormat> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
+
+void RowModel::setSource(const RowSource* rows) {
+  beginResetModel();
+  rows_ = rows;
+  known_ = rows ? rows->rowCount() : 0;
+  endResetModel();
+}
+
+void RowModel::sync() {
+  const int now = rows_ ? rows_->rowCount() : 0;
+  if (now < known_) {
+    beginResetModel();
+    known_ = now;
+    endResetModel();
+    return;
+  }
+  if (now > known_) {
+    // The rows that were there may have changed too.
+    if (known_ > 0) emit dataChanged(index(0, 0), index(known_ - 1, columnCount() - 1));
+    beginInsertRows(QModelIndex(), known_, now - 1);
+    known_ = now;
+    endInsertRows();
+    return;
+  }
+  // Same count: marks or order changed; the view repaints what it shows, nothing more.
+  if (known_ > 0) emit dataChanged(index(0, 0), index(known_ - 1, columnCount() - 1));
+}
+
+int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : known_; }
+
+int RowModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant RowModel::data(const QModelIndex& index, int role) const {
+  if (!rows_ || !index.isValid() || index.row() >= known_) return {};
+  const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
+  if (role == Qt::DisplayRole) {
+    std::string_view text = rows_->cell(index.row() + 1, index.column() + 1);
+    if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
+      text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
+    }
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return fromAnsi(text);
+  }
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
+  return {};
+}
+
+QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 ||
+      section >= static_cast<int>(columns_.size())) {
+    return {};
+  }
+  const ColumnFormat& column = columns_[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return fromAnsi(column.heading);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.headingAlign));
+  return {};
+}
+
+ColumnDelegate::ColumnDelegate(const std::vector<ColumnFormat>& columns, DialogUnits units,
+                               QObject* parent)
+    : QStyledItemDelegate(parent), columns_(columns), units_(units) {}
+
+void ColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  const QWidget* widget = opt.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // The selection band runs across the whole row, the text sits where the format puts it.
+  const QString text = opt.text;
+  opt.text.clear();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+  const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
+  QRect area = opt.rect;
+  const int offset = units_.toPixelsX(column.offset);
+  switch (column.align) {
+    case Align::kLeft: area.adjust(offset, 0, 0, 0); break;
+    case Align::kCenter: area.translate(offset, 0); break;
+    case Align::kRight: area.adjust(0, 0, -offset, 0); break;
+  }
+  const bool selected = opt.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group =
+      (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+  painter->save();
+  painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setFont(opt.font);
+  painter->drawText(area, static_cast<int>(alignmentOf(column.align)) | Qt::TextSingleLine, text);
+  if (column.rightDivider) {
+    painter->setPen(opt.palette.color(QPalette::Mid));
+    painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+  }
+  painter->restore();
+}
+
+QSize ColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  // Never measured per row: every row has the height of the font.
+  return QSize(0, option.fontMetrics.height());
+}
+
+void ListView::wheelEvent(QWheelEvent* event) {
+  // The bars are hidden, so the wheel moves the rows itself.
+  executeDelayedItemsLayout();
+  const int lines = QApplication::wheelScrollLines();
+  wheelRest_ += event->angleDelta().y();
+  const int steps = wheelRest_ / 120;
+  wheelRest_ -= steps * 120;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() - steps * lines * bar->singleStep());
+  event->accept();
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // A list moves by rows: Home and End go to the first and last row, not column.
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  if (event && event->type() == QEvent::MouseMove) return QItemSelectionModel::NoUpdate;
+  return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+// --- the frame --------------------------------------------------------------------------------
+
+Frame::Frame(QtWindow* window) : QDialog(nullptr), window_(window) {}
+
+void Frame::reject() { window_->requestClose(); }
+
+void Frame::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+    window_->requestClose();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void Frame::closeEvent(QCloseEvent* event) {
+  if (closingForGood) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  window_->requestClose();
+}
+
+// --- the window -------------------------------------------------------------------------------
+
+QtWindow::QtWindow(const WindowDef& def) : def_(def) {
+  font_ = fontFor(def_);
+  units_ = dialogUnitsOf(font_);
+  build();
+}
+
+QtWindow::~QtWindow() {
+  close();
+  delete frame_.data();
+}
+
+void QtWindow::build() {
+  frame_ = new Frame(this);
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (def_.systemMenu) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  frame_->setWindowFlags(flags);
+  frame_->setWindowTitle(fromAnsi(def_.title));
+  frame_->setFont(font_);
+  if (def_.gray) {
+    QPalette palette = frame_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    frame_->setPalette(palette);
+    frame_->setAutoFillBackground(true);
+  }
+  const QSize client(units_.toPixelsX(def_.width), units_.toPixelsY(def_.height));
+  if (def_.resizable) {
+    frame_->resize(client);
+  } else {
+    frame_->setFixedSize(client);
+  }
+
+  QWidget* previous = nullptr;
+  int field = 0;
+  for (const ControlDef& c : def_.controls) {
+    ++field;
+    Control control;
+    const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+                    units_.toPixelsY(c.height));
+    switch (c.kind) {
+      case ControlKind::kButton: {
+        auto* button = new QPushButton(fromAnsi(c.text), frame_);
+        button->setAutoDefault(true);
+        button->setDefault(c.defaultButton);
+        button->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
+        control.widget = button;
+        break;
+      }
+      case ControlKind::kPrompt:
+      case ControlKind::kString: {
+        auto* label = new QLabel(fromAnsi(c.text), frame_);
+        label->setFocusPolicy(Qt::NoFocus);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (c.kind == ControlKind::kString) {
+          control.label = label;
+          if (c.value) label->setText(fromAnsi(c.value()));
+        }
+        control.widget = label;
+        break;
+      }
+      case ControlKind::kList: {
+        auto parsed = parseListFormat(c.format);
+        std::vector<ColumnFormat> columns =
+            parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+        auto* list = new ListView(frame_);
+        auto* model = new RowModel(columns, list);
+        list->setModel(model);
+        list->setItemDelegate(new ColumnDelegate(columns, units_, list));
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setTabKeyNavigation(false);
+        list->setShowGrid(false);
+        list->setWordWrap(false);
+        list->setCornerButtonEnabled(false);
+        list->setFocusPolicy(Qt::StrongFocus);
+        // No bars, as designed; the wheel and the keys still scroll.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        QHeaderView* rows = list->verticalHeader();
+        rows->hide();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setMinimumSectionSize(1);
+        rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
+        QHeaderView* heads = list->horizontalHeader();
+        heads->setSectionsClickable(false);
+        heads->setSectionsMovable(false);
+        heads->setHighlightSections(false);
+        heads->setSectionResizeMode(QHeaderView::Fixed);
+        // The last column takes what is left of the list's width: its declared width is
+        // often too narrow for its own heading.
+        heads->setStretchLastSection(true);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
+        }
+        list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
+        control.widget = list;
+        control.list = list;
+        control.model = model;
+        break;
+      }
+    }
+    if (c.width == kNatural || c.height == kNatural) {
+      control.widget->adjustSize();
+      QSize natural = control.widget->sizeHint();
+      control.widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
+                                  c.height == kNatural ? natural.height() : box.height());
+    } else {
+      control.widget->setGeometry(box);
+    }
+    if (control.widget->focusPolicy() != Qt::NoFocus) {
+      if (previous) QWidget::setTabOrder(previous, control.widget);
+      previous = control.widget;
+    }
+    controls_.push_back(control);
+  }
+}
+
+void QtWindow::open(Window* owner) {
+  if (open_) return;
+  open_ = true;
+  shown_ = false;
+  alertsArmed_ = false;
+  queue_.clear();
+  auto* ownerWindow = dynamic_cast<QtWindow*>(owner);
+  owner_ = ownerWindow ? ownerWindow->widget() : nullptr;
+  if (owner_) {
+    // Stays above its owner and is modal to it; the blocker makes sure of the input.
+    frame_->setParent(owner_, frame_->windowFlags());
+    frame_->setWindowModality(Qt::WindowModal);
+    blocker_ = std::make_unique<InputBlocker>(owner_);
+  }
+  // Centred on the screen until someone places it; the frame's own size is known once the
+  // window system has the window.
+  frame_->winId();
+  QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    const QSize size = frame_->frameSize();
+    frame_->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
+  }
+  detail::windowOpened(this);
+  queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});
+}
+
+void QtWindow::showNow() {
+  shown_ = true;
+  frame_->show();
+  frame_->activateWindow();
+}
+
+void QtWindow::close() {
+  if (!open_) return;
+  open_ = false;
+  if (frame_) {
+    frame_->closingForGood = true;
+    frame_->hide();
+    frame_->closingForGood = false;
+    if (owner_) frame_->setParent(nullptr, frame_->windowFlags());
+  }
+  blocker_.reset();
+  if (owner_) owner_->activateWindow();
+  owner_ = nullptr;
+  queue_.clear();
+  if (waiting_) waiting_->quit();
+  detail::windowClosed(this);
+}
+
+Event QtWindow::nextEvent() {
+  if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
+  if (!shown_) showNow();
+  flushPending();
+  while (queue_.empty() && open_) {
+    if (detail::runIdleHook(*this)) {
+      QCoreApplication::processEvents();
+      continue;
+    }
+    QEventLoop loop;
+    waiting_ = &loop;
+    loop.exec();
+    waiting_ = nullptr;
+  }
+  if (queue_.empty()) return Event{EventKind::kCloseWindow, 0, 0};
+  Event event = queue_.front();
+  queue_.pop_front();
+  return event;
+}
+
+void QtWindow::post(const Event& event) {
+  if (!open_) return;
+  queue_.push_back(event);
+  if (waiting_) waiting_->quit();
+}
+
+void QtWindow::requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
+
+bool QtWindow::alertKeyPressed(int field, std::uint32_t keyCode) {
+  if (!alertsArmed_ || field < 1 || field > static_cast<int>(def_.controls.size())) return false;
+  const auto& keys = def_.controls[static_cast<std::size_t>(field - 1)].alertKeys;
+  for (std::uint32_t key : keys) {
+    if (key == keyCode) {
+      post(Event{EventKind::kAlertKey, field, keyCode});
+      return true;
+    }
+  }
+  return false;
+}
+
+void QtWindow::armAlertKeys() { alertsArmed_ = true; }
+
+QWidget* QtWindow::control(int field) const {
+  if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<std::size_t>(field - 1)].widget;
+}
+
+ListView* QtWindow::list(int field) const {
+  if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<std::size_t>(field - 1)].list;
+}
+
+RowModel* QtWindow::model(int field) const {
+  if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
+  return controls_[static_cast<std::size_t>(field - 1)].model;
+}
+
+void QtWindow::select(int field) {
+  if (QWidget* widget = control(field); widget && widget->focusPolicy() != Qt::NoFocus) {
+    widget->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+int QtWindow::focusedField() const {
+  if (!frame_) return 0;
+  for (QWidget* w = frame_->focusWidget(); w && w != frame_; w = w->parentWidget()) {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+      if (controls_[i].widget == w) return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+void QtWindow::display(int field) {
+  if (field <= 0 || field > 64) {
+    pendingAll_ = true;
+  } else {
+    pendingFields_ |= std::uint64_t{1} << (field - 1);
+  }
+  // The clock is read only now and then: a scan calls this after every line.
+  if (++sinceClock_ < 64) return;
+  sinceClock_ = 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPaint_ < std::chrono::milliseconds(40)) return;
+  paintNow();
+}
+
+void QtWindow::paintNow() {
+  flushPending();
+  // Paints, but holds the user's input back until the caller is done.
+  if (open_ && shown_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  lastPaint_ = std::chrono::steady_clock::now();
+}
+
+void QtWindow::flushPending() {
+  if (!pendingAll_ && pendingFields_ == 0) return;
+  ++paints_;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (!pendingAll_ && (i >= 64 || !(pendingFields_ & (std::uint64_t{1} << i)))) continue;
+    const Control& control = controls_[i];
+    if (control.label) {
+      const auto& value = def_.controls[i].value;
+      const QString text = value ? fromAnsi(value()) : QString();
+      if (control.label->text() != text) control.label->setText(text);
+    }
+    if (control.model) {
+      control.model->sync();
+      // A list with rows always has one selected, the first until the user picks another.
+      if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
+        control.list->setCurrentIndex(control.model->index(0, 0));
+      }
+    }
+  }
+  pendingAll_ = false;
+  pendingFields_ = 0;
+}
+
+void QtWindow::bindRows(int field, const RowSource* rows) {
+  if (RowModel* m = model(field)) m->setSource(rows);
+}
+
+std::int32_t QtWindow::selectedRow(int field) const {
+  ListView* view = list(field);
+  if (!view || !view->selectionModel()) return 0;
+  const QItemSelection selection = view->selectionModel()->selection();
+  if (selection.isEmpty()) return 0;
+  return selection.first().top() + 1;
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+bool QtWindow::maximized() const { return frame_ && frame_->isMaximized(); }
+bool QtWindow::minimized() const { return frame_ && frame_->isMinimized(); }
+
+void QtWindow::position(std::int32_t* x, std::int32_t* y) const {
+  const QPoint at = frame_ ? frame_->pos() : QPoint();
+  *x = units_.toUnitsX(at.x());
+  *y = units_.toUnitsY(at.y());
+}
+
+void QtWindow::size(std::int32_t* width, std::int32_t* height) const {
+  const QSize client = frame_ ? frame_->size() : QSize();
+  *width = units_.toUnitsX(client.width());
+  *height = units_.toUnitsY(client.height());
+}
+
+void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
+  if (!frame_) return;
+  QPoint at = frame_->pos();
+  if (x != NoValue) at.setX(units_.toPixelsX(x));
+  if (y != NoValue) at.setY(units_.toPixelsY(y));
+  frame_->move(at);
+}
+
+void QtWindow::setSize(std::int32_t width, std::int32_t height) {
+  if (!frame_ || !def_.resizable) return;
+  QSize client = frame_->size();
+  if (width != NoValue) client.setWidth(units_.toPixelsX(width));
+  if (height != NoValue) client.setHeight(units_.toPixelsY(height));
+  frame_->resize(client);
+}
+
+void QtWindow::maximize() {
+  if (frame_) frame_->setWindowState(frame_->windowState() | Qt::WindowMaximized);
+}
+
+void QtWindow::minimize() {
+  if (frame_) frame_->setWindowState(frame_->windowState() | Qt::WindowMinimized);
+}
+
+void QtWindow::restore() {
+  if (frame_) {
+    frame_->setWindowState(frame_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+  }
+}
+
+}  // namespace velto::ui::qt

@@ -1,0 +1,457 @@
+#include "ui/ui_qt_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/ui_qt.h"
+
+namespace velto::ui::qt {
+namespace {
+
+QApplication* app() {
+  static int argc = 1;
+  static char name[] = "ui_qt_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);
+  return application;
+}
+
+class VectorRows : public RowSource {
+ public:
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::int32_t rowCount() const override { return static_cast<std::int32_t>(rows.size()); }
+  std::string_view cell(std::int32_t row, int column) const override {
+    const auto& r = rows[static_cast<std::size_t>(row - 1)];
+    return column == 1 ? r.first : r.second;
+  }
+};
+
+enum : int { kList = 1, kFirst = 2, kDefault = 3, kCounter = 4, kPrompt = 5 };
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { app(); }
+
+  WindowDef definition() {
+    WindowDef def;
+    def.title = "Prueba \xBA";
+    def.width = 200;
+    def.height = 100;
+    ControlDef list;
+    list.kind = ControlKind::kList;
+    list.x = 4, list.y = 4, list.width = 120, list.height = 90;
+    list.format = "60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@";
+    list.alertKeys = {kMouseLeft2};
+    ControlDef first;
+    first.kind = ControlKind::kButton;
+    first.text = "Uno";
+    first.x = 130, first.y = 4, first.width = 60, first.height = 14;
+    ControlDef second = first;
+    second.text = "Dos";
+    second.y = 24;
+    second.defaultButton = true;
+    ControlDef counter;
+    counter.kind = ControlKind::kString;
+    counter.x = 160, counter.y = 60, counter.width = 26, counter.height = 10;
+    counter.value = [this] {
+      ++valueCalls;
+      return groupedNumber(count, 6);
+    };
+    ControlDef prompt;
+    prompt.kind = ControlKind::kPrompt;
+    prompt.text = "Cuenta:";
+    prompt.x = 130, prompt.y = 60;
+    def.controls = {list, first, second, counter, prompt};
+    return def;
+  }
+
+  void SetUp() override {
+    rows.rows = {{"alfa", ""}, {"Se\xF1or", "SI"}, {"ABCDEFGHIJKLMN", ""}};
+    window = std::make_unique<QtWindow>(definition());
+    window->bindRows(kList, &rows);
+  }
+  void TearDown() override { window.reset(); }
+
+  // Opens the window and takes its open-window event.
+  void openAndShow(Window* owner = nullptr) {
+    window->open(owner);
+    Event e = window->nextEvent();
+    ASSERT_EQ(e.kind, EventKind::kOpenWindow);
+    window->armAlertKeys();
+    window->select(kList);
+  }
+
+  std::vector<Event> takeEvents() {
+    std::vector<Event> events;
+    while (window->hasEvent()) events.push_back(window->nextEvent());
+    return events;
+  }
+
+  QPoint rowCenter(int row) {
+    ListView* list = window->list(kList);
+    return list->visualRect(list->model()->index(row - 1, 0)).center();
+  }
+
+  VectorRows rows;
+  std::unique_ptr<QtWindow> window;
+  std::int64_t count = 0;
+  int valueCalls = 0;
+};
+
+TEST_F(QtWindowTest, FrameHasATitleBarOnlyAndAFixedSize) {
+  openAndShow();
+  QDialog* frame = window->widget();
+  const Qt::WindowFlags flags = frame->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+  EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("Prueba \u00BA"));
+  EXPECT_EQ(frame->palette().color(QPalette::Window), frame->palette().color(QPalette::Button));
+}
+
+TEST_F(QtWindowTest, LayoutIsInDialogUnitsOfTheFont) {
+  openAndShow();
+  const QFontMetricsF metrics(window->widget()->font());
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const double perUnitX = metrics.horizontalAdvance(letters) / 52 / 4;
+  const double perUnitY = metrics.height() / 8;
+  EXPECT_NEAR(window->widget()->width(), 200 * perUnitX, 1);
+  EXPECT_NEAR(window->widget()->height(), 100 * perUnitY, 1);
+  const QRect button = window->control(kDefault)->geometry();
+  EXPECT_NEAR(button.x(), 130 * perUnitX, 1);
+  EXPECT_NEAR(button.y(), 24 * perUnitY, 1);
+  EXPECT_NEAR(button.width(), 60 * perUnitX, 1);
+  EXPECT_NEAR(button.height(), 14 * perUnitY, 1);
+  // A prompt takes the size of its text.
+  QWidget* prompt = window->control(kPrompt);
+  EXPECT_EQ(prompt->size(), prompt->sizeHint());
+  EXPECT_EQ(prompt->focusPolicy(), Qt::NoFocus);
+
+  QHeaderView* heads = window->list(kList)->horizontalHeader();
+  EXPECT_NEAR(heads->sectionSize(0), 60 * perUnitX, 1);
+  // The last column, declared 4 units wide, takes the rest so that its heading can be read.
+  EXPECT_GE(heads->sectionSize(1), QFontMetrics(heads->font()).horizontalAdvance("Exportar"));
+  EXPECT_EQ(window->model(kList)->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+            "Exportar");
+}
+
+TEST_F(QtWindowTest, OpensCentredAndKeepsAPositionInDialogUnits) {
+  window->open(nullptr);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = window->widget()->frameGeometry();
+  EXPECT_NEAR(frame.center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(frame.center().y(), screen.center().y(), 1);
+
+  window->setPosition(37, 55);
+  std::int32_t x = 0, y = 0;
+  window->position(&x, &y);
+  EXPECT_EQ(x, 37);
+  EXPECT_EQ(y, 55);
+  window->setPosition(NoValue, 20);
+  window->position(&x, &y);
+  EXPECT_EQ(x, 37);
+  EXPECT_EQ(y, 20);
+  EXPECT_FALSE(window->resizable());
+  // A window of fixed size keeps it.
+  const QSize before = window->widget()->size();
+  window->setSize(50, 50);
+  EXPECT_EQ(window->widget()->size(), before);
+}
+
+TEST_F(QtWindowTest, TabSkipsPromptAndString) {
+  openAndShow();
+  EXPECT_EQ(window->focusedField(), kList);
+  std::vector<int> order;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(window->widget()->focusWidget(), Qt::Key_Tab);
+    order.push_back(window->focusedField());
+  }
+  EXPECT_EQ(order, (std::vector<int>{kFirst, kDefault, kList}));
+}
+
+TEST_F(QtWindowTest, EnterPressesTheFocusedButtonOrTheDefaultOne) {
+  openAndShow();
+  struct Case {
+    int focus;
+    int accepted;
+  } cases[] = {{kList, kDefault}, {kFirst, kFirst}, {kDefault, kDefault}, {kList, kDefault}};
+  for (const Case& c : cases) {
+    window->select(c.focus);
+    QTest::keyClick(window->control(c.focus), Qt::Key_Return);
+    std::vector<Event> events = takeEvents();
+    ASSERT_EQ(events.size(), 1u) << "focus on " << c.focus;
+    EXPECT_EQ(events[0].kind, EventKind::kAccepted);
+    EXPECT_EQ(events[0].field, c.accepted) << "focus on " << c.focus;
+  }
+}
+
+TEST_F(QtWindowTest, PlainLeftDoubleClickIsTheAlertKey) {
+  window->open(nullptr);
+  window->nextEvent();
+  QWidget* viewport = window->list(kList)->viewport();
+  // Not armed yet: the double-click does its usual nothing.
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCenter(1));
+  EXPECT_TRUE(takeEvents().empty());
+  window->armAlertKeys();
+
+  struct Case {
+    Qt::KeyboardModifiers modifiers;
+    bool alert;
+  } cases[] = {{Qt::NoModifier, true},
+               {Qt::ControlModifier, false},
+               {Qt::ShiftModifier, false},
+               {Qt::AltModifier, false},
+               {Qt::ControlModifier | Qt::ShiftModifier, false}};
+  for (const Case& c : cases) {
+    QTest::mouseDClick(viewport, Qt::LeftButton, c.modifiers, rowCenter(2));
+    std::vector<Event> events = takeEvents();
+    if (c.alert) {
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_EQ(events[0].kind, EventKind::kAlertKey);
+      EXPECT_EQ(events[0].field, kList);
+      EXPECT_EQ(events[0].keyCode, kMouseLeft2);
+    } else {
+      EXPECT_TRUE(events.empty()) << int(c.modifiers);
+    }
+    // The click has selected the row under the pointer, whatever was held.
+    EXPECT_EQ(window->selectedRow(kList), 2) << int(c.modifiers);
+  }
+  QTest::mouseDClick(viewport, Qt::RightButton, Qt::NoModifier, rowCenter(3));
+  EXPECT_TRUE(takeEvents().empty());
+}
+
+TEST_F(QtWindowTest, ARowIsSelectedWhenThereAreRows) {
+  VectorRows none;
+  window->bindRows(kList, &none);
+  openAndShow();
+  EXPECT_EQ(window->selectedRow(kList), 0);
+  window->bindRows(kList, &rows);
+  window->display(kList);
+  window->post(Event{EventKind::kAccepted, kFirst, 0});
+  window->nextEvent();
+  EXPECT_EQ(window->selectedRow(kList), 1);
+  QTest::mouseClick(window->list(kList)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    rowCenter(3));
+  EXPECT_EQ(window->selectedRow(kList), 3);
+  // A held Ctrl does not take the selection away.
+  QTest::mouseClick(window->list(kList)->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    rowCenter(3));
+  EXPECT_EQ(window->selectedRow(kList), 3);
+}
+
+TEST_F(QtWindowTest, CloseRequestsBecomeEventsAndTheWindowStays) {
+  openAndShow();
+  QTest::keyClick(window->control(kList), Qt::Key_Escape);
+  QTest::keyClick(window->control(kFirst), Qt::Key_F4, Qt::AltModifier);
+  window->widget()->close();  // what a window manager does on Alt+F4
+  std::vector<Event> events = takeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  for (const Event& e : events) EXPECT_EQ(e.kind, EventKind::kCloseWindow);
+  EXPECT_TRUE(window->widget()->isVisible());
+  window->close();
+  EXPECT_FALSE(window->widget()->isVisible());
+  EXPECT_FALSE(window->isOpen());
+}
+
+TEST_F(QtWindowTest, OwnerTakesNoInputWhileTheWindowIsOpen) {
+  QtWindow owner(definition());
+  owner.open(nullptr);
+  owner.nextEvent();
+  EXPECT_EQ(currentWindow(), &owner);
+  auto* ownerButton = static_cast<QPushButton*>(owner.control(kFirst));
+
+  openAndShow(&owner);
+  EXPECT_EQ(currentWindow(), window.get());
+  QTest::mouseClick(ownerButton, Qt::LeftButton);
+  ownerButton->setFocus();
+  QTest::keyClick(ownerButton, Qt::Key_Space);
+  QTest::keyClick(owner.control(kList), Qt::Key_Return);
+  EXPECT_FALSE(owner.hasEvent());
+
+  window->close();
+  EXPECT_EQ(currentWindow(), &owner);
+  QTest::mouseClick(ownerButton, Qt::LeftButton);
+  ASSERT_TRUE(owner.hasEvent());
+  EXPECT_EQ(owner.nextEvent().field, kFirst);
+  owner.close();
+  EXPECT_EQ(currentWindow(), nullptr);
+}
+
+TEST_F(QtWindowTest, ListScrollsWithoutBars) {
+  rows.rows.clear();
+  for (int i = 1; i <= 1000; ++i) rows.rows.emplace_back("fila " + std::to_string(i), "");
+  openAndShow();
+  window->display(kList);
+  window->post(Event{EventKind::kAccepted, kFirst, 0});
+  window->nextEvent();  // paints what is pending
+  ListView* list = window->list(kList);
+  ASSERT_EQ(list->model()->rowCount(), 1000);
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+
+  QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list->viewport(), &wheel);
+  EXPECT_GT(list->verticalScrollBar()->value(), 0);
+
+  QTest::keyClick(list, Qt::Key_End);
+
+  EXPECT_EQ(window->selectedRow(kList), 1000);
+  EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+  QTest::keyClick(list, Qt::Key_Home);
+  EXPECT_EQ(window->selectedRow(kList), 1);
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  QTest::keyClick(list, Qt::Key_PageDown);
+  EXPECT_GT(window->selectedRow(kList), 2);
+  QTest::keyClick(list, Qt::Key_Down);
+  const int row = window->selectedRow(kList);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(window->selectedRow(kList), row - 1);
+}
+
+TEST_F(QtWindowTest, CellsAreDecodedAndCutToThePicture) {
+  openAndShow();
+  RowModel* model = window->model(kList);
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::DisplayRole).toString(),
+            QString::fromUtf8("Se\u00F1or"));
+  EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), "SI");
+  EXPECT_EQ(model->data(model->index(2, 0), Qt::DisplayRole).toString(), "ABCDEFGHIJ");
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "");
+}
+
+TEST_F(QtWindowTest, ModelTellsTheViewWhatChanged) {
+  openAndShow();
+  RowModel* model = window->model(kList);
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  auto paint = [&] {
+    window->display(kList);
+    window->post(Event{EventKind::kAccepted, kFirst, 0});
+    window->nextEvent();
+  };
+
+  rows.rows.emplace_back("delta", "");
+  rows.rows.emplace_back("eco", "");
+  paint();
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 3);
+  EXPECT_EQ(inserted[0][2].toInt(), 4);
+  EXPECT_EQ(reset.count(), 0);
+  EXPECT_EQ(model->rowCount(), 5);
+
+  rows.rows[0].second = "SI";
+  paint();
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "SI");
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(reset.count(), 0);
+
+  rows.rows.resize(1);
+  paint();
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(model->rowCount(), 1);
+}
+
+TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
+  openAndShow();
+  auto* counter = static_cast<QLabel*>(window->control(kCounter));
+  EXPECT_EQ(counter->text(), "0");
+  const int callsBefore = valueCalls;
+  const int calls = 100000;
+  for (int i = 1; i <= calls; ++i) {
+    count = i % 1000 == 0 ? i : count;
+    window->display(0);
+  }
+  count = 4321;
+  window->display(0);
+  // The clock is looked at once every 64 calls at most, and painting waits for it.
+  EXPECT_LE(valueCalls - callsBefore, calls / 64 + 1);
+  window->post(Event{EventKind::kAccepted, kFirst, 0});
+  window->nextEvent();
+  EXPECT_EQ(counter->text(), "4,321");
+}
+
+TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"a.txa", "b.txt"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  FileOpenRequest request;
+  request.title = "Select A File";
+  request.filterDescription = "All Files";
+  request.filterPattern = "*.txa";
+  request.initialFolder = QFile::encodeName(dir.path()).toStdString();
+
+  auto answer = [&](std::function<void(QFileDialog*)> act) {
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        timer.stop();
+        act(dialog);
+      }
+    });
+    timer.start();
+    QtFileDialog files;
+    return files.openFile(request);
+  };
+
+  const std::string chosen = answer([&](QFileDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Select A File");
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa)"});
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    dialog->selectFile(dir.filePath("a.txa"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(QDir(QFile::decodeName(QByteArray::fromStdString(chosen))).canonicalPath(),
+            QDir(dir.filePath("a.txa")).canonicalPath());
+
+  EXPECT_EQ(answer([](QFileDialog* dialog) { dialog->reject(); }), "");
+}
+
+TEST_F(QtWindowTest, MessageBoxShowsTheDecodedText) {
+  QString caption, text;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      timer.stop();
+      caption = box->windowTitle();
+      text = box->text();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  timer.start();
+  QtMessageBox boxes;
+  boxes.show("File Access Error", "File C:\\a\xF1o.txa could not be opened.");
+  EXPECT_EQ(caption, "File Access Error");
+  EXPECT_EQ(text, QString::fromUtf8("File C:\\a\u00F1o.txa could not be opened."));
+}
+
+}  // namespace
+}  // namespace velto::ui::qt
