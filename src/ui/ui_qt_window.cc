@@ -26,22 +26,11 @@ QString fromAnsi(std::string_view bytes) {
 
 // --- dialog units -----------------------------------------------------------------------------
 
-int DialogUnits::toPixelsX(int units) const { return static_cast<int>(std::lround(units * x)); }
-int DialogUnits::toPixelsY(int units) const { return static_cast<int>(std::lround(units * y)); }
-int DialogUnits::toUnitsX(int pixels) const { return static_cast<int>(std::lround(pixels / x)); }
-int DialogUnits::toUnitsY(int pixels) const { return static_cast<int>(std::lround(pixels / y)); }
-
 DialogUnits dialogUnitsOf(const QFont& font) {
   const QFontMetricsF metrics(font);
-  // The average over the letters, as dialog layouts have always measured it; a font's own
-  // average width is often that of its lower case only.
-  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  double average = metrics.horizontalAdvance(letters) / letters.size();
-  if (average <= 0) average = metrics.averageCharWidth();
-  DialogUnits units;
-  units.x = average > 0 ? average / 4 : 1;
-  units.y = metrics.height() > 0 ? metrics.height() / 8 : 1;
-  return units;
+  double letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
+  if (letters <= 0) letters = metrics.averageCharWidth() * kMeasuredLetterCount;
+  return dialogUnitsFromLetters(letters, metrics.height());
 }
 
 QFont fontFor(const WindowDef& def) {
@@ -547,31 +536,21 @@ int QtWindow::focusedField() const {
 }
 
 void QtWindow::display(int field) {
-  if (field <= 0 || field > 64) {
-    pendingAll_ = true;
-  } else {
-    pendingFields_ |= std::uint64_t{1} << (field - 1);
-  }
-  // The clock is read only now and then: a scan calls this after every line.
-  if (++sinceClock_ < 64) return;
-  sinceClock_ = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPaint_ < std::chrono::milliseconds(40)) return;
-  paintNow();
+  if (pacing_.request(field)) paintNow();
 }
 
 void QtWindow::paintNow() {
   flushPending();
   // Paints, but holds the user's input back until the caller is done.
   if (open_ && shown_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  lastPaint_ = std::chrono::steady_clock::now();
+  pacing_.painted();
 }
 
 void QtWindow::flushPending() {
-  if (!pendingAll_ && pendingFields_ == 0) return;
+  if (!pacing_.anyPending()) return;
   ++paints_;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (!pendingAll_ && (i >= 64 || !(pendingFields_ & (std::uint64_t{1} << i)))) continue;
+    if (!pacing_.pending(static_cast<int>(i) + 1)) continue;
     const Control& control = controls_[i];
     if (control.label) {
       const auto& value = def_.controls[i].value;
@@ -586,8 +565,7 @@ void QtWindow::flushPending() {
       }
     }
   }
-  pendingAll_ = false;
-  pendingFields_ = 0;
+  pacing_.clear();
 }
 
 void QtWindow::bindRows(int field, const RowSource* rows) {

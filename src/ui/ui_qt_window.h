@@ -8,13 +8,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "ui/dialog_units.h"
+#include "ui/redisplay_pacing.h"
 #include "ui/window.h"
 #include "ui/window_format.h"
 
@@ -26,16 +27,7 @@ namespace velto::ui::qt {
 // The bytes of the Windows ANSI code page as a QString.
 QString fromAnsi(std::string_view bytes);
 
-// Pixels per dialog unit for a font: a quarter of its average character width across, an
-// eighth of its height down.
-struct DialogUnits {
-  double x = 1;
-  double y = 1;
-  int toPixelsX(int units) const;
-  int toPixelsY(int units) const;
-  int toUnitsX(int pixels) const;
-  int toUnitsY(int pixels) const;
-};
+// The dialog units of a font, as Qt measures it.
 DialogUnits dialogUnitsOf(const QFont& font);
 // The font a definition asks for, or the system's sans serif of that size when it is missing.
 QFont fontFor(const WindowDef& def);
@@ -190,11 +182,7 @@ class QtWindow final : public Window {
   QPointer<QWidget> owner_;
   std::unique_ptr<QObject> blocker_;
 
-  // Redisplay: what is pending, and when it was last painted.
-  bool pendingAll_ = false;
-  std::uint64_t pendingFields_ = 0;
-  std::uint32_t sinceClock_ = 0;
-  std::chrono::steady_clock::time_point lastPaint_{};
+  RedisplayPacing pacing_;
   int paints_ = 0;
 };
 

@@ -1,0 +1,96 @@
+// The Windows side of the window system: windows, message boxes, the file dialog, start-up.
+#include "ui/ui_win32.h"
+
+// windows.h first, through the window's header.
+#include "ui/ui_win32_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velto::ui {
+
+std::unique_ptr<Window> createWindow(const WindowDef& def) {
+  return std::make_unique<win32::Win32Window>(def);
+}
+
+namespace win32 {
+
+namespace {
+
+HWND dialogOwner() {
+  auto* window = dynamic_cast<Win32Window*>(currentWindow());
+  return window ? window->handle() : nullptr;
+}
+
+// Long enough for any path the system can name (32,767 characters with the \\?\ form).
+constexpr DWORD kPathRoom = 32768;
+
+}  // namespace
+
+void Win32MessageBox::show(std::string_view caption, std::string_view text) {
+  const std::string c(caption), t(text);
+  MessageBoxA(dialogOwner(), t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::string Win32FileDialog::filter(const FileOpenRequest& request) {
+  std::string result = request.filterDescription;
+  result += '\0';
+  result += request.filterPattern.empty() ? std::string("*.*") : request.filterPattern;
+  result += '\0';
+  result += '\0';
+  return result;
+}
+
+std::string Win32FileDialog::folderOf(const std::string& path, std::size_t fileOffset) {
+  std::string folder = path.substr(0, std::min(fileOffset, path.size()));
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+std::string Win32FileDialog::openFile(const FileOpenRequest& request) {
+  const std::string filterText = filter(request);
+  std::vector<char> file(kPathRoom, '\0');
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = dialogOwner();
+  ofn.lpstrFilter = filterText.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = kPathRoom;
+  ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : request.initialFolder.c_str();
+  ofn.lpstrTitle = request.title.empty() ? nullptr : request.title.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_SHAREAWARE;
+  if (request.mustExist) ofn.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameA(&ofn)) return {};
+  std::string path(file.data());
+  // The dialog moves the working directory only as a side effect that depends on how the file
+  // was chosen; the program relies on it being the file's folder.
+  const std::string folder = folderOf(path, ofn.nFileOffset);
+  if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
+  return path;
+}
+
+}  // namespace win32
+
+int runDesktop(int, char**, void (*body)()) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+  win32::Win32MessageBox boxes;
+  win32::Win32FileDialog dialog;
+  MessageBox* oldBoxes = setMessageBox(&boxes);
+  FileDialog* oldDialog = setFileDialog(&dialog);
+  body();
+  setFileDialog(oldDialog);
+  setMessageBox(oldBoxes);
+  return 0;
+}
+
+}  // namespace velto::ui

@@ -1,0 +1,30 @@
+// The Win32 message boxes and file-open dialog. Private to the Windows desktop program and its
+// tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+
+namespace velto::ui::win32 {
+
+// MessageBoxA with the caption, the text, the warning icon and OK, owned by the current window.
+class Win32MessageBox : public MessageBox {
+ public:
+  void show(std::string_view caption, std::string_view text) override;
+};
+
+// GetOpenFileNameA, the Explorer-style dialog.
+class Win32FileDialog : public FileDialog {
+ public:
+  std::string openFile(const FileOpenRequest& request) override;
+  // The dialog's filter: description and pattern, each ended by a NUL, and a NUL after both.
+  static std::string filter(const FileOpenRequest& request);
+  // The folder of a chosen path, as the working directory is set to it; "C:\" keeps its
+  // backslash.
+  static std::string folderOf(const std::string& path, std::size_t fileOffset);
+};
+
+}  // namespace velto::ui::win32

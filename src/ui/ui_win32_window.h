@@ -1,0 +1,120 @@
+// The Win32 window system (user32, gdi32, comctl32). Private to the Windows desktop program and
+// its tests: the procedures only see ui/window.h.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// The program's message-box interface shares its name with a macro of windows.h.
+#undef MessageBox
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/dialog_units.h"
+#include "ui/redisplay_pacing.h"
+#include "ui/window.h"
+#include "ui/window_format.h"
+
+namespace velto::ui::win32 {
+
+// The font of a definition at the system's DPI, as the font mapper gives it. Owned by the
+// caller (DeleteObject).
+HFONT createFont(const WindowDef& def);
+// The dialog units of `font`, measured on the screen.
+DialogUnits dialogUnitsOf(HFONT font);
+
+class Win32Window final : public Window {
+ public:
+  explicit Win32Window(const WindowDef& def);
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // Window
+  void open(Window* owner) override;
+  void close() override;
+  bool isOpen() const override { return open_; }
+  Event nextEvent() override;
+  void post(const Event& event) override;
+  void select(int field) override;
+  int focusedField() const override;
+  void display(int field) override;
+  void bindRows(int field, const RowSource* rows) override;
+  std::int32_t selectedRow(int field) const override;
+  void armAlertKeys() override { alertsArmed_ = true; }
+  const WindowDef& definition() const override { return def_; }
+
+  // WindowGeometry
+  bool maximized() const override;
+  bool minimized() const override;
+  bool resizable() const override { return def_.resizable; }
+  void position(std::int32_t* x, std::int32_t* y) const override;
+  void size(std::int32_t* width, std::int32_t* height) const override;
+  void setPosition(std::int32_t x, std::int32_t y) override;
+  void setSize(std::int32_t width, std::int32_t height) override;
+  void maximize() override;
+  void minimize() override;
+  void restore() override;
+
+  // For tests, the test driver and the dialogs.
+  HWND handle() const { return hwnd_; }
+  HWND control(int field) const;
+  const DialogUnits& units() const { return units_; }
+  int paints() const { return paints_; }
+  bool hasEvent() const { return !queue_.empty(); }
+  // The field of a control's handle, 0 when it is none of this window's.
+  int fieldOf(HWND control) const;
+
+  // From the window procedures.
+  LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
+  bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
+  void requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
+
+ private:
+  struct Control {
+    HWND hwnd = nullptr;
+    std::vector<ColumnFormat> columns;  // a list
+    const RowSource* rows = nullptr;
+    std::int32_t known = 0;  // the rows the list has been told about
+    std::string shown;       // a string control's text
+  };
+
+  void build();
+  void buildControl(int field, const ControlDef& def);
+  void showNow();
+  void flushPending();
+  void paintNow();
+  void syncList(Control& control);
+  void keepASelectedRow(int field);
+  LRESULT listDisplayInfo(const NMHDR& header);
+  bool alertKeyPressed(int field, std::uint32_t keyCode);
+  // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
+  // there was none.
+  bool pumpOne(bool wait);
+
+  WindowDef def_;
+  HFONT font_ = nullptr;
+  DialogUnits units_;
+  HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
+  HWND lastFocus_ = nullptr;  // the control to give the focus back to when activated again
+  std::vector<Control> controls_;
+  int defaultField_ = 0;
+  std::deque<Event> queue_;
+  bool open_ = false;
+  bool shown_ = false;
+  bool alertsArmed_ = false;
+  bool quitSeen_ = false;
+  RedisplayPacing pacing_;
+  int paints_ = 0;
+  std::string cellBuffer_;  // the text a list asked for last, until it asks again
+};
+
+}  // namespace velto::ui::win32
