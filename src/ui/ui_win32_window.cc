@@ -158,7 +158,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
       className = "BUTTON";
       // BS_NOTIFY: the button says when it takes the focus, which is given back to it later.
       style |= WS_TABSTOP | BS_NOTIFY | (c.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      if (c.defaultButton) defaultField_ = field;
+      if (c.defaultButton) defaultField_ = shownDefault_ = field;
       break;
     case ControlKind::kPrompt:
     case ControlKind::kString:
@@ -366,13 +366,17 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       if (field < 1 || field > static_cast<int>(controls_.size())) return 0;
       if (def_.controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) return 0;
       if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
-      if (code == BN_SETFOCUS) lastFocus_ = reinterpret_cast<HWND>(lParam);
+      if (code == BN_SETFOCUS) {
+        lastFocus_ = reinterpret_cast<HWND>(lParam);
+        // Enter presses the focused push button: it is the default one while it has the focus.
+        showAsDefault(field);
+      }
       return 0;
     }
     case DM_GETDEFID:
       // Enter when the focus is not on a push button.
-      if (!defaultField_) return 0;
-      return MAKELRESULT(kFirstControlId + defaultField_, DC_HASDEFID);
+      if (!shownDefault_) return 0;
+      return MAKELRESULT(kFirstControlId + shownDefault_, DC_HASDEFID);
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);
@@ -380,7 +384,10 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
         return listDisplayInfo(header);
       }
-      if (header.code == NM_SETFOCUS) lastFocus_ = header.hwndFrom;
+      if (header.code == NM_SETFOCUS) {
+        lastFocus_ = header.hwndFrom;
+        showAsDefault(defaultField_);
+      }
       if (header.code == LVN_ITEMCHANGED) {
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
         if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
@@ -406,6 +413,17 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+void Win32Window::showAsDefault(int field) {
+  if (field == shownDefault_) return;
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (def_.controls[i].kind != ControlKind::kButton) continue;
+    const bool isDefault = static_cast<int>(i) + 1 == field;
+    SendMessageA(controls_[i].hwnd, BM_SETSTYLE,
+                 BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+  }
+  shownDefault_ = field;
 }
 
 // --- the list ---------------------------------------------------------------------------------

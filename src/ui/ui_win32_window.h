@@ -71,6 +71,11 @@ class Win32Window final : public Window {
   bool hasEvent() const { return !queue_.empty(); }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
+  // Handles every message that is waiting, as the window's loop does, without waiting.
+  void processPending() {
+    while (pumpOne(false)) {
+    }
+  }
 
   // From the window procedures.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,6 +98,7 @@ class Win32Window final : public Window {
   void paintNow();
   void syncList(Control& control);
   void keepASelectedRow(int field);
+  void showAsDefault(int field);
   LRESULT listDisplayInfo(const NMHDR& header);
   bool alertKeyPressed(int field, std::uint32_t keyCode);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
@@ -106,7 +112,8 @@ class Win32Window final : public Window {
   HWND owner_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control to give the focus back to when activated again
   std::vector<Control> controls_;
-  int defaultField_ = 0;
+  int defaultField_ = 0;  // the definition's default button
+  int shownDefault_ = 0;  // the one Enter presses now: a focused push button, or that one
   std::deque<Event> queue_;
   bool open_ = false;
   bool shown_ = false;

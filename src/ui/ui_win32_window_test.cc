@@ -1,0 +1,269 @@
+#include "ui/ui_win32_window.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/ui_win32.h"
+
+namespace velto::ui::win32 {
+namespace {
+
+class CountingRows : public RowSource {
+ public:
+  explicit CountingRows(std::int32_t count) : count_(count) {}
+  std::int32_t rowCount() const override { return count_; }
+  std::string_view cell(std::int32_t row, int column) const override {
+    ++asked;
+    text_ = (column == 1 ? "fila " : "") + std::to_string(row);
+    if (column == 2) text_ = marked == row ? "SI" : "";
+    return text_;
+  }
+  void setCount(std::int32_t count) { count_ = count; }
+  std::int32_t marked = 0;
+  mutable long asked = 0;
+
+ private:
+  std::int32_t count_;
+  mutable std::string text_;
+};
+
+enum : int { kList = 1, kFirst = 2, kDefault = 3, kCounter = 4, kPrompt = 5 };
+
+WindowDef definition() {
+  WindowDef def;
+  def.title = "Prueba \xBA";
+  def.width = 200;
+  def.height = 100;
+  ControlDef list;
+  list.kind = ControlKind::kList;
+  list.x = 4, list.y = 4, list.width = 120, list.height = 90;
+  list.format = "60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@";
+  list.alertKeys = {kMouseLeft2};
+  ControlDef first;
+  first.kind = ControlKind::kButton;
+  first.text = "Uno";
+  first.x = 130, first.y = 4, first.width = 60, first.height = 14;
+  ControlDef second = first;
+  second.text = "Dos";
+  second.y = 24;
+  second.defaultButton = true;
+  ControlDef counter;
+  counter.kind = ControlKind::kString;
+  counter.x = 160, counter.y = 60, counter.width = 26, counter.height = 10;
+  counter.value = [] { return std::string("1,234"); };
+  ControlDef prompt;
+  prompt.kind = ControlKind::kPrompt;
+  prompt.text = "Cuenta:";
+  prompt.x = 130, prompt.y = 60;
+  def.controls = {list, first, second, counter, prompt};
+  return def;
+}
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+  }
+
+  void SetUp() override {
+    window = std::make_unique<Win32Window>(definition());
+    window->bindRows(kList, &rows);
+  }
+  void TearDown() override {
+    window.reset();
+    setIdleHook(nullptr);
+  }
+
+  // Opens `w` and takes its open-window event.
+  static void openAndShow(Win32Window& w, Window* owner = nullptr) {
+    w.open(owner);
+    ASSERT_EQ(w.nextEvent().kind, EventKind::kOpenWindow);
+    w.armAlertKeys();
+    w.select(kList);
+    w.processPending();
+  }
+
+  // What the messages sent so far turn into, once the window has handled them.
+  std::vector<Event> eventsAfter(const std::function<void()>& act) {
+    act();
+    window->processPending();
+    std::vector<Event> events;
+    while (window->hasEvent()) events.push_back(window->nextEvent());
+    return events;
+  }
+
+  void key(HWND target, WPARAM key, bool system = false) {
+    PostMessageA(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, system ? (1 << 29) : 0);
+    PostMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, key, (1u << 31) | (1u << 30));
+  }
+
+  CountingRows rows{3};
+  std::unique_ptr<Win32Window> window;
+};
+
+TEST_F(Win32WindowTest, DialogUnitsComeFromTheFontAtTheSystemDpi) {
+  HFONT font = createFont(definition());
+  LOGFONTA logical{};
+  GetObjectA(font, sizeof logical, &logical);
+  HDC dc = GetDC(nullptr);
+  EXPECT_EQ(logical.lfHeight, -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72));
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE letters{};
+  GetTextExtentPoint32A(dc, kMeasuredLetters, kMeasuredLetterCount, &letters);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+
+  const DialogUnits& units = window->units();
+  EXPECT_DOUBLE_EQ(units.x, letters.cx / 52.0 / 4);
+  EXPECT_DOUBLE_EQ(units.y, metrics.tmHeight / 8.0);
+  RECT client;
+  GetClientRect(window->handle(), &client);
+  EXPECT_EQ(client.right, units.toPixelsX(200));
+  EXPECT_EQ(client.bottom, units.toPixelsY(100));
+  RECT button;
+  GetWindowRect(window->control(kDefault), &button);
+  MapWindowPoints(nullptr, window->handle(), reinterpret_cast<POINT*>(&button), 2);
+  EXPECT_EQ(button.left, units.toPixelsX(130));
+  EXPECT_EQ(button.top, units.toPixelsY(24));
+  EXPECT_EQ(button.right - button.left, units.toPixelsX(60));
+}
+
+TEST_F(Win32WindowTest, WithoutASystemMenuThereIsNoBoxAndNoSizingFrame) {
+  const LONG style = GetWindowLongA(window->handle(), GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_FALSE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  WindowDef withMenu = definition();
+  withMenu.systemMenu = true;
+  Win32Window other(withMenu);
+  EXPECT_TRUE(GetWindowLongA(other.handle(), GWL_STYLE) & WS_SYSMENU);
+}
+
+TEST_F(Win32WindowTest, TheDefaultButtonIsPressedByEnterElsewhere) {
+  EXPECT_EQ(GetWindowLongA(window->control(kDefault), GWL_STYLE) & BS_TYPEMASK,
+            BS_DEFPUSHBUTTON);
+  EXPECT_EQ(GetWindowLongA(window->control(kFirst), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  openAndShow(*window);
+  ASSERT_EQ(window->focusedField(), kList);
+
+  auto events = eventsAfter([&] { key(window->control(kList), VK_RETURN); });
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kAccepted);
+  EXPECT_EQ(events[0].field, kDefault);
+
+  window->select(kFirst);
+  events = eventsAfter([&] { key(window->control(kFirst), VK_RETURN); });
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].field, kFirst) << "Enter presses the focused push button";
+}
+
+TEST_F(Win32WindowTest, TabGoesThroughTheControlsInCreationOrder) {
+  openAndShow(*window);
+  std::vector<int> order;
+  for (int i = 0; i < 3; ++i) {
+    eventsAfter([&] { key(GetFocus(), VK_TAB); });
+    order.push_back(window->focusedField());
+  }
+  EXPECT_EQ(order, (std::vector<int>{kFirst, kDefault, kList})) << "prompt and string skipped";
+}
+
+TEST_F(Win32WindowTest, EscapeAltF4AndTheCloseRequestBecomeCloseEvents) {
+  openAndShow(*window);
+  for (auto act : std::vector<std::function<void()>>{
+           [&] { key(window->control(kList), VK_ESCAPE); },
+           [&] { key(window->control(kFirst), VK_F4, true); },
+           [&] { PostMessageA(window->handle(), WM_CLOSE, 0, 0); }}) {
+    auto events = eventsAfter(act);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, EventKind::kCloseWindow);
+    EXPECT_TRUE(IsWindowVisible(window->handle())) << "only the program closes it";
+  }
+}
+
+TEST_F(Win32WindowTest, TheVirtualListKnowsTheRowCountAndAsksOnlyForShownRows) {
+  const HWND list = window->control(kList);
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA);
+  rows.setCount(700000);
+  openAndShow(*window);
+  window->display(kList);
+  window->processPending();
+  ASSERT_TRUE(window->hasEvent() == false);
+  // The pending redisplay is caught up with before the window next waits.
+  setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+  EXPECT_EQ(window->nextEvent().field, 99);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 700000);
+  EXPECT_EQ(window->selectedRow(kList), 1) << "a list with rows always has one selected";
+  UpdateWindow(list);
+  EXPECT_LT(rows.asked, 2000) << "rows are asked for as they are painted";
+
+  rows.marked = 5;
+  char text[16] = {};
+  LVITEMA item{};
+  item.iSubItem = 1;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(list, LVM_GETITEMTEXTA, 4, reinterpret_cast<LPARAM>(&item));
+  EXPECT_STREQ(text, "SI");
+}
+
+TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
+  openAndShow(*window);
+  const HWND list = window->control(kList);
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  auto events = eventsAfter([&] { PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at); });
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kAlertKey);
+  EXPECT_EQ(events[0].field, kList);
+  EXPECT_EQ(events[0].keyCode, kMouseLeft2);
+  EXPECT_EQ(window->selectedRow(kList), 3) << "the row under the pointer";
+
+  // Ctrl and Shift are not the alerted key: nothing is raised.
+  events = eventsAfter([&] { PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, at); });
+  EXPECT_TRUE(events.empty());
+  events = eventsAfter([&] { PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, at); });
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Win32WindowTest, TheOwnerIsDisabledWhileItsWindowIsOpenAndGetsItsFocusBack) {
+  Win32Window owner(definition());
+  openAndShow(owner);
+  owner.select(kFirst);
+  openAndShow(*window, &owner);
+  EXPECT_FALSE(IsWindowEnabled(owner.handle()));
+  EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrA(window->handle(), GWLP_HWNDPARENT)),
+            owner.handle());
+  EXPECT_EQ(currentWindow(), window.get());
+  window->close();
+  owner.processPending();
+  EXPECT_TRUE(IsWindowEnabled(owner.handle()));
+  EXPECT_FALSE(IsWindowVisible(window->handle()));
+  EXPECT_EQ(currentWindow(), &owner);
+  EXPECT_EQ(owner.focusedField(), kFirst);
+  owner.close();
+}
+
+TEST(Win32DialogsTest, FilterAndFolderOfTheChosenFile) {
+  FileOpenRequest request;
+  request.filterDescription = "All Files";
+  request.filterPattern = "*.txa";
+  EXPECT_EQ(Win32FileDialog::filter(request), std::string("All Files\0*.txa\0\0", 17));
+  request.filterPattern.clear();
+  EXPECT_EQ(Win32FileDialog::filter(request), std::string("All Files\0*.*\0\0", 15));
+  EXPECT_EQ(Win32FileDialog::folderOf("C:\\datos\\app.txa", 9), "C:\\datos");
+  EXPECT_EQ(Win32FileDialog::folderOf("C:\\app.txa", 3), "C:\\");
+}
+
+}  // namespace
+}  // namespace velto::ui::win32
