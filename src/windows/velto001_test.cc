@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, WindowAsLaidOut) {
     QDialog* frame = w.widget();
     EXPECT_EQ(frame->windowTitle().toStdString(), kMainTitle);
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-    const ui::qt::DialogUnits& du = w.units();
+    const ui::DialogUnits& du = w.units();
     EXPECT_EQ(frame->size(), QSize(du.toPixelsX(246), du.toPixelsY(106)));
     struct Button {
       int field;
