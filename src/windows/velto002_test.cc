@@ -4,26 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QTest>
-
 #include <cstdlib>
+#include <system_error>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/error_class.h"
 #include "ui/message_box.h"
-#include "ui/ui_qt_window.h"
+#include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
 #include "shell/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "os/profile_file.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto {
@@ -31,17 +30,11 @@ namespace velto {
 namespace {
 
 namespace fs = std::filesystem;
-using ui::qt::QtWindow;
+using ui::Window;
+using ui::testing::driver;
+using ui::testing::Key;
 
 using namespace selection_window;
-
-QApplication* app() {
-  static int argc = 1;
-  static char name[] = "windows_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return application;
-}
 
 // Answers every box with OK and remembers what it said, and whether a window stood open.
 class RecordingBoxes : public MessageBox {
@@ -51,9 +44,9 @@ class RecordingBoxes : public MessageBox {
     bool windowOpen;
   };
   void show(std::string_view caption, std::string_view text) override {
-    auto* window = dynamic_cast<QtWindow*>(ui::currentWindow());
+    Window* window = ui::currentWindow();
     shown.push_back({std::string(caption), std::string(text),
-                     window && window->widget()->isVisible()});
+                     window && driver().shown(*window)});
     // Death tests read the boxes from the child's stderr.
     std::fprintf(stderr, "[box] %.*s: %.*s%s\n", static_cast<int>(caption.size()),
                  caption.data(), static_cast<int>(text.size()), text.data(),
@@ -78,19 +71,26 @@ const char kThreeDeclarations[] =
 const std::string& kOpening = testing::kExportOpening;
 const std::string& kClosing = testing::kExportClosing;
 
-using Step = std::function<void(QtWindow&)>;
+using Step = std::function<void(Window&)>;
 
 using testing::readFile;
 using testing::writeFile;
 
 class ProcesarTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { app(); }
+  static void SetUpTestSuite() { driver().start(); }
 
   void SetUp() override {
     oldBoxes_ = setMessageBox(&boxes);
     GlobalErrors.Init(GlobalErrorStatus);
-    INIMgr.Init("velto.INI", 0, 0);
+    // A settings file of this run's own: on Windows it lives in the Windows folder, which the
+    // tests running at once share.
+#ifdef _WIN32
+    iniName_ = "velto002-test-" + std::to_string(::_getpid()) + ".INI";
+#endif
+    std::error_code ignored;
+    fs::remove(os::profilePath(iniName_), ignored);
+    INIMgr.Init(iniName_.c_str(), 0, 0);
     DctInit();
     writeFile("app.txa", kThreeDeclarations);
     assign(NOMBREARCHIVO1, (dir_ / "app.txa").string());
@@ -100,6 +100,8 @@ class ProcesarTest : public ::testing::Test {
     ui::setIdleHook(nullptr);
     DctKill();
     INIMgr.Kill();
+    std::error_code ignored;
+    fs::remove(os::profilePath(iniName_), ignored);
     assign(NOMBREARCHIVO1, "");
     setMessageBox(oldBoxes_);
   }
@@ -110,13 +112,12 @@ class ProcesarTest : public ::testing::Test {
   void run(std::vector<Step> steps) {
     std::size_t next = 0;
     ui::setIdleHook([&](ui::Window& window) {
-      auto& w = dynamic_cast<QtWindow&>(window);
       if (next < steps.size()) {
-        steps[next++](w);
+        steps[next++](window);
         return;
       }
       ADD_FAILURE() << "the window is still open after the last step";
-      w.post(ui::Event{ui::EventKind::kCloseWindow, 0, 0});
+      window.post(ui::Event{ui::EventKind::kCloseWindow, 0, 0});
     });
     ui::Window* before = ui::currentWindow();
     procesar();
@@ -125,30 +126,24 @@ class ProcesarTest : public ::testing::Test {
     EXPECT_EQ(ui::currentWindow(), before);
   }
 
-  static QString cell(QtWindow& w, int row, int column) {
-    RowModel* model = w.model(LIST1);
-    return model->data(model->index(row - 1, column - 1), Qt::DisplayRole).toString();
-  }
-  // Every row as "name|mark".
-  static std::vector<std::string> rows(QtWindow& w) {
+  // Every row as "name|mark", as shown (names without their padding).
+  static std::vector<std::string> rows(Window& w) {
     std::vector<std::string> result;
-    for (int row = 1; row <= w.model(LIST1)->rowCount(); ++row) {
-      result.push_back((cell(w, row, 1) + "|" + cell(w, row, 2)).toStdString());
+    for (int row = 1; row <= driver().rowCount(w, LIST1); ++row) {
+      result.push_back(clipped(driver().cell(w, LIST1, row, 1)) + "|" +
+                       clipped(driver().cell(w, LIST1, row, 2)));
     }
     return result;
   }
-  static void doubleClick(QtWindow& w, int row, Qt::KeyboardModifiers modifiers = {}) {
-    ListView* list = w.list(LIST1);
-    const QPoint at = list->visualRect(list->model()->index(row - 1, 0)).center();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, modifiers, at);
+  static std::string clipped(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
   }
-  static void click(QtWindow& w, int field) {
-    QTest::mouseClick(w.control(field), Qt::LeftButton);
+  static void doubleClick(Window& w, int row, std::uint32_t modifiers = 0) {
+    driver().doubleClickRow(w, LIST1, row, modifiers);
   }
-  static QString counter(QtWindow& w) { return static_cast<QLabel*>(w.control(IDENTS))->text(); }
-
-  using RowModel = ui::qt::RowModel;
-  using ListView = ui::qt::ListView;
+  static void click(Window& w, int field) { driver().click(w, field); }
+  static std::string counter(Window& w) { return driver().text(w, IDENTS); }
 
   RecordingBoxes boxes;
   testing::ScratchFolder folder_{"velto002_test"};
@@ -158,6 +153,7 @@ class ProcesarTest : public ::testing::Test {
   testing::WorkingFolder inFolder_{dir_};
   testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
   MessageBox* oldBoxes_ = nullptr;
+  std::string iniName_ = "velto.INI";
 };
 
 TEST_F(ProcesarTest, OpensWithEveryDeclarationUnmarkedInFileOrder) {
@@ -169,22 +165,22 @@ TEST_F(ProcesarTest, OpensWithEveryDeclarationUnmarkedInFileOrder) {
             "GLO:NombreDelClienteActual STRING(60)\r\n"
             "!!> IDENT(40)\r\n"
             "[PROMPTS]\r\n[PROGRAM]\r\n");
-  run({[](QtWindow& w) {
-    EXPECT_TRUE(w.widget()->isVisible());
+  run({[](Window& w) {
+    EXPECT_TRUE(driver().shown(w));
     EXPECT_EQ(w.focusedField(), LIST1);
     EXPECT_EQ(rows(w), (std::vector<std::string>{"GLO:Contador|", "GLO:NombreDelCliente|"}));
     EXPECT_EQ(counter(w), "5");
-    EXPECT_EQ(w.widget()->windowTitle(), "Seleccione la variables globales a transferir");
+    EXPECT_EQ(driver().title(w), "Seleccione la variables globales a transferir");
     click(w, CANCELBUTTON);
   }});
   EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
-  run({[](QtWindow& w) {
-    const auto& units = w.units();
-    EXPECT_NEAR(w.widget()->width(), units.toPixelsX(301), 1);
-    EXPECT_NEAR(w.widget()->height(), units.toPixelsY(224), 1);
+  run({[](Window& w) {
+    const ui::DialogUnits units = driver().units(w);
+    EXPECT_NEAR(driver().client(w).width, units.toPixelsX(301), 1);
+    EXPECT_NEAR(driver().client(w).height, units.toPixelsY(224), 1);
     struct Expected {
       int field;
       const char* text;
@@ -200,28 +196,25 @@ TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
         {BUTTON3_2, "Desmarcar Todas", 212, 60, 79, 14},
     };
     for (const Expected& c : controls) {
-      const QRect box = w.control(c.field)->geometry();
-      EXPECT_EQ(box.x(), units.toPixelsX(c.x)) << c.field;
-      EXPECT_EQ(box.y(), units.toPixelsY(c.y)) << c.field;
+      const ui::testing::Box box = driver().box(w, c.field);
+      EXPECT_EQ(box.x, units.toPixelsX(c.x)) << c.field;
+      EXPECT_EQ(box.y, units.toPixelsY(c.y)) << c.field;
       if (c.width) {
-        EXPECT_EQ(box.width(), units.toPixelsX(c.width)) << c.field;
-        EXPECT_EQ(box.height(), units.toPixelsY(c.height)) << c.field;
+        EXPECT_EQ(box.width, units.toPixelsX(c.width)) << c.field;
+        EXPECT_EQ(box.height, units.toPixelsY(c.height)) << c.field;
       }
-      if (auto* button = qobject_cast<QPushButton*>(w.control(c.field))) {
-        EXPECT_EQ(button->text(), c.text);
-        EXPECT_EQ(button->isDefault(), c.field == CANCELBUTTON) << c.field;
-      } else if (c.text) {
-        EXPECT_EQ(static_cast<QLabel*>(w.control(c.field))->text(), c.text);
+      if (c.text) {
+        EXPECT_EQ(driver().text(w, c.field), c.text);
       }
+      EXPECT_EQ(driver().isDefaultButton(w, c.field), c.field == CANCELBUTTON) << c.field;
     }
-    QHeaderView* heads = w.list(LIST1)->horizontalHeader();
-    EXPECT_EQ(heads->model()->headerData(0, Qt::Horizontal).toString(), "Variable");
-    EXPECT_EQ(heads->model()->headerData(1, Qt::Horizontal).toString(), "Exportar");
-    EXPECT_EQ(heads->sectionSize(0), units.toPixelsX(133));
+    EXPECT_EQ(driver().heading(w, LIST1, 1), "Variable");
+    EXPECT_EQ(driver().heading(w, LIST1, 2), "Exportar");
+    EXPECT_EQ(driver().columnWidth(w, LIST1, 1), units.toPixelsX(133));
     // Tab runs through the list and the buttons in creation order.
     std::vector<int> order;
     for (int i = 0; i < 6; ++i) {
-      QTest::keyClick(w.widget()->focusWidget(), Qt::Key_Tab);
+      driver().key(w, Key::kTab);
       order.push_back(w.focusedField());
     }
     EXPECT_EQ(order, (std::vector<int>{OKBUTTON, CANCELBUTTON, BUTTON5, BUTTON3, BUTTON3_2, LIST1}));
@@ -231,24 +224,23 @@ TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
 
 TEST_F(ProcesarTest, DoubleClickTogglesTheMarkUnlessAModifierIsHeld) {
   run({
-      [](QtWindow& w) { doubleClick(w, 2); },
-      [](QtWindow& w) {
+      [](Window& w) { doubleClick(w, 2); },
+      [](Window& w) {
         EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|SI", "Beta|"}));
         EXPECT_EQ(w.selectedRow(LIST1), 2);
         doubleClick(w, 2);
       },
-      [](QtWindow& w) {
+      [](Window& w) {
         EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|"}));
         doubleClick(w, 3);
       },
-      [](QtWindow& w) {
-        for (Qt::KeyboardModifiers held :
-             {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+      [](Window& w) {
+        for (std::uint32_t held : {ui::kCtrlKey, ui::kShiftKey, ui::kAltKey}) {
           doubleClick(w, 3, held);
           doubleClick(w, 1, held);
         }
       },
-      [](QtWindow& w) {
+      [](Window& w) {
         EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|SI"}));
         click(w, CANCELBUTTON);
       },
@@ -258,17 +250,17 @@ TEST_F(ProcesarTest, DoubleClickTogglesTheMarkUnlessAModifierIsHeld) {
 TEST_F(ProcesarTest, MarkAllUnmarkAllAndSortCarryTheMarks) {
   std::vector<std::string> afterMark, afterUnmark, afterSort;
   run({
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [&](QtWindow& w) {
+      [](Window& w) { click(w, BUTTON3); },
+      [&](Window& w) {
         afterMark = rows(w);
         click(w, BUTTON3_2);
       },
-      [&](QtWindow& w) {
+      [&](Window& w) {
         afterUnmark = rows(w);
         doubleClick(w, 1);  // Zeta
       },
-      [](QtWindow& w) { click(w, BUTTON5); },
-      [&](QtWindow& w) {
+      [](Window& w) { click(w, BUTTON5); },
+      [&](Window& w) {
         afterSort = rows(w);
         click(w, OKBUTTON);
       },
@@ -285,9 +277,9 @@ TEST_F(ProcesarTest, MarkAllUnmarkAllAndSortCarryTheMarks) {
 TEST_F(ProcesarTest, ListoWritesTheMarkedEntriesInListOrderAndCloses) {
   writeFile("OUTPUT.TXD", std::string(5000, 'x'));
   run({
-      [](QtWindow& w) { doubleClick(w, 3); },
-      [](QtWindow& w) { doubleClick(w, 1); },
-      [](QtWindow& w) { click(w, OKBUTTON); },
+      [](Window& w) { doubleClick(w, 3); },
+      [](Window& w) { doubleClick(w, 1); },
+      [](Window& w) { click(w, OKBUTTON); },
   });
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) +
                                                "Zeta                     LONG\r\n"
@@ -314,15 +306,13 @@ TEST_P(ProcesarLeaves, WithoutWriting) {
   if (c.existing) writeFile("OUTPUT.TXD", previous);
   const bool byEnter = c.byEnter;
   run({
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [byEnter](QtWindow& w) {
+      [](Window& w) { click(w, BUTTON3); },
+      [byEnter](Window& w) {
         if (byEnter) {
           // A click on a row puts the focus back on the list.
-          ListView* list = w.list(LIST1);
-          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                            list->visualRect(list->model()->index(0, 0)).center());
+          driver().clickRow(w, LIST1, 1);
           ASSERT_EQ(w.focusedField(), LIST1);
-          QTest::keyClick(w.list(LIST1), Qt::Key_Return);
+          driver().key(w, Key::kEnter);
         } else {
           click(w, CANCELBUTTON);
         }
@@ -342,13 +332,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
   run({
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [](QtWindow& w) { click(w, BUTTON5); },
-      [](QtWindow& w) { click(w, OKBUTTON); },
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, BUTTON5); },
+      [](Window& w) { click(w, OKBUTTON); },
   });
   std::vector<std::string> second;
-  QString count;
-  run({[&](QtWindow& w) {
+  std::string count;
+  run({[&](Window& w) {
     second = rows(w);
     count = counter(w);
     click(w, CANCELBUTTON);
@@ -358,22 +348,22 @@ TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
 }
 
 TEST_F(ProcesarTest, PositionIsStoredAndUsedAgain) {
-  QPoint firstCentre;
-  run({[&](QtWindow& w) {
-    firstCentre = w.widget()->frameGeometry().center();
+  ui::testing::Point firstCentre;
+  run({[&](Window& w) {
+    firstCentre = driver().frameCentre(w);
     w.setPosition(40, 30);
     click(w, CANCELBUTTON);
   }});
-  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-  EXPECT_NEAR(firstCentre.x(), screenCentre.x(), 1);
-  EXPECT_NEAR(firstCentre.y(), screenCentre.y(), 1);
+  const ui::testing::Point screenCentre = driver().screenCentre();
+  EXPECT_NEAR(firstCentre.x, screenCentre.x, 1);
+  EXPECT_NEAR(firstCentre.y, screenCentre.y, 1);
   EXPECT_EQ(INIMgr.TryFetch("procesar", "XPos"), "40");
   EXPECT_EQ(INIMgr.TryFetch("procesar", "YPos"), "30");
   EXPECT_EQ(INIMgr.TryFetch("procesar", "Maximize"), "No");
   EXPECT_EQ(INIMgr.TryFetch("procesar", "Width"), "");
 
   std::int32_t x = 0, y = 0;
-  run({[&](QtWindow& w) {
+  run({[&](Window& w) {
     w.position(&x, &y);
     click(w, CANCELBUTTON);
   }});
@@ -383,7 +373,7 @@ TEST_F(ProcesarTest, PositionIsStoredAndUsedAgain) {
 
 struct CloseCase {
   const char* name;
-  std::function<void(QtWindow&)> ask;
+  std::function<void(Window&)> ask;
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
@@ -395,8 +385,8 @@ TEST_P(ProcesarCloseRequest, EndsTheWindowAndKillRuns) {
   writeFile("OUTPUT.TXD", "kept\r\n");
   GlobalErrors.SetProcedureName("Main");
   run({
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [](QtWindow& w) { w.setPosition(21, 13); },
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { w.setPosition(21, 13); },
       GetParam().ask,
   });
   // Kill popped the name it pushed, stored the position and closed the files.
@@ -411,11 +401,9 @@ TEST_P(ProcesarCloseRequest, EndsTheWindowAndKillRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Keyboard, ProcesarCloseRequest,
     ::testing::Values(
-        CloseCase{"Escape", [](QtWindow& w) { QTest::keyClick(w.list(1), Qt::Key_Escape); }},
-        CloseCase{"AltF4", [](QtWindow& w) {
-                    QTest::keyClick(w.list(1), Qt::Key_F4, Qt::AltModifier);
-                  }},
-        CloseCase{"WindowManagerClose", [](QtWindow& w) { w.widget()->close(); }}),
+        CloseCase{"Escape", [](Window& w) { driver().key(w, Key::kEscape); }},
+        CloseCase{"AltF4", [](Window& w) { driver().key(w, Key::kAltF4); }},
+        CloseCase{"WindowManagerClose", [](Window& w) { driver().askToClose(w); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
@@ -428,31 +416,45 @@ TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
   button.text = "2\xBA Procesar";
   button.x = 10, button.y = 10, button.width = 60, button.height = 14;
   def.controls = {button};
-  QtWindow owner(def);
-  owner.open(nullptr);
-  owner.nextEvent();
-  auto* ownerButton = static_cast<QPushButton*>(owner.control(1));
-  EXPECT_EQ(ownerButton->text(), QString::fromUtf8("2\u00BA Procesar"));
+  const std::unique_ptr<Window> owner = ui::createWindow(def);
+  owner->open(nullptr);
+  owner->nextEvent();
+  owner->select(1);
+  EXPECT_EQ(driver().text(*owner, 1), "2\xBA Procesar");
 
   bool ownedByIt = false;
-  run({[&](QtWindow& w) {
-    ownedByIt = w.widget()->parentWidget() == owner.widget();
-    QTest::mouseClick(ownerButton, Qt::LeftButton);
-    QTest::keyClick(ownerButton, Qt::Key_Space);
+  std::vector<ui::Event> ownerEvents;
+  run({[&](Window& w) {
+    ownedByIt = driver().ownedBy(w, *owner);
+    driver().click(*owner, 1);
+    driver().key(*owner, Key::kSpace);
     click(w, CANCELBUTTON);
   }});
   EXPECT_TRUE(ownedByIt);
-  EXPECT_FALSE(owner.hasEvent());
-  EXPECT_EQ(ui::currentWindow(), &owner);
-  QTest::mouseClick(ownerButton, Qt::LeftButton);
-  EXPECT_TRUE(owner.hasEvent());
+  EXPECT_EQ(ui::currentWindow(), owner.get());
+  driver().click(*owner, 1);
+  // What the owner took: only the click after the selection window closed.
+  ui::setIdleHook([](Window& w) { w.post(ui::Event{ui::EventKind::kCloseWindow, 0, 0}); });
+  for (ui::Event e = owner->nextEvent(); e.kind != ui::EventKind::kCloseWindow;
+       e = owner->nextEvent()) {
+    ownerEvents.push_back(e);
+  }
+  ui::setIdleHook(nullptr);
+  ASSERT_EQ(ownerEvents.size(), 1u);
+  EXPECT_EQ(ownerEvents[0].kind, ui::EventKind::kAccepted);
+  owner->close();
 }
 
 TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
+#ifdef _WIN32
+  // Wine hands Linux's full device to a program as a file that is always full.
+  SetOutputName("Z:\\dev\\full");
+#else
   SetOutputName("/dev/full");
+#endif
   run({
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [](QtWindow& w) { click(w, OKBUTTON); },
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
   });
   SetOutputName("");
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -466,11 +468,11 @@ TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
 TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
   writeFile("OUTPUT.TXD", "old\r\n");
   run({
-      [](QtWindow& w) {
+      [](Window& w) {
         click(w, BUTTON3);
         writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
       },
-      [](QtWindow& w) { click(w, OKBUTTON); },
+      [](Window& w) { click(w, OKBUTTON); },
   });
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
@@ -483,14 +485,14 @@ TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
 TEST_F(ProcesarTest, EmptyListStillWorks) {
   writeFile("app.txa", "no header here\r\n");
   run({
-      [](QtWindow& w) {
-        EXPECT_EQ(w.model(LIST1)->rowCount(), 0);
+      [](Window& w) {
+        EXPECT_EQ(driver().rowCount(w, LIST1), 0);
         EXPECT_EQ(counter(w), "0");
         doubleClick(w, 1);
       },
-      [](QtWindow& w) { click(w, BUTTON3); },
-      [](QtWindow& w) { click(w, BUTTON5); },
-      [](QtWindow& w) { click(w, OKBUTTON); },
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, BUTTON5); },
+      [](Window& w) { click(w, OKBUTTON); },
   });
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
 }
@@ -504,7 +506,7 @@ TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
         procesar();
       },
       ::testing::ExitedWithCode(1),
-      "\\[box\\] File Access Error: [^\n]*Press OK to end this application\n"
+      "\\[box\\] File Access Error: .*Press OK to end this application\n"
       "\\[box\\] Halt: File Access Error\n$");
 }
 

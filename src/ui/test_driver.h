@@ -1,0 +1,69 @@
+// For tests: a user's hand on a window, the same for every window system, so that one test
+// source drives the procedures under Qt and under Win32. Each window system links its own
+// (ui_qt_test_driver.cc, ui_win32_test_driver.cc). Input is handled by the window before a call
+// returns, apart from the events it queues, which the procedure takes as usual.
+//
+// Texts are bytes of the Windows ANSI code page, as the program gave them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/dialog_units.h"
+#include "ui/window.h"
+
+namespace velto::ui::testing {
+
+enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace };
+
+// Pixels: a control's box in its window's client area, or the client area itself (x, y 0).
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Point {
+  int x = 0, y = 0;
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+
+  // Brings the window system up for the test program, once; later calls do nothing.
+  virtual void start() = 0;
+
+  // --- input ---
+  // A left click on a button (a window that takes no input ignores it, as for a user).
+  virtual void click(Window& w, int field) = 0;
+  // A left click on a row of a list.
+  virtual void clickRow(Window& w, int field, std::int32_t row) = 0;
+  // A left double-click on a row of a list, with kShiftKey, kCtrlKey, kAltKey held.
+  virtual void doubleClickRow(Window& w, int field, std::int32_t row,
+                              std::uint32_t modifiers = 0) = 0;
+  // A key to the control that has the focus (the window itself when none has).
+  virtual void key(Window& w, Key key) = 0;
+  // The frame's own close request, as a window manager or the task bar sends it.
+  virtual void askToClose(Window& w) = 0;
+
+  // --- what the window shows ---
+  virtual std::string title(Window& w) = 0;
+  virtual bool shown(Window& w) = 0;
+  virtual bool ownedBy(Window& w, Window& owner) = 0;
+  virtual std::string text(Window& w, int field) = 0;
+  virtual bool isDefaultButton(Window& w, int field) = 0;
+  virtual std::string heading(Window& w, int field, int column) = 0;
+  virtual int columnWidth(Window& w, int field, int column) = 0;
+  virtual std::int32_t rowCount(Window& w, int field) = 0;
+  virtual std::string cell(Window& w, int field, std::int32_t row, int column) = 0;
+  virtual Box box(Window& w, int field) = 0;
+  virtual Box client(Window& w) = 0;
+  virtual DialogUnits units(Window& w) = 0;
+  // The centre of the window's frame, and of the screen's work area.
+  virtual Point frameCentre(Window& w) = 0;
+  virtual Point screenCentre() = 0;
+};
+
+// The driver of the window system the test is linked with.
+Driver& driver();
+
+}  // namespace velto::ui::testing

@@ -1,0 +1,139 @@
+// The test driver on Qt: Qt Test's simulated mouse and keys.
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "ui/test_driver.h"
+#include "ui/ui_qt_window.h"
+
+namespace velto::ui::testing {
+
+namespace {
+
+using qt::QtWindow;
+
+// Back to the program's bytes: what the window shows is what it decoded from them.
+std::string toAnsi(const QString& text) {
+  std::string bytes;
+  for (QChar c : text) {
+    char32_t u = c.unicode();
+    unsigned char b = '?';
+    for (int i = 0; i < 256; ++i) {
+      if (cp1252ToUnicode(static_cast<unsigned char>(i)) == u) {
+        b = static_cast<unsigned char>(i);
+        break;
+      }
+    }
+    bytes += static_cast<char>(b);
+  }
+  return bytes;
+}
+
+QtWindow& qtWindow(Window& w) { return dynamic_cast<QtWindow&>(w); }
+
+Qt::KeyboardModifiers modifiersOf(std::uint32_t held) {
+  Qt::KeyboardModifiers m;
+  if (held & kShiftKey) m |= Qt::ShiftModifier;
+  if (held & kCtrlKey) m |= Qt::ControlModifier;
+  if (held & kAltKey) m |= Qt::AltModifier;
+  return m;
+}
+
+QPoint rowCentre(QtWindow& w, int field, std::int32_t row) {
+  qt::ListView* list = w.list(field);
+  return list->visualRect(list->model()->index(row - 1, 0)).center();
+}
+
+class QtDriver : public Driver {
+ public:
+  void start() override {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "velto_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the test program
+  }
+  void click(Window& w, int field) override {
+    QTest::mouseClick(qtWindow(w).control(field), Qt::LeftButton);
+  }
+  void clickRow(Window& w, int field, std::int32_t row) override {
+    QtWindow& q = qtWindow(w);
+    QTest::mouseClick(q.list(field)->viewport(), Qt::LeftButton, {}, rowCentre(q, field, row));
+  }
+  void doubleClickRow(Window& w, int field, std::int32_t row, std::uint32_t held) override {
+    QtWindow& q = qtWindow(w);
+    QTest::mouseDClick(q.list(field)->viewport(), Qt::LeftButton, modifiersOf(held),
+                       rowCentre(q, field, row));
+  }
+  void key(Window& w, Key key) override {
+    QtWindow& q = qtWindow(w);
+    QWidget* target = q.widget()->focusWidget() ? q.widget()->focusWidget() : q.widget();
+    switch (key) {
+      case Key::kTab: QTest::keyClick(target, Qt::Key_Tab); break;
+      case Key::kEnter: QTest::keyClick(target, Qt::Key_Return); break;
+      case Key::kEscape: QTest::keyClick(target, Qt::Key_Escape); break;
+      case Key::kAltF4: QTest::keyClick(target, Qt::Key_F4, Qt::AltModifier); break;
+      case Key::kSpace: QTest::keyClick(target, Qt::Key_Space); break;
+    }
+  }
+  void askToClose(Window& w) override { qtWindow(w).widget()->close(); }
+
+  std::string title(Window& w) override { return toAnsi(qtWindow(w).widget()->windowTitle()); }
+  bool shown(Window& w) override { return qtWindow(w).widget()->isVisible(); }
+  bool ownedBy(Window& w, Window& owner) override {
+    return qtWindow(w).widget()->parentWidget() == qtWindow(owner).widget();
+  }
+  std::string text(Window& w, int field) override {
+    QWidget* c = qtWindow(w).control(field);
+    if (auto* button = qobject_cast<QPushButton*>(c)) return toAnsi(button->text());
+    if (auto* label = qobject_cast<QLabel*>(c)) return toAnsi(label->text());
+    return {};
+  }
+  bool isDefaultButton(Window& w, int field) override {
+    auto* button = qobject_cast<QPushButton*>(qtWindow(w).control(field));
+    return button && button->isDefault();
+  }
+  std::string heading(Window& w, int field, int column) override {
+    QHeaderView* heads = qtWindow(w).list(field)->horizontalHeader();
+    return toAnsi(heads->model()->headerData(column - 1, Qt::Horizontal).toString());
+  }
+  int columnWidth(Window& w, int field, int column) override {
+    return qtWindow(w).list(field)->horizontalHeader()->sectionSize(column - 1);
+  }
+  std::int32_t rowCount(Window& w, int field) override {
+    return qtWindow(w).model(field)->rowCount();
+  }
+  std::string cell(Window& w, int field, std::int32_t row, int column) override {
+    qt::RowModel* model = qtWindow(w).model(field);
+    return toAnsi(model->data(model->index(row - 1, column - 1), Qt::DisplayRole).toString());
+  }
+  Box box(Window& w, int field) override {
+    const QRect r = qtWindow(w).control(field)->geometry();
+    return Box{r.x(), r.y(), r.width(), r.height()};
+  }
+  Box client(Window& w) override {
+    const QSize s = qtWindow(w).widget()->size();
+    return Box{0, 0, s.width(), s.height()};
+  }
+  DialogUnits units(Window& w) override { return qtWindow(w).units(); }
+  Point frameCentre(Window& w) override {
+    const QPoint c = qtWindow(w).widget()->frameGeometry().center();
+    return Point{c.x(), c.y()};
+  }
+  Point screenCentre() override {
+    const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
+    return Point{c.x(), c.y()};
+  }
+};
+
+}  // namespace
+
+Driver& driver() {
+  static QtDriver instance;
+  return instance;
+}
+
+}  // namespace velto::ui::testing

@@ -1,0 +1,199 @@
+// The test driver on Win32: input posted to the controls as the system would deliver it, then
+// handled by the window's own message loop before the call returns.
+#include "ui/ui_win32_window.h"
+
+#include <commctrl.h>
+
+#include "ui/test_driver.h"
+
+namespace velto::ui::testing {
+
+namespace {
+
+using win32::Win32Window;
+
+Win32Window& winWindow(Window& w) { return dynamic_cast<Win32Window&>(w); }
+
+std::string windowText(HWND hwnd) {
+  const int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+LPARAM centreOf(const RECT& r) {
+  return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+RECT rowRect(HWND list, std::int32_t row) {
+  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row - 1), FALSE);
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+// The system hands no mouse input to a window that is disabled, nor to its controls; a
+// posted message would reach them all the same, so the driver leaves it out.
+bool takesMouse(HWND control) {
+  return IsWindowEnabled(control) && IsWindowEnabled(GetAncestor(control, GA_ROOT));
+}
+
+class Win32Driver : public Driver {
+ public:
+  void start() override {
+    static const bool started = [] {
+      INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+      return InitCommonControlsEx(&controls) != FALSE;
+    }();
+    (void)started;
+  }
+
+  void click(Window& w, int field) override {
+    Win32Window& win = winWindow(w);
+    const HWND button = win.control(field);
+    if (!takesMouse(button)) return;
+    RECT r;
+    GetClientRect(button, &r);
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, centreOf(r));
+    PostMessageA(button, WM_LBUTTONUP, 0, centreOf(r));
+    win.processPending();
+  }
+
+  void clickRow(Window& w, int field, std::int32_t row) override {
+    Win32Window& win = winWindow(w);
+    const HWND list = win.control(field);
+    if (!takesMouse(list)) return;
+    const LPARAM at = centreOf(rowRect(list, row));
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    win.processPending();
+  }
+
+  void doubleClickRow(Window& w, int field, std::int32_t row, std::uint32_t held) override {
+    Win32Window& win = winWindow(w);
+    const HWND list = win.control(field);
+    if (!takesMouse(list)) return;
+    WPARAM keys = MK_LBUTTON;
+    if (held & kShiftKey) keys |= MK_SHIFT;
+    if (held & kCtrlKey) keys |= MK_CONTROL;
+    // Alt is not among a mouse message's keys: the list asks the keyboard's state for it.
+    BYTE state[256], before[256];
+    GetKeyboardState(before);
+    GetKeyboardState(state);
+    state[VK_MENU] = (held & kAltKey) ? 0x80 : 0;
+    SetKeyboardState(state);
+    PostMessageA(list, WM_LBUTTONDBLCLK, keys, centreOf(rowRect(list, row)));
+    PostMessageA(list, WM_LBUTTONUP, keys & ~static_cast<WPARAM>(MK_LBUTTON),
+                 centreOf(rowRect(list, row)));
+    win.processPending();
+    SetKeyboardState(before);
+  }
+
+  void key(Window& w, Key key) override {
+    Win32Window& win = winWindow(w);
+    // A disabled window never has the keyboard.
+    if (!IsWindowEnabled(win.handle())) return;
+    HWND target = GetFocus();
+    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) target = win.handle();
+    WPARAM vk = VK_TAB;
+    switch (key) {
+      case Key::kTab: vk = VK_TAB; break;
+      case Key::kEnter: vk = VK_RETURN; break;
+      case Key::kEscape: vk = VK_ESCAPE; break;
+      case Key::kAltF4: vk = VK_F4; break;
+      case Key::kSpace: vk = VK_SPACE; break;
+    }
+    if (key == Key::kAltF4) {
+      PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);
+      PostMessageA(target, WM_SYSKEYUP, vk, (1 << 29) | (3u << 30));
+    } else {
+      PostMessageA(target, WM_KEYDOWN, vk, 1);
+      if (key == Key::kSpace) PostMessageA(target, WM_CHAR, ' ', 1);
+      PostMessageA(target, WM_KEYUP, vk, 1 | (3u << 30));
+    }
+    win.processPending();
+  }
+
+  void askToClose(Window& w) override {
+    PostMessageA(winWindow(w).handle(), WM_CLOSE, 0, 0);
+    winWindow(w).processPending();
+  }
+
+  std::string title(Window& w) override { return windowText(winWindow(w).handle()); }
+  bool shown(Window& w) override { return IsWindowVisible(winWindow(w).handle()) != FALSE; }
+  bool ownedBy(Window& w, Window& owner) override {
+    return GetWindow(winWindow(w).handle(), GW_OWNER) == winWindow(owner).handle();
+  }
+  std::string text(Window& w, int field) override {
+    return windowText(winWindow(w).control(field));
+  }
+  bool isDefaultButton(Window& w, int field) override {
+    const HWND c = winWindow(w).control(field);
+    char name[16] = {};
+    GetClassNameA(c, name, sizeof name);
+    return lstrcmpiA(name, "Button") == 0 &&
+           (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  }
+  std::string heading(Window& w, int field, int column) override {
+    char text[256] = {};
+    LVCOLUMNA lvc{};
+    lvc.mask = LVCF_TEXT;
+    lvc.pszText = text;
+    lvc.cchTextMax = sizeof text;
+    SendMessageA(winWindow(w).control(field), LVM_GETCOLUMNA, static_cast<WPARAM>(column - 1),
+                 reinterpret_cast<LPARAM>(&lvc));
+    return text;
+  }
+  int columnWidth(Window& w, int field, int column) override {
+    return static_cast<int>(SendMessageA(winWindow(w).control(field), LVM_GETCOLUMNWIDTH,
+                                         static_cast<WPARAM>(column - 1), 0));
+  }
+  std::int32_t rowCount(Window& w, int field) override {
+    return static_cast<std::int32_t>(
+        SendMessageA(winWindow(w).control(field), LVM_GETITEMCOUNT, 0, 0));
+  }
+  std::string cell(Window& w, int field, std::int32_t row, int column) override {
+    char text[2048] = {};
+    LVITEMA item{};
+    item.iSubItem = column - 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(winWindow(w).control(field), LVM_GETITEMTEXTA, static_cast<WPARAM>(row - 1),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  Box box(Window& w, int field) override {
+    RECT r;
+    GetWindowRect(winWindow(w).control(field), &r);
+    MapWindowPoints(nullptr, winWindow(w).handle(), reinterpret_cast<POINT*>(&r), 2);
+    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  Box client(Window& w) override {
+    RECT r;
+    GetClientRect(winWindow(w).handle(), &r);
+    return Box{0, 0, r.right, r.bottom};
+  }
+  DialogUnits units(Window& w) override { return winWindow(w).units(); }
+  Point frameCentre(Window& w) override {
+    RECT r;
+    GetWindowRect(winWindow(w).handle(), &r);
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  Point screenCentre() override {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& r = monitor.rcWork;
+    return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+};
+
+}  // namespace
+
+Driver& driver() {
+  static Win32Driver instance;
+  return instance;
+}
+
+}  // namespace velto::ui::testing
