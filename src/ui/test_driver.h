@@ -50,6 +50,8 @@ class Driver {
   virtual bool shown(Window& w) = 0;
   virtual bool ownedBy(Window& w, Window& owner) = 0;
   virtual std::string text(Window& w, int field) = 0;
+  // Whether a button is the window's default one: the one Enter presses when the focus is on
+  // no push button.
   virtual bool isDefaultButton(Window& w, int field) = 0;
   virtual std::string heading(Window& w, int field, int column) = 0;
   virtual int columnWidth(Window& w, int field, int column) = 0;
@@ -58,9 +60,25 @@ class Driver {
   virtual Box box(Window& w, int field) = 0;
   virtual Box client(Window& w) = 0;
   virtual DialogUnits units(Window& w) = 0;
-  // The centre of the window's frame, and of the screen's work area.
+  // The top left corner and the centre of the window's frame, and the centre of the screen's
+  // work area.
+  virtual Point frameOrigin(Window& w) = 0;
   virtual Point frameCentre(Window& w) = 0;
   virtual Point screenCentre() = 0;
+
+  // --- the window system's own file-open dialog ---
+  // Installs it (ui::setFileDialog) in place of whatever answers now.
+  virtual void useDesktopFileDialog() = 0;
+  // The next one that opens gets `path` typed as its file name, and OK. What it showed on
+  // opening is kept for fileDialogSeen().
+  virtual void answerNextFileDialog(const std::string& path) = 0;
+  struct FileDialogSeen {
+    bool answered = false;
+    std::string title;
+    std::string filter;  // the chosen filter as the dialog lists it
+    std::string folder;  // where it opened
+  };
+  virtual FileDialogSeen fileDialogSeen() = 0;
 };
 
 // The driver of the window system the test is linked with.

@@ -1,12 +1,20 @@
 // The test driver on Qt: Qt Test's simulated mouse and keys.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
+#include <memory>
+
 #include "ui/test_driver.h"
+#include "ui/ui_qt.h"
 #include "ui/ui_qt_window.h"
 
 namespace velto::ui::testing {
@@ -123,10 +131,57 @@ class QtDriver : public Driver {
     const QPoint c = qtWindow(w).widget()->frameGeometry().center();
     return Point{c.x(), c.y()};
   }
+  Point frameOrigin(Window& w) override {
+    const QPoint p = qtWindow(w).widget()->pos();
+    return Point{p.x(), p.y()};
+  }
+  void useDesktopFileDialog() override {
+    static qt::QtFileDialog dialog;
+    setFileDialog(&dialog);
+  }
+  void answerNextFileDialog(const std::string& path) override {
+    seen_ = FileDialogSeen{};
+    looks_ = 0;
+    timer_ = std::make_unique<QTimer>();
+    QObject::connect(timer_.get(), &QTimer::timeout, [this, path] { lookForDialog(path); });
+    timer_->start(5);
+  }
+  FileDialogSeen fileDialogSeen() override {
+    timer_.reset();
+    return seen_;
+  }
   Point screenCentre() override {
     const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
     return Point{c.x(), c.y()};
   }
+
+ private:
+  void lookForDialog(const std::string& path) {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
+    }
+    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (++looks_ > 1000) {  // never came up: end the wait, the test sees it unanswered
+      timer_->stop();
+      if (dialog) dialog->reject();
+      return;
+    }
+    if (!name) return;
+    timer_->stop();
+    seen_.title = toAnsi(dialog->windowTitle());
+    seen_.filter = toAnsi(dialog->selectedNameFilter());
+    seen_.folder = QFile::encodeName(QDir::toNativeSeparators(dialog->directory().absolutePath()))
+                       .toStdString();
+    // The whole path at once: typed key by key it would bring up the completer.
+    name->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+    QTest::keyClick(name, Qt::Key_Return);
+    seen_.answered = true;
+  }
+
+  std::unique_ptr<QTimer> timer_;
+  int looks_ = 0;
+  FileDialogSeen seen_;
 };
 
 }  // namespace

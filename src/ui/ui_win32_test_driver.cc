@@ -3,8 +3,12 @@
 #include "ui/ui_win32_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
+
+#include <string_view>
 
 #include "ui/test_driver.h"
+#include "ui/ui_win32.h"
 
 namespace velto::ui::testing {
 
@@ -129,11 +133,9 @@ class Win32Driver : public Driver {
     return windowText(winWindow(w).control(field));
   }
   bool isDefaultButton(Window& w, int field) override {
-    const HWND c = winWindow(w).control(field);
-    char name[16] = {};
-    GetClassNameA(c, name, sizeof name);
-    return lstrcmpiA(name, "Button") == 0 &&
-           (GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    // The focused push button is shown as the default one while it has the focus; the
+    // window's own default is the one it goes back to.
+    return field == winWindow(w).defaultField();
   }
   std::string heading(Window& w, int field, int column) override {
     char text[256] = {};
@@ -180,6 +182,28 @@ class Win32Driver : public Driver {
     GetWindowRect(winWindow(w).handle(), &r);
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  Point frameOrigin(Window& w) override {
+    RECT r;
+    GetWindowRect(winWindow(w).handle(), &r);
+    return Point{r.left, r.top};
+  }
+  void useDesktopFileDialog() override {
+    static win32::Win32FileDialog dialog;
+    setFileDialog(&dialog);
+  }
+  void answerNextFileDialog(const std::string& path) override {
+    pending_ = path;
+    seen_ = FileDialogSeen{};
+    looks_ = 0;
+    driverOf() = this;
+    // The dialog runs a loop of its own; the timer's calls come from it.
+    timer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onTimer);
+  }
+  FileDialogSeen fileDialogSeen() override {
+    if (timer_) KillTimer(nullptr, timer_);
+    timer_ = 0;
+    return seen_;
+  }
   Point screenCentre() override {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -187,6 +211,67 @@ class Win32Driver : public Driver {
     const RECT& r = monitor.rcWork;
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+
+ private:
+  static Win32Driver*& driverOf() {
+    static Win32Driver* driver = nullptr;
+    return driver;
+  }
+
+  static BOOL CALLBACK findDialog(HWND hwnd, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    if (IsWindowVisible(hwnd) && std::string_view(name) == "#32770") {
+      *reinterpret_cast<HWND*>(found) = hwnd;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
+    Win32Driver* self = driverOf();
+    if (self && self->timer_) self->lookForDialog();
+  }
+
+  void lookForDialog() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
+                      reinterpret_cast<LPARAM>(&dialog));
+    // The file name box of the Explorer-style dialog: a combo box (cmb13) or, in older
+    // layouts, an edit (edt1).
+    constexpr int kNameCombo = 0x47c, kNameEdit = 0x480, kFilterCombo = 0x470;
+    HWND name = dialog ? GetDlgItem(dialog, kNameCombo) : nullptr;
+    if (!name && dialog) name = GetDlgItem(dialog, kNameEdit);
+    if (++looks_ > 1000 || (seen_.answered && looks_ > answeredAt_ + 300)) {
+      // Never came up, or did not take the answer (a message of its own stands over it): end
+      // the wait, the test sees it unanswered.
+      if (dialog) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        seen_.answered = false;
+        return;
+      }
+      KillTimer(nullptr, timer_);
+      timer_ = 0;
+      return;
+    }
+    if (!name || seen_.answered) return;
+    answeredAt_ = looks_;
+    seen_.title = windowText(dialog);
+    seen_.filter = windowText(GetDlgItem(dialog, kFilterCombo));
+    char folder[MAX_PATH * 4] = {};
+    SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+    seen_.folder = folder;
+    SendMessageA(dialog, CDM_SETCONTROLTEXT, kNameCombo,
+                 reinterpret_cast<LPARAM>(pending_.c_str()));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    seen_.answered = true;
+  }
+
+  std::string pending_;
+  UINT_PTR timer_ = 0;
+  int looks_ = 0;
+  int answeredAt_ = 0;
+  FileDialogSeen seen_;
 };
 
 }  // namespace

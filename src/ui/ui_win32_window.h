@@ -68,6 +68,7 @@ class Win32Window final : public Window {
   HWND control(int field) const;
   const DialogUnits& units() const { return units_; }
   int paints() const { return paints_; }
+  int defaultField() const { return defaultField_; }
   bool hasEvent() const { return !queue_.empty(); }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;

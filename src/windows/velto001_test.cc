@@ -2,14 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
-#include <QTest>
-#include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -26,12 +18,12 @@
 #include "platform/error_class.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
-#include "ui/ui_qt.h"
-#include "ui/ui_qt_window.h"
+#include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
 #include "shell/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "os/profile_file.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto {
@@ -39,15 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace main_window;
-using ui::qt::QtWindow;
-
-QApplication* app() {
-  static int argc = 1;
-  static char name[] = "windows_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = new QApplication(argc, argv);
-  return application;
-}
+using ui::Window;
+using ui::testing::driver;
+using ui::testing::Key;
 
 constexpr const char* kMainTitle = "Exportar Variables Globales a DCT clarion 6";
 constexpr const char* kSelectionTitle = "Seleccione la variables globales a transferir";
@@ -148,7 +134,7 @@ class RecordingBoxes : public MessageBox {
 // that is waiting at that moment, which must be the one the step was written for.
 class User {
  public:
-  using Step = std::function<void(QtWindow&)>;
+  using Step = std::function<void(Window&)>;
 
   void on(const char* title, Step step) { steps_.push_back({title, std::move(step)}); }
   void inMain(Step step) { on(kMainTitle, std::move(step)); }
@@ -161,8 +147,7 @@ class User {
 
  private:
   void act(ui::Window& window) {
-    auto* qt = dynamic_cast<QtWindow*>(&window);
-    if (steps_.empty() || !qt || window.definition().title != steps_.front().first) {
+    if (steps_.empty() || window.definition().title != steps_.front().first) {
       // Lost: close whatever waits so that the run ends instead of hanging.
       ADD_FAILURE() << "unexpected wait in \"" << window.definition().title << "\" with "
                     << steps_.size() << " steps left";
@@ -172,36 +157,34 @@ class User {
     }
     Step step = std::move(steps_.front().second);
     steps_.pop_front();
-    step(*qt);
+    step(window);
   }
 
   std::deque<std::pair<std::string, Step>> steps_;
 };
 
-void click(QtWindow& window, int field) {
-  QTest::mouseClick(window.control(field), Qt::LeftButton);
-}
+void click(Window& window, int field) { driver().click(window, field); }
 
-void doubleClickRow(QtWindow& window, int row) {
-  ui::qt::ListView* list = window.list(kList);
-  const QPoint at = list->visualRect(list->model()->index(row - 1, 0)).center();
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-}
+void doubleClickRow(Window& window, int row) { driver().doubleClickRow(window, kList, row); }
 
-std::vector<std::string> column(QtWindow& window, int col) {
+// The cells of a column as shown, without their padding.
+std::vector<std::string> column(Window& window, int col) {
   std::vector<std::string> cells;
-  const QAbstractItemModel* model = window.model(kList);
-  for (int r = 0; r < model->rowCount(); ++r) {
-    cells.push_back(model->index(r, col - 1).data().toString().toStdString());
+  for (int r = 1; r <= driver().rowCount(window, kList); ++r) {
+    std::string cell = driver().cell(window, kList, r, col);
+    while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+    cells.push_back(cell);
   }
   return cells;
 }
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { app(); }
+  static void SetUpTestSuite() { driver().start(); }
 
   void SetUp() override {
+    std::error_code ignored;
+    fs::remove(settingsFile(), ignored);
     oldDialog_ = ui::setFileDialog(&dialog_);
     oldBoxes_ = setMessageBox(&boxes_);
     assign(NOMBREARCHIVO1, "");
@@ -230,10 +213,13 @@ class MainWindowTest : public ::testing::Test {
     const fs::path path = root_ / relative;
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    // Written as the system writes paths (backslashes on Windows), as a dialog answers them.
+    return fs::path(path).make_preferred().string();
   }
 
-  fs::path settingsFile() const { return root_ / "config" / "velto.INI"; }
+  // Where the program keeps velto.INI: the configuration folder of the test, or the Windows
+  // folder, which the test program has to itself meanwhile (its lock in CMakeLists.txt).
+  fs::path settingsFile() const { return os::profilePath("velto.INI"); }
 
   testing::ScratchFolder folder_{"velto001_test"};
   const fs::path& root_ = folder_.path();
@@ -247,46 +233,49 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, WindowAsLaidOut) {
-  user_.inMain([](QtWindow& w) {
-    QDialog* frame = w.widget();
-    EXPECT_EQ(frame->windowTitle().toStdString(), kMainTitle);
-    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-    const ui::DialogUnits& du = w.units();
-    EXPECT_EQ(frame->size(), QSize(du.toPixelsX(246), du.toPixelsY(106)));
+  user_.inMain([](Window& w) {
+    EXPECT_EQ(driver().title(w), kMainTitle);
+    EXPECT_FALSE(w.resizable());
+    const ui::DialogUnits du = driver().units(w);
+    const ui::testing::Box client = driver().client(w);
+    EXPECT_EQ(client.width, du.toPixelsX(246));
+    EXPECT_EQ(client.height, du.toPixelsY(106));
     struct Button {
       int field;
       const char* text;
       int y;
-    } buttons[] = {{LOOKUPFILE, "1\u00BA Seleccionar archivo txa", 16},
-                   {BUTTON5, "2\u00BA Procesar", 40},
-                   {OKBUTTON, "3\u00BA Salir", 64}};
+    } buttons[] = {{LOOKUPFILE, "1\xBA Seleccionar archivo txa", 16},
+                   {BUTTON5, "2\xBA Procesar", 40},
+                   {OKBUTTON, "3\xBA Salir", 64}};
     for (const Button& b : buttons) {
-      auto* button = qobject_cast<QPushButton*>(w.control(b.field));
-      ASSERT_NE(button, nullptr) << b.text;
-      EXPECT_EQ(button->text(), QString::fromUtf8(b.text));
-      EXPECT_EQ(button->geometry(), QRect(du.toPixelsX(60), du.toPixelsY(b.y), du.toPixelsX(101),
-                                          du.toPixelsY(14)));
-      EXPECT_EQ(button->isDefault(), b.field == OKBUTTON) << b.text;
+      EXPECT_EQ(driver().text(w, b.field), b.text);
+      const ui::testing::Box box = driver().box(w, b.field);
+      EXPECT_EQ(box.x, du.toPixelsX(60)) << b.text;
+      EXPECT_EQ(box.y, du.toPixelsY(b.y)) << b.text;
+      EXPECT_EQ(box.width, du.toPixelsX(101)) << b.text;
+      EXPECT_EQ(box.height, du.toPixelsY(14)) << b.text;
+      EXPECT_EQ(driver().isDefaultButton(w, b.field), b.field == OKBUTTON) << b.text;
     }
-    QWidget* credit = w.control(PROMPT1);
-    EXPECT_EQ(credit->property("text").toString(), QStringLiteral("Quorvanti 2013"));
-    EXPECT_EQ(credit->pos(), QPoint(du.toPixelsX(180), du.toPixelsY(92)));
-    EXPECT_LE(credit->geometry().right(), frame->width()) << "the credit line is cut off";
-    EXPECT_LE(credit->geometry().bottom(), frame->height()) << "the credit line is cut off";
+    EXPECT_EQ(driver().text(w, PROMPT1), "Quorvanti 2013");
+    const ui::testing::Box credit = driver().box(w, PROMPT1);
+    EXPECT_EQ(credit.x, du.toPixelsX(180));
+    EXPECT_EQ(credit.y, du.toPixelsY(92));
+    EXPECT_LE(credit.x + credit.width, client.width) << "the credit line is cut off";
+    EXPECT_LE(credit.y + credit.height, client.height) << "the credit line is cut off";
     click(w, OKBUTTON);
   });
   runMain();
 }
 
 TEST_F(MainWindowTest, FocusStartsOnTheFirstButtonAndTabSkipsThePrompt) {
-  user_.inMain([](QtWindow& w) { EXPECT_EQ(w.focusedField(), LOOKUPFILE); });
+  user_.inMain([](Window& w) { EXPECT_EQ(w.focusedField(), LOOKUPFILE); });
   for (int expected : {BUTTON5, OKBUTTON, LOOKUPFILE}) {
-    user_.inMain([expected](QtWindow& w) {
-      QTest::keyClick(w.widget()->focusWidget(), Qt::Key_Tab);
+    user_.inMain([expected](Window& w) {
+      driver().key(w, Key::kTab);
       EXPECT_EQ(w.focusedField(), expected);
     });
   }
-  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();
   EXPECT_TRUE(dialog_.requests.empty());
 }
@@ -294,12 +283,12 @@ TEST_F(MainWindowTest, FocusStartsOnTheFirstButtonAndTabSkipsThePrompt) {
 TEST_F(MainWindowTest, CancelBlanksTheNameEvenAfterAChoice) {
   const std::string file = makeExport("data/app.txa");
   dialog_.answers = {file, ""};
-  user_.inMain([](QtWindow& w) { click(w, LOOKUPFILE); });
-  user_.inMain([&](QtWindow& w) {
+  user_.inMain([](Window& w) { click(w, LOOKUPFILE); });
+  user_.inMain([&](Window& w) {
     EXPECT_EQ(nameChosen(), file);
     click(w, LOOKUPFILE);
   });
-  user_.inMain([](QtWindow& w) {
+  user_.inMain([](Window& w) {
     EXPECT_EQ(nameChosen(), "");
     click(w, OKBUTTON);
   });
@@ -319,12 +308,12 @@ TEST_F(MainWindowTest, WorkingDirectoryFollowsTheChosenFile) {
   const std::string first = makeExport("one/a.txa");
   const std::string second = makeExport("two/b.txa");
   dialog_.answers = {first, second};
-  user_.inMain([](QtWindow& w) { click(w, LOOKUPFILE); });
-  user_.inMain([&](QtWindow& w) {
+  user_.inMain([](Window& w) { click(w, LOOKUPFILE); });
+  user_.inMain([&](Window& w) {
     EXPECT_EQ(fs::current_path(), root_ / "one");
     click(w, LOOKUPFILE);
   });
-  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();
 
   ASSERT_EQ(dialog_.folders.size(), 2u);
@@ -337,47 +326,24 @@ TEST_F(MainWindowTest, WorkingDirectoryFollowsTheChosenFile) {
 // The desktop's own dialog, answered by typing the path as a user would.
 TEST_F(MainWindowTest, DesktopDialogChoiceMovesTheWorkingDirectory) {
   const std::string file = makeExport("chosen/app.txa");
-  ui::qt::QtFileDialog desktop;
-  ui::setFileDialog(&desktop);
+  driver().useDesktopFileDialog();
 
-  QString title, filter, folder;
-  int looks = 0;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    QFileDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
-    }
-    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (++looks > 1000) {  // never came up or never took the answer: end the wait
-      answer.stop();
-      ADD_FAILURE() << "the file dialog could not be answered";
-      if (dialog) dialog->reject();
-      return;
-    }
-    if (!name) return;
-    if (title.isEmpty()) {
-      title = dialog->windowTitle();
-      filter = dialog->selectedNameFilter();
-      folder = dialog->directory().absolutePath();
-    }
-    // The whole path at once: typed key by key it would bring up the completer.
-    name->setText(QString::fromStdString(file));
-    QTest::keyClick(name, Qt::Key_Return);
-  });
-  user_.inMain([&](QtWindow& w) {
-    answer.start(5);
+  ui::testing::Driver::FileDialogSeen seen;
+  user_.inMain([&](Window& w) {
+    driver().answerNextFileDialog(file);
     click(w, LOOKUPFILE);
   });
-  user_.inMain([&](QtWindow& w) {
-    answer.stop();
+  user_.inMain([&](Window& w) {
+    seen = driver().fileDialogSeen();
     click(w, OKBUTTON);
   });
   runMain();
 
-  EXPECT_EQ(title.toStdString(), "Select A File");
-  EXPECT_EQ(filter.toStdString(), "All Files (*.txa)");
-  EXPECT_EQ(folder.toStdString(), (root_ / "start").string());
+  ASSERT_TRUE(seen.answered) << "the file dialog could not be answered";
+  EXPECT_EQ(seen.title, "Select A File");
+  // As the dialog lists it: "All Files (*.txa)" on Qt, "All Files" on Windows.
+  EXPECT_EQ(seen.filter.rfind("All Files", 0), 0u) << seen.filter;
+  EXPECT_EQ(fs::path(seen.folder), root_ / "start");
   EXPECT_EQ(nameChosen(), file);
   EXPECT_EQ(fs::current_path(), root_ / "chosen");
 }
@@ -385,31 +351,30 @@ TEST_F(MainWindowTest, DesktopDialogChoiceMovesTheWorkingDirectory) {
 TEST_F(MainWindowTest, ProcessingTwiceWhileTheMainWindowTakesNoInput) {
   const std::string file = makeExport("data/app.txa");
   dialog_.answers = {file};
-  QtWindow* main = nullptr;
-  user_.inMain([&](QtWindow& w) {
+  Window* main = nullptr;
+  user_.inMain([&](Window& w) {
     main = &w;
     click(w, LOOKUPFILE);
   });
   for (int run = 1; run <= 2; ++run) {
-    user_.inMain([](QtWindow& w) { click(w, BUTTON5); });
-    user_.inSelection([&, run](QtWindow& w) {
+    user_.inMain([](Window& w) { click(w, BUTTON5); });
+    user_.inSelection([&, run](Window& w) {
       SCOPED_TRACE(run);
       EXPECT_EQ(column(w, 1), (std::vector<std::string>{"GLO:Contador", "GLO:NombreDelCliente",
                                                         "GLO:Zeta"}));
       // The main window stays on the screen, deaf to the user.
-      EXPECT_TRUE(main->widget()->isVisible());
+      EXPECT_TRUE(driver().shown(*main));
       click(*main, LOOKUPFILE);
-      QTest::keyClick(main->control(OKBUTTON), Qt::Key_Space);
+      driver().key(*main, Key::kSpace);
       click(w, kLeave);
     });
-    user_.inMain([&](QtWindow& w) {
+    user_.inMain([&](Window& w) {
       EXPECT_EQ(dialog_.requests.size(), 1u) << "a click on the main window got through";
-      EXPECT_EQ(qobject_cast<QPushButton*>(w.control(BUTTON5))->text(),
-                QString::fromUtf8("2\u00BA Procesar"));
+      EXPECT_EQ(driver().text(w, BUTTON5), "2\xBA Procesar");
       EXPECT_EQ(nameChosen(), file);
     });
   }
-  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();
   // "Salir" writes nothing; the opening created the output beside the export.
   ASSERT_TRUE(fs::exists(root_ / "data" / "OUTPUT.TXD"));
@@ -419,25 +384,32 @@ TEST_F(MainWindowTest, ProcessingTwiceWhileTheMainWindowTakesNoInput) {
 
 TEST_F(MainWindowTest, LongPathOpensTheChosenFile) {
   // Cut at 200 characters, this path would name another file in the same folder.
+  // On Windows the file requests take paths of up to 259 characters.
+#ifdef _WIN32
+  constexpr std::size_t kLength = 250;
+#else
+  constexpr std::size_t kLength = 310;
+#endif
   fs::path folder = "data";
   while ((root_ / folder).string().size() < 150) folder /= "sub";
-  const std::string file = makeExport(folder / (std::string(150, 'a') + ".txa"));
-  ASSERT_GT(file.size(), 300u);
+  const std::size_t nameLength = kLength - (root_ / folder).string().size() - 1 - 4;
+  const std::string file = makeExport(folder / (std::string(nameLength, 'a') + ".txa"));
+  ASSERT_EQ(file.size(), kLength);
   const std::string cut = file.substr(0, 200);
   ASSERT_EQ(fs::path(cut).parent_path(), fs::path(file).parent_path());
   dialog_.answers = {file};
 
-  user_.inMain([](QtWindow& w) { click(w, LOOKUPFILE); });
-  user_.inMain([&](QtWindow& w) {
+  user_.inMain([](Window& w) { click(w, LOOKUPFILE); });
+  user_.inMain([&](Window& w) {
     EXPECT_EQ(nameChosen(), file);
     click(w, BUTTON5);
   });
-  user_.inSelection([](QtWindow& w) {
-    EXPECT_EQ(w.model(kList)->rowCount(), 3);
+  user_.inSelection([](Window& w) {
+    EXPECT_EQ(driver().rowCount(w, kList), 3);
     click(w, kMarkAll);
   });
-  user_.inSelection([](QtWindow& w) { click(w, kGenerate); });
-  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user_.inSelection([](Window& w) { click(w, kGenerate); });
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();
 
   EXPECT_FALSE(fs::exists(cut)) << "the opening created a file under the cut name";
@@ -449,11 +421,11 @@ TEST_F(MainWindowTest, LongPathOpensTheChosenFile) {
 TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   // First run, no settings file: centred.
   std::int32_t x = 0, y = 0;
-  user_.inMain([&](QtWindow& w) {
-    const QRectF screen = w.widget()->screen()->availableGeometry().toRectF();
-    const QRectF frame = w.widget()->frameGeometry().toRectF();
-    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1.0);
-    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1.0);
+  user_.inMain([&](Window& w) {
+    const ui::testing::Point screen = driver().screenCentre();
+    const ui::testing::Point frame = driver().frameCentre(w);
+    EXPECT_LE(std::abs(frame.x - screen.x), 1);
+    EXPECT_LE(std::abs(frame.y - screen.y), 1);
     w.position(&x, &y);
     click(w, OKBUTTON);
   });
@@ -470,15 +442,17 @@ TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   INIMgr.Update("Main", "YPos", 21);
   INIMgr.Update("Main", "Width", 400);
   INIMgr.Update("Main", "Height", 300);
-  QSize designed;
-  user_.inMain([&](QtWindow& w) {
+
+  user_.inMain([&](Window& w) {
     std::int32_t at[2];
     w.position(&at[0], &at[1]);
     EXPECT_EQ(at[0], 13);
     EXPECT_EQ(at[1], 21);
-    EXPECT_EQ(w.widget()->pos(), QPoint(w.units().toPixelsX(13), w.units().toPixelsY(21)));
-    designed = QSize(w.units().toPixelsX(246), w.units().toPixelsY(106));
-    EXPECT_EQ(w.widget()->size(), designed);
+    const ui::DialogUnits du = driver().units(w);
+    EXPECT_EQ(driver().frameOrigin(w).x, du.toPixelsX(13));
+    EXPECT_EQ(driver().frameOrigin(w).y, du.toPixelsY(21));
+    EXPECT_EQ(driver().client(w).width, du.toPixelsX(246));
+    EXPECT_EQ(driver().client(w).height, du.toPixelsY(106));
     click(w, OKBUTTON);
   });
   runMain();
@@ -494,30 +468,30 @@ TEST_F(MainWindowTest, WholeRoad) {
   std::ofstream(root_ / "work" / "OUTPUT.TXD", std::ios::binary) << std::string(5000, 'x');
   dialog_.answers = {file};
 
-  user_.inMain([](QtWindow& w) { click(w, LOOKUPFILE); });
-  user_.inMain([](QtWindow& w) { click(w, BUTTON5); });
-  user_.inSelection([](QtWindow& w) {
+  user_.inMain([](Window& w) { click(w, LOOKUPFILE); });
+  user_.inMain([](Window& w) { click(w, BUTTON5); });
+  user_.inSelection([](Window& w) {
     EXPECT_EQ(w.focusedField(), kList);
     EXPECT_EQ(column(w, 2), (std::vector<std::string>{"", "", ""}));
     click(w, kMarkAll);
   });
-  user_.inSelection([](QtWindow& w) {
+  user_.inSelection([](Window& w) {
     EXPECT_EQ(column(w, 2), (std::vector<std::string>{"SI", "SI", "SI"}));
     doubleClickRow(w, 2);
   });
-  user_.inSelection([](QtWindow& w) {
+  user_.inSelection([](Window& w) {
     EXPECT_EQ(column(w, 2), (std::vector<std::string>{"SI", "", "SI"}));
     click(w, kGenerate);
   });
-  user_.inMain([](QtWindow& w) { click(w, BUTTON5); });
-  user_.inSelection([](QtWindow& w) {
+  user_.inMain([](Window& w) { click(w, BUTTON5); });
+  user_.inSelection([](Window& w) {
     // A new run reads the file again: every entry unmarked, in file order.
     EXPECT_EQ(column(w, 1), (std::vector<std::string>{"GLO:Contador", "GLO:NombreDelCliente",
                                                       "GLO:Zeta"}));
     EXPECT_EQ(column(w, 2), (std::vector<std::string>{"", "", ""}));
     click(w, kLeave);
   });
-  user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
 
   user_.start();
   _main();
@@ -562,9 +536,9 @@ TEST_F(MainWindowDeathTest, ProcessingWithoutAFileEndsTheProgram) {
   EXPECT_EXIT(
       {
         setMessageBox(nullptr);  // the messages go to stderr, where the test reads them
-        user_.inMain([](QtWindow& w) { click(w, BUTTON5); });
-        user_.inSelection([](QtWindow& w) { click(w, kLeave); });
-        user_.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+        user_.inMain([](Window& w) { click(w, BUTTON5); });
+        user_.inSelection([](Window& w) { click(w, kLeave); });
+        user_.inMain([](Window& w) { click(w, OKBUTTON); });
         runMain();
         std::exit(0);
       },
@@ -585,7 +559,7 @@ class ProgramDeathTest : public MainWindowTest {
   static char platform[] = "-platform";
   static char offscreen[] = "offscreen";
   static char* argv[] = {name, platform, offscreen, nullptr};
-  user.inMain([](QtWindow& w) { click(w, OKBUTTON); });
+  user.inMain([](Window& w) { click(w, OKBUTTON); });
   user.start();
   const int code = ui::runDesktop(3, argv, &_main);
   std::fprintf(stderr, "steps left: %d\n", user.done() ? 0 : 1);
