@@ -1,15 +1,12 @@
 // The selection window on a large export: how long until the list is complete, and how long
-// toggling a row, marking all, sorting and unmarking all take on it.
+// toggling a row, marking all, sorting and unmarking all take on it. Built with the window
+// system of its build: Qt on Linux, Win32 in the Windows build (bench/gui_run, bench/gui_run_windows).
 //
-//   gui_scan EXPORT.txa [--screenshot FILE.png]
+//   gui_scan EXPORT.txa
 //
-// Runs procesar as the desktop program does, in a fresh working folder and settings folder,
-// and drives it from inside its own loop. Each figure runs from the action to the moment the
-// window waits again with everything painted.
-#include <QApplication>
-#include <QPixmap>
-#include <QTest>
-
+// Runs procesar as the desktop program does, in a fresh working folder, and drives it from
+// inside its own loop through the test driver. Each figure runs from the action to the moment
+// the window waits again with everything painted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,46 +16,46 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "ui/ui_qt_window.h"
+#include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
 #include "shell/VELTOBC0.h"
 #include "windows/velto002.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using velto::ui::qt::QtWindow;
+using velto::ui::Window;
+using velto::ui::testing::driver;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void doubleClickRow(QtWindow& w, int row) {
-  auto* list = w.list(1);
-  const QModelIndex index = list->model()->index(row - 1, 0);
-  list->scrollTo(index);
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  const bool shot = argc == 4 && std::string(argv[2]) == "--screenshot";
-  if (argc != 2 && !shot) {
-    std::fprintf(stderr, "usage: gui_scan EXPORT.txa [--screenshot FILE.png]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gui_scan EXPORT.txa\n");
     return 2;
   }
-  // The picture is of the window as the user first sees it, with a row marked.
-  const std::string shotPath = shot ? fs::absolute(argv[3]).string() : std::string();
   const fs::path input = fs::absolute(argv[1]);
-  const fs::path work = fs::temp_directory_path() / ("gui_scan." + std::to_string(::getpid()));
+  const fs::path work = fs::temp_directory_path() / ("gui_scan." + std::to_string(getpid()));
   fs::create_directories(work / "config");
   fs::current_path(work);
+#ifndef _WIN32
   ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+#endif
 
-  QApplication app(argc, argv);
+  driver().start();
   velto::GlobalErrors.Init(velto::GlobalErrorStatus);
   velto::INIMgr.Init("velto.INI", 0, 0);
   velto::DctInit();
@@ -66,65 +63,51 @@ int main(int argc, char** argv) {
 
   struct Measure {
     const char* name;
-    std::function<void(QtWindow&)> act;
+    std::function<void(Window&)> act;
     double seconds = 0;
   };
   int rows = 0;
   std::vector<Measure> measures = {
-      {"toggle one row", [](QtWindow& w) { doubleClickRow(w, 2); }},
-      {"toggle it back", [](QtWindow& w) { doubleClickRow(w, 2); }},
-      {"Marcar Todas", [](QtWindow& w) { QTest::mouseClick(w.control(7), Qt::LeftButton); }},
-      {"Ordenar Alfabetico",
-       [](QtWindow& w) { QTest::mouseClick(w.control(6), Qt::LeftButton); }},
-      {"Desmarcar Todas",
-       [](QtWindow& w) { QTest::mouseClick(w.control(8), Qt::LeftButton); }},
-      {"toggle the last row", [&rows](QtWindow& w) { doubleClickRow(w, rows); }},
+      {"toggle one row", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
+      {"toggle it back", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
+      {"Marcar Todas", [](Window& w) { driver().click(w, 7); }},
+      {"Ordenar Alfabetico", [](Window& w) { driver().click(w, 6); }},
+      {"Desmarcar Todas", [](Window& w) { driver().click(w, 8); }},
+      {"toggle the last row", [&rows](Window& w) { driver().doubleClickRow(w, 1, rows); }},
   };
 
   const Clock::time_point start = Clock::now();
   double complete = 0;
   std::size_t next = 0;
   Clock::time_point actionStart;
-  velto::ui::setIdleHook([&](velto::ui::Window& window) {
-    auto& w = dynamic_cast<QtWindow&>(window);
+  velto::ui::setIdleHook([&](Window& w) {
     // Whatever is still to be painted, before the clock stops.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    driver().paintPending(w);
     if (complete == 0) {
       complete = secondsSince(start);
-      rows = w.model(1)->rowCount();
+      rows = driver().rowCount(w, 1);
     } else if (next > 0 && measures[next - 1].seconds == 0) {
       measures[next - 1].seconds = secondsSince(actionStart);
-    }
-    if (shot) {
-      if (next == 0) {
-        next = 1;
-        doubleClickRow(w, 2);
-        return;
-      }
-      w.widget()->grab().save(QString::fromStdString(shotPath));
-      QTest::mouseClick(w.control(3), Qt::LeftButton);
-      return;
     }
     if (next < measures.size()) {
       actionStart = Clock::now();
       measures[next++].act(w);
     } else {
-      QTest::mouseClick(w.control(3), Qt::LeftButton);  // Salir
+      driver().click(w, 3);  // Salir
     }
   });
   velto::procesar();
   velto::ui::setIdleHook(nullptr);
 
-  if (!shot) {
-  std::printf("export: %s\n", input.c_str());
+  std::printf("export: %s\n", input.string().c_str());
   std::printf("rows: %d\n", rows);
   std::printf("list complete: %.3f s after procesar was called\n", complete);
   for (const Measure& m : measures) std::printf("%-20s %.4f s\n", m.name, m.seconds);
-  }
 
   velto::DctKill();
   velto::INIMgr.Kill();
   fs::current_path(fs::temp_directory_path());
-  fs::remove_all(work);
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
   return 0;
 }

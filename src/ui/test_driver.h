@@ -45,6 +45,9 @@ class Driver {
   // The frame's own close request, as a window manager or the task bar sends it.
   virtual void askToClose(Window& w) = 0;
 
+  // Lets the window paint what it has pending, taking no input.
+  virtual void paintPending(Window& w) = 0;
+
   // --- what the window shows ---
   virtual std::string title(Window& w) = 0;
   virtual bool shown(Window& w) = 0;

@@ -88,6 +88,9 @@ class QtDriver : public Driver {
     }
   }
   void askToClose(Window& w) override { qtWindow(w).widget()->close(); }
+  void paintPending(Window&) override {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 
   std::string title(Window& w) override { return toAnsi(qtWindow(w).widget()->windowTitle()); }
   bool shown(Window& w) override { return qtWindow(w).widget()->isVisible(); }

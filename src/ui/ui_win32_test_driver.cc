@@ -124,6 +124,10 @@ class Win32Driver : public Driver {
     winWindow(w).processPending();
   }
 
+  void paintPending(Window& w) override {
+    RedrawWindow(winWindow(w).handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+
   std::string title(Window& w) override { return windowText(winWindow(w).handle()); }
   bool shown(Window& w) override { return IsWindowVisible(winWindow(w).handle()) != FALSE; }
   bool ownedBy(Window& w, Window& owner) override {
