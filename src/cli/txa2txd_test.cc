@@ -333,7 +333,7 @@ TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
   r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("My Exports"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("none.txa could not be opened.  Error: File Not Found (2)"),
+  EXPECT_NE(r.err.find("none.txa: cannot be opened: File Not Found (2)"),
             std::string::npos)
       << r.err;
 }
