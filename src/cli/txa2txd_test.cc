@@ -233,7 +233,7 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     // One line, as command-line programs say it: no advice to press OK, no Halt line.
-    EXPECT_EQ(r.err, "txa2txd: missing.txa: cannot be opened: File Not Found (2)\n");
+    EXPECT_EQ(r.err, console("txa2txd: missing.txa: cannot be opened: File Not Found (2)\n"));
     EXPECT_FALSE(fs::exists(dir / "missing.txa"));
     EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
   }
@@ -351,9 +351,7 @@ TEST_F(Txa2txd, APathLongerThanTheClassicLimit) {
   const Result r = run({"--all", "-o", output, "w.txa"});
 #ifdef _WIN32
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console("File Access Error: File " + output +
-                           " could not be opened.  Error: Invalid Filename (45).  Press OK to end "
-                           "this application\nHalt: File Access Error\n"));
+  EXPECT_EQ(r.err, console("txa2txd: " + output + ": cannot be opened: Invalid Filename (45)\n"));
 #else
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_EQ(r.status, 0) << r.err;

@@ -96,10 +96,16 @@ class Win32Driver : public Driver {
 
   void key(Window& w, Key key) override {
     Win32Window& win = winWindow(w);
-    // A disabled window never has the keyboard.
+    // A disabled window never has the keyboard; an enabled one is made the active one first,
+    // as a user does by clicking it (other programs' windows may have taken it meanwhile).
     if (!IsWindowEnabled(win.handle())) return;
+    SetActiveWindow(win.handle());
     HWND target = GetFocus();
-    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) target = win.handle();
+    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
+      target = win.control(win.focusedField());
+      if (target) SetFocus(target);
+    }
+    if (!target) target = win.handle();
     WPARAM vk = VK_TAB;
     switch (key) {
       case Key::kTab: vk = VK_TAB; break;

@@ -98,7 +98,13 @@ class Win32WindowTest : public ::testing::Test {
     return events;
   }
 
+  // A key as the keyboard gives it: to the active window's focused control. Under a load of
+  // other Wine programs the window may have lost its activation meanwhile; a user's key would
+  // go to whichever window is active, so it is made active first.
   void key(HWND target, WPARAM key, bool system = false) {
+    SetActiveWindow(window->handle());
+    if (!target) target = GetFocus();
+    if (!target) target = window->control(window->focusedField());
     PostMessageA(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, system ? (1 << 29) : 0);
     PostMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, key, (1u << 31) | (1u << 30));
   }
@@ -170,7 +176,7 @@ TEST_F(Win32WindowTest, TabGoesThroughTheControlsInCreationOrder) {
   openAndShow(*window);
   std::vector<int> order;
   for (int i = 0; i < 3; ++i) {
-    eventsAfter([&] { key(GetFocus(), VK_TAB); });
+    eventsAfter([&] { key(nullptr, VK_TAB); });
     order.push_back(window->focusedField());
   }
   EXPECT_EQ(order, (std::vector<int>{kFirst, kDefault, kList})) << "prompt and string skipped";
