@@ -240,7 +240,7 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
   fs::create_directory(dir / "folder.txa");
   const Result r = run({"--all", "folder.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "txa2txd: folder.txa: cannot be opened: Is A Folder (82)\n");
+  EXPECT_EQ(r.err, console("txa2txd: folder.txa: cannot be opened: Is A Folder (82)\n"));
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
