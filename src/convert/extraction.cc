@@ -402,8 +402,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     return next();
   };
 
-  // How every data line ends once its item has it: a line beginning "!!" closes the item,
-  // one not beginning with "!" names it. `line` is the line as the item has it.
+  // The item buffer and the scan's state for an item that has no line yet.
   auto startItem = [&] {
     state.PRIMERO = 1;
     queue.MIQ_EXTRADATA.clear();
@@ -413,7 +412,11 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     structure = false;
     throughLastAttributes.reset();
   };
-  // Every line ends here, one at a time or many at a time: kept inline in both readings.
+  // How every data line ends once its item has it: a line beginning "!!" closes the item
+  // (unless a structure is open in it), one not beginning with "!" names it (unless the item
+  // is a structure, named by its own line) and may open or close a structure. `line` is the
+  // line as the item has it. Both readings, one line and many at a time, end lines here, so
+  // it is kept inline.
   auto endLine = [&](std::string_view line) __attribute__((always_inline)) {
     // The record's first two characters; a short line is padded with spaces.
     const char first = line.empty() ? ' ' : line[0];

@@ -396,7 +396,7 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
 TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  for (const char* name : {"a.txa", "b.txt"}) {
+  for (const char* name : {"a.txa", "b.txt", "C.TXA"}) {
     QFile file(dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -422,7 +422,9 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
 
   const std::string chosen = answer([&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select A File");
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa)"});
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa *.TXA)"});
+    EXPECT_FALSE(dialog->filter() & QDir::CaseSensitive) << "X.Txa is an export too";
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->selectFile(dir.filePath("a.txa"));
@@ -430,6 +432,14 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   });
   EXPECT_EQ(QDir(QFile::decodeName(QByteArray::fromStdString(chosen))).canonicalPath(),
             QDir(dir.filePath("a.txa")).canonicalPath());
+
+  // An upper-case export is listed and can be chosen.
+  const std::string upper = answer([&](QFileDialog* dialog) {
+    dialog->selectFile(dir.filePath("C.TXA"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_EQ(QDir(QFile::decodeName(QByteArray::fromStdString(upper))).canonicalPath(),
+            QDir(dir.filePath("C.TXA")).canonicalPath());
 
   EXPECT_EQ(answer([](QFileDialog* dialog) { dialog->reject(); }), "");
 }
