@@ -114,8 +114,9 @@ enum class Nesting { kNone, kOpens, kCloses };
 // with "(...)" and attributes or without) lists its members and ends with END or ".". A label
 // stands in column 1, so the type is the second word of a line that begins with one and the
 // first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...) opens
-// nothing. This runs for every declaration line: most types are told apart by their first
-// letter.
+// nothing, and neither does a bracketed line, which is a block of a declaration
+// ("[SCREENCONTROLS]"), never one itself. This runs for every declaration line: most types
+// are told apart by their first letter.
 Nesting nestingOf(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
