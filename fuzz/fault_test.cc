@@ -276,7 +276,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
 #endif
   const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
-  EXPECT_EQ(dev.err.rfind("txa2txd: " + full + ": cannot be written: ", 0), 0u) << dev.err;
+  EXPECT_EQ(dev.err, writeError(full, "Disk Full (112)"));
 
 #ifdef _WIN32
   // The small drive of the test session.

@@ -254,8 +254,7 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   writeFile(dir / "w.txa", crlf(kWorked));
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("txa2txd: " + full + ": cannot be written: ", 0), 0u) << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
@@ -333,8 +332,7 @@ TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
   r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("My Exports"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("none.txa: cannot be opened: File Not Found (2)"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("none.txa: cannot be opened: File Not Found (2)"), std::string::npos)
       << r.err;
 }
 
