@@ -1,29 +1,36 @@
-# velto_test(NAME SOURCES... [LIBS libs...])
+# velto_test(NAME SOURCES... [LIBS libs...] [ENV VAR=value...] [LOCK resource])
+# LOCK names what no two of its cases may use at once (a file every case writes).
 # One GoogleTest program; its cases are registered with ctest one by one, discovered when the
 # tests run (not at build time), so that a cross or sanitizer build still configures.
 function(velto_test name)
   if(NOT VELTO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_testing GTest::gtest GTest::gtest_main)
+  set(properties ENVIRONMENT "${ARG_ENV}")
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# velto_sources(OUT DIR): the library sources of a folder: every *.cc that is not a test, not
-# a libFuzzer target, and not written for the other operating system. The Qt implementation
+# velto_sources(OUT DIR): the library sources of a folder: every *.cc that is not a test or a
+# helper of tests (*_testing_*), not a libFuzzer target, and not written for the other
+# operating system. The Qt implementation
 # (ui_qt*) is left out here and built on its own.
 function(velto_sources out)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   set(result "")
   foreach(f IN LISTS all)
     get_filename_component(n ${f} NAME)
-    if(n MATCHES "_test\\.cc$" OR n MATCHES "_fuzz\\.cc$" OR n MATCHES "^ui_qt")
+    if(n MATCHES "_test\\.cc$" OR n MATCHES "_fuzz\\.cc$" OR n MATCHES "_testing_" OR
+       n MATCHES "^ui_qt")
       continue()
     endif()
     if(WIN32 AND n MATCHES "_posix\\.cc$")

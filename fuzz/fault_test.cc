@@ -6,11 +6,12 @@
 //
 // txa2txd runs as the real program where it can; what a test cannot bring about for real here
 // (root passes permission bits) goes through the os::File layer with a fake.
-#include <fcntl.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "platform/ini_class.h"
 #include "ui/message_box.h"
 #include "os/os_file.h"
+#include "os/process_testing.h"
 #include "os/scratch_folder_testing.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
@@ -51,11 +53,20 @@ void spit(const fs::path& p, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << p;
 }
 
+#ifdef _WIN32
+
+using TempDir = velto::testing::ScratchFolder;
+struct FaultFolder : TempDir {
+  FaultFolder() : TempDir("velto-fault") {}
+};
+
+#else
+
 // A folder of its own for each test, removed afterwards (immutable flags taken off first).
-class TempDir : public velto::testing::ScratchFolder {
+class FaultFolder : public velto::testing::ScratchFolder {
  public:
-  TempDir() : ScratchFolder("velto-fault") {}
-  ~TempDir() { std::system(("chattr -R -i '" + path().string() + "' 2>/dev/null").c_str()); }
+  FaultFolder() : ScratchFolder("velto-fault") {}
+  ~FaultFolder() { std::system(("chattr -R -i '" + path().string() + "' 2>/dev/null").c_str()); }
 };
 
 // Makes `p` unchangeable even for root, when the file system allows it.
@@ -63,40 +74,43 @@ bool makeImmutable(const fs::path& p) {
   return std::system(("chattr +i '" + p.string() + "' 2>/dev/null").c_str()) == 0;
 }
 
+#endif
+
 struct Outcome {
   int exitCode = -1;
   std::string err;
 };
 
+// What the program printed, with the console's line ends taken back to LF (CR LF on Windows).
+std::string lfOnly(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
 // Runs txa2txd in `cwd` with `args`; its stderr is what the user would have read. It goes to
 // a file away from `cwd`, which may be full or locked.
 Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
-  std::string errName = (fs::temp_directory_path() / "velto-fault-stderr-XXXXXX").string();
-  const int errFd = mkstemp(errName.data());
-  if (errFd >= 0) close(errFd);
-  const fs::path errFile = errName;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(120);
-    const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(121);
-    dup2(fd, 2);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<char*> argv;
-    std::string program = TXA2TXD_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(122);
-  }
+  static int runs = 0;
+#ifdef _WIN32
+  const int pid = ::_getpid();
+#else
+  const int pid = ::getpid();
+#endif
+  const fs::path errFile = fs::temp_directory_path() / ("velto-fault-stderr-" + std::to_string(pid) +
+                                                        "-" + std::to_string(++runs));
   Outcome r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.err = readFile(errFile);
+  r.exitCode = velto::testing::runProgram(TXA2TXD_PATH, args, cwd, {}, errFile.string());
+  const std::string err = readFile(errFile);
+  r.err = lfOnly(err);
+#ifdef _WIN32
+  std::string crlf;
+  for (char c : r.err) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(err, crlf) << "console lines end in CR LF";
+#endif
   fs::remove(errFile);
   return r;
 }
@@ -120,12 +134,12 @@ class Txa2txdFaults : public ::testing::Test {
   fs::path at(std::string_view name) const { return dir_.path() / name; }
   // What a good run writes, made in a folder of its own.
   std::string goodExport() {
-    TempDir other;
+    FaultFolder other;
     spit(other.path() / "in.txa", kExport);
     EXPECT_EQ(txa2txd(other.path(), {"--all", "in.txa"}).exitCode, 0);
     return readFile(other.path() / "OUTPUT.TXD");
   }
-  TempDir dir_;
+  FaultFolder dir_;
 };
 
 // Inputs that cannot be read: the fatal open message, exit 1, and no OUTPUT.TXD left behind.
@@ -150,6 +164,8 @@ TEST_F(Txa2txdFaults, InputThatCannotBeOpened) {
   }
 }
 
+#ifndef _WIN32
+// (Windows has no permission bits; its read-only attribute is ReadOnlyOutput's.)
 TEST_F(Txa2txdFaults, UnreadableInput) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
   fs::permissions(at("in.txa"), fs::perms::none);
@@ -158,6 +174,8 @@ TEST_F(Txa2txdFaults, UnreadableInput) {
   EXPECT_EQ(r.err, openError("in.txa", "Access Denied (5)"));
   EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
 }
+
+#endif  // _WIN32
 
 // Outputs that cannot be opened or created: the fatal open message, exit 1.
 TEST_F(Txa2txdFaults, OutputThatCannotBeCreated) {
@@ -177,6 +195,7 @@ TEST_F(Txa2txdFaults, OutputThatCannotBeCreated) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(Txa2txdFaults, FolderWhereOutputCannotBeCreated) {
   const fs::path locked = at("locked");
   fs::create_directory(locked);
@@ -195,10 +214,20 @@ TEST_F(Txa2txdFaults, FolderWhereOutputCannotBeCreated) {
   if (geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 
+#endif  // _WIN32
+
 // A read-only OUTPUT.TXD: the notice, the file opened read-only, then the write error; the old
 // contents stay.
 TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   spit(at("OUTPUT.TXD"), "an export the user keeps\r\n");
+#ifdef _WIN32
+  fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_read);  // the read-only attribute
+  if (std::ofstream(at("OUTPUT.TXD"), std::ios::app)) {
+    fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser); see "
+                    "LineFileFaults";
+  }
+#else
   if (geteuid() == 0) {
     if (!makeImmutable(at("OUTPUT.TXD"))) {
       GTEST_SKIP() << "running as root and chattr +i is not available; see LineFileFaults";
@@ -206,10 +235,12 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   } else {
     fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_read);
   }
+#endif
   const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "an export the user keeps\r\n");
+  fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 // Another velto holds OUTPUT.TXD for writing: the notice, then the fatal open message, since
@@ -239,11 +270,27 @@ TEST_F(Txa2txdFaults, FullDisk) {
   }
   spit(at("big.txa"), big);
 
-  const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", "/dev/full", "big.txa"});
+#ifdef _WIN32
+  // Wine hands Linux's full device to a program as a file that is always full.
+  const std::string full = "Z:\\dev\\full";
+#else
+  const std::string full = "/dev/full";
+#endif
+  const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
-  EXPECT_EQ(dev.err.rfind("File Write Error: File /dev/full could not be written.  Error: ", 0), 0u)
-      << dev.err;
+  EXPECT_EQ(dev.err, writeError(full, "Disk Full (112)"));
 
+#ifdef _WIN32
+  // The small drive of the test session.
+  const std::string drive = velto::testing::smallDrive();
+  if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
+  const fs::path small = drive + "\\" + dir_.path().filename().string();
+  fs::create_directory(small);
+  const Outcome r = txa2txd(small, {"--all", (dir_.path() / "big.txa").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  fs::remove_all(small);
+#else
   const fs::path small = at("small");
   fs::create_directory(small);
   if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
@@ -254,6 +301,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
   umount(small.c_str());
+#endif
 }
 
 // --- the same faults below the program, through the os::File layer ---------------------------
@@ -351,7 +399,7 @@ TEST(LineFileFaults, DiskFullingUpMidway) {
 // Two opens of OUTPUT.TXD in one process: the second writer is refused, and so is a reader
 // that would deny writing to the one already writing.
 TEST(LineFileFaults, SecondOpenInOneProcess) {
-  TempDir dir;
+  FaultFolder dir;
   const std::string name = (dir.path() / "OUTPUT.TXD").string();
   ASSERT_EQ(os::createFile(name), 0);
   std::unique_ptr<os::File> first, second;
@@ -394,7 +442,7 @@ TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
   EXPECT_LE(lines.size(), 5u);
 
   // The same on a real file, truncated by someone else after the first line was read.
-  TempDir dir;
+  FaultFolder dir;
   const fs::path p = dir.path() / "in.txa";
   spit(p, kExport + std::string(5000, 'x') + "\r\nlast\r\n");
   std::unique_ptr<os::File> f;
@@ -403,7 +451,7 @@ TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
   real.attach(std::move(f), os::Access::kReadOnly, os::Share::kDenyNone);
   real.SET(1);
   ASSERT_EQ(real.NEXT(), 0);
-  ASSERT_EQ(truncate(p.c_str(), 12), 0);
+  fs::resize_file(p, 12);
   int reads = 0;
   while (!real.EOF_() && reads < 100) {
     real.NEXT();
@@ -414,6 +462,10 @@ TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
 }
 
 // --- the settings file ------------------------------------------------------------------------
+
+#ifndef _WIN32
+// Through our own requests, in a configuration folder of the test's own; the Windows requests
+// are ini_class_test's and profile_file_test's.
 
 class SettingsFaults : public ::testing::Test {
  protected:
@@ -428,7 +480,7 @@ class SettingsFaults : public ::testing::Test {
     }
   }
   void useFolder(const fs::path& p) { setenv("XDG_CONFIG_HOME", p.c_str(), 1); }
-  TempDir dir_;
+  FaultFolder dir_;
 
  private:
   std::string saved_;
@@ -515,6 +567,8 @@ TEST_F(SettingsFaults, FileOfManyMegabytes) {
   expected.replace(expected.find("XPos=7"), 6, "XPos=70");
   EXPECT_EQ(readFile(dir_.path() / "velto.INI"), expected);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velto

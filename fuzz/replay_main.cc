@@ -19,12 +19,12 @@ namespace {
 bool runFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s\n", path.string().c_str());
     return false;
   }
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-  std::fprintf(stderr, "%s (%zu bytes)\n", path.c_str(), bytes.size());
+  std::fprintf(stderr, "%s (%zu bytes)\n", path.string().c_str(), bytes.size());
   // Copied into a buffer of exactly its size so that AddressSanitizer sees every overrun.
   std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
   LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());

@@ -1,7 +1,9 @@
 // Arbitrary bytes as velto.INI, then every settings operation on it. Whatever the file held:
 // nothing crashes or hangs, what is written reads back, and entries nobody wrote to are left
 // as they read before.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "fuzz_check.h"
 #include "profile_names.h"
 #include "platform/ini_class.h"
+#include "os/profile_file.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -28,10 +31,12 @@ using namespace velto::fuzz;
 std::string gFolder;  // ours alone, removed at exit
 std::string gFile;    // the settings file's full path
 
+#ifndef _WIN32
 void removeFolder() {
   std::error_code ec;
   std::filesystem::remove_all(gFolder, ec);
 }
+#endif
 
 class FakeWindow : public velto::WindowGeometry {
  public:
@@ -66,6 +71,13 @@ std::string decimal(std::int32_t v) { return std::to_string(v); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef _WIN32
+  // The program's own file in the Windows folder, through the system's requests (ctest keeps
+  // the program's other users of that file from running at the same time).
+  gFile = velto::os::profilePath("velto.INI");
+  std::remove(gFile.c_str());
+  std::atexit([] { std::remove(gFile.c_str()); });
+#else
   // A folder of our own, in memory when the system has one: every write is renamed into place.
   std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string folder = base + "/velto-settings-fuzz-XXXXXX";
@@ -74,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gFolder = folder;
   gFile = folder + "/velto.INI";
   std::atexit(removeFolder);
+#endif
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // Runs the built txa2txd on files in a fresh folder and looks at what it leaves.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
+#include "os/process_testing.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto {
@@ -22,10 +22,15 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::writeFile;
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+// What the program prints, as the console shows it: on Windows every line ends in CR LF.
+std::string console(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+#else
+  return text;
+#endif
 }
 
 std::string crlf(const std::vector<std::string>& lines) {
@@ -45,15 +50,11 @@ struct Result {
 
 class Txa2txd : public ::testing::Test {
  protected:
-  Result run(const std::vector<std::string>& args) {
-    // Appended piece by piece: g++ 12 at -O2 warns falsely (-Wrestrict) about " " + string.
-    std::string command = "cd ";
-    command.append(quote(dir.string())).append(" && ").append(quote(TXA2TXD_PATH));
-    for (const std::string& a : args) command.append(" ").append(quote(a));
-    command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
-    const int raw = std::system(command.c_str());
+  Result run(const std::vector<std::string>& args) { return runIn(dir, args); }
+  Result runIn(const fs::path& folder, const std::vector<std::string>& args) {
     Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = testing::runProgram(TXA2TXD_PATH, args, folder, (dir / ".out").string(),
+                                   (dir / ".err").string());
     r.out = readFile(dir / ".out");
     r.err = readFile(dir / ".err");
     fs::remove(dir / ".out");
@@ -90,7 +91,7 @@ TEST_F(Txa2txd, ListsNamesAsTheyAreInTheFile) {
                   "GLO:X     ", "!!> IDENT(3)", "! solo comentario", "!!> IDENT(4)", "[PROMPTS]"}));
   const Result r = run({"--list", "a.txa"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "GLO:Compa\xf1ia STRING(\nGLO:NombreDelCliente\nGLO:X\n????\n");
+  EXPECT_EQ(r.out, console("GLO:Compa\xf1ia STRING(\nGLO:NombreDelCliente\nGLO:X\n????\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "listing writes no export";
 }
@@ -100,12 +101,12 @@ TEST_F(Txa2txd, ListsTheSampleInFileOrderOrSorted) {
   EXPECT_EQ(r.status, 0);
   // The group GLO:Empresa holds its three members: one declaration.
   EXPECT_EQ(r.out,
-            "GLO:Contador\nGLO:NroCliente\nGLO:AnioFiscal\nGLO:Usuario\nGLO:FechaTrabajo\n"
-            "GLO:Empresa\nGLO:ImporteTotal\nGLO:Compania\n");
+            console("GLO:Contador\nGLO:NroCliente\nGLO:AnioFiscal\nGLO:Usuario\nGLO:FechaTrabajo\n"
+                    "GLO:Empresa\nGLO:ImporteTotal\nGLO:Compania\n"));
   const Result sorted = run({"--sort", "--list", SAMPLE_TXA});
   EXPECT_EQ(sorted.out,
-            "GLO:AnioFiscal\nGLO:Compania\nGLO:Contador\nGLO:Empresa\n"
-            "GLO:FechaTrabajo\nGLO:ImporteTotal\nGLO:NroCliente\nGLO:Usuario\n");
+            console("GLO:AnioFiscal\nGLO:Compania\nGLO:Contador\nGLO:Empresa\n"
+                    "GLO:FechaTrabajo\nGLO:ImporteTotal\nGLO:NroCliente\nGLO:Usuario\n"));
 }
 
 TEST_F(Txa2txd, ExportsAllToOutputTxdHereReplacingAnOlderOne) {
@@ -148,7 +149,7 @@ TEST_F(Txa2txd, ListsTheRecentExportsGlobalsOnly) {
   EXPECT_EQ(r.err, "");
   // The QUEUE and the GROUP each with their members; the procedure's local LOC:TotalDia,
   // after the program's [EMBED], is not among them.
-  EXPECT_EQ(r.out, "GLO:Deposito\nThreadQueue\nGLO:Sucursal\nGLO:AnioFiscal\nGLO:Compania\n");
+  EXPECT_EQ(r.out, console("GLO:Deposito\nThreadQueue\nGLO:Sucursal\nGLO:AnioFiscal\nGLO:Compania\n"));
 }
 
 // What the dictionary reads back must be the global declarations and nothing else: no line of
@@ -243,13 +244,18 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+#ifdef _WIN32
+  // Wine hands Linux's full device to a program as a file that is always full.
+  const std::string full = "Z:\\dev\\full";
+#else
+  const std::string full = "/dev/full";
+  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
+#endif
   writeFile(dir / "w.txa", crlf(kWorked));
-  const Result r = run({"--all", "-o", "/dev/full", "w.txa"});
+  const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("File Write Error: File /dev/full could not be written.  Error: "),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err, console("File Write Error: File " + full +
+                           " could not be written.  Error: Disk Full (112).\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
@@ -298,6 +304,61 @@ TEST_F(Txa2txd, AnyOtherUseIsTheUsageAndExitTwo) {
     EXPECT_EQ(r.err.rfind("usage: txa2txd", 0), 0u) << shown << r.err;
   }
   EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
+
+// Paths as users give them: absolute (on Windows with the drive letter and backslashes), with
+// spaces, relative to the folder the program runs in.
+TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
+  const fs::path spaced = folder.makeFolder("My Exports") / "app one.txa";
+  writeFile(spaced, crlf(kWorked));
+  const fs::path out = folder.makeFolder("the output") / "my dictionary.txd";
+  std::string absoluteIn = spaced.string(), absoluteOut = out.string();
+#ifdef _WIN32
+  ASSERT_EQ(absoluteIn[1], ':') << absoluteIn;
+  ASSERT_NE(absoluteIn.find('\\'), std::string::npos) << absoluteIn;
+  const std::string relative = "My Exports\\app one.txa";
+#else
+  const std::string relative = "My Exports/app one.txa";
+#endif
+  Result r = run({"--all", "-o", absoluteOut, absoluteIn});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(out), kWorkedExport);
+  fs::remove(out);
+  r = run({"--all", "-o", "the output/my dictionary.txd", relative});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(out), kWorkedExport);
+  r = run({"--list", relative});
+  EXPECT_EQ(r.out, console("GLO:Contador\nGLO:NombreDelCliente\n"));
+  // A missing one is named in the message as given.
+  r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("My Exports"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("none.txa could not be opened.  Error: File Not Found (2)"),
+            std::string::npos)
+      << r.err;
+}
+
+// A path longer than 260 characters (the classic limit of Windows' file names). Linux takes it;
+// the Windows requests of a 32-bit program without long-path support refuse it, which the
+// program reports as it does any name it cannot open.
+TEST_F(Txa2txd, APathLongerThanTheClassicLimit) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  std::string name = (dir / "deep").string();
+  while (name.size() <= 300) name += std::string(1, fs::path::preferred_separator) + "folder of a long path";
+  const std::string output = name + std::string(1, fs::path::preferred_separator) + "OUTPUT.TXD";
+  std::error_code ec;
+  fs::create_directories(name, ec);
+  const Result r = run({"--all", "-o", output, "w.txa"});
+#ifdef _WIN32
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, console("File Access Error: File " + output +
+                           " could not be opened.  Error: Invalid Filename (45).  Press OK to end "
+                           "this application\nHalt: File Access Error\n"));
+#else
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(output), kWorkedExport);
+#endif
 }
 
 TEST_F(Txa2txd, DoubleDashEndsTheOptions) {

@@ -1,9 +1,11 @@
 #include "os/os_file.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "os/process_testing.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto::os {
@@ -42,7 +45,7 @@ TEST(OsFileErrorText, Texts) {
 
 TEST_F(OsFileTest, OpenErrorCodes) {
   writeFile(path("plain.txt"), "x");
-  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(path("folder")));
   struct Case {
     std::string name;
     int code;
@@ -92,7 +95,7 @@ TEST_F(OsFileTest, CreateFile) {
   EXPECT_EQ(createFile(path("there.txt")), kNoError);
   EXPECT_EQ(readFile(path("there.txt")), "keep");
 
-  ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(path("folder")));
   EXPECT_EQ(createFile(path("folder")), kIsDirectory);
   EXPECT_EQ(createFile(path("no-such-folder/new.txt")), kPathNotFound);
   EXPECT_EQ(createFile(""), kInvalidFilename);
@@ -195,12 +198,29 @@ TEST_F(OsFileTest, ReadOnlyOpenCannotWrite) {
   EXPECT_EQ(readFile(path("f.txt")), "data");
 }
 
-TEST_F(OsFileTest, FullDeviceIsDiskFull) {
+TEST_F(OsFileTest, FullDiskIsDiskFull) {
+#ifdef _WIN32
+  // The small drive the test session maps to X: when it may mount one.
+  const std::string name = velto::testing::smallDrive() + "\\full.txt";
+  if (velto::testing::smallDrive().empty()) GTEST_SKIP() << "no small drive mapped here";
+  ASSERT_EQ(createFile(name), kNoError);
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile(name, Access::kReadWrite, Share::kDenyNone, &file), kNoError);
+  const std::string block(64 << 10, 'x');
+  int result = kNoError;
+  for (int i = 0; i < 64 && result == kNoError; ++i) result = file->append(block.data(), block.size());
+  EXPECT_EQ(result, kDiskFull);
+  file.reset();
+  fs::remove(name);
+#else
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile("/dev/full", Access::kReadWrite, Share::kDenyNone, &file), kNoError);
   EXPECT_EQ(file->append("x\r\n", 3), kDiskFull);
+#endif
 }
+
+#ifndef _WIN32
 
 // Runs as an unprivileged user for its lifetime when the tests run as root, so that file
 // permissions are checked at all.
@@ -239,6 +259,30 @@ TEST_F(OsFileTest, FileWithoutWritePermission) {
   WithoutPrivileges user;
   EXPECT_EQ(createFile(path("new.txt")), kAccessDenied);
 }
+
+#else  // _WIN32
+
+// The file's read-only attribute refuses write access to every open, whatever it shares.
+TEST_F(OsFileTest, ReadOnlyFile) {
+  writeFile(path("ro.txt"), "A\r\n");
+  fs::permissions(path("ro.txt"), fs::perms::owner_read);  // sets the attribute
+  if (std::ofstream(path("ro.txt"), std::ios::app)) {
+    fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
+  }
+  for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
+    std::unique_ptr<File> file;
+    EXPECT_EQ(openFile(path("ro.txt"), Access::kReadWrite, share, &file), kAccessDenied);
+    ASSERT_EQ(openFile(path("ro.txt"), Access::kReadOnly, share, &file), kNoError);
+    char buf[8];
+    std::size_t got = 0;
+    EXPECT_EQ(file->readAt(0, buf, sizeof buf, &got), kNoError);
+    EXPECT_EQ(std::string(buf, got), "A\r\n");
+  }
+  fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
+}
+
+#endif  // _WIN32
 
 // --- sharing --------------------------------------------------------------------------------
 
@@ -315,14 +359,7 @@ TEST_F(OsFileTest, OpenClosedAndReopenedManyTimes) {
 // What a second velto meets when the first holds the output: write access is refused, and so
 // is the read-only fall-back, which still denies others writing.
 int secondProgramOpens(const std::string& name, Mode mode) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::unique_ptr<File> file;
-    ::_exit(openFile(name, mode.access, mode.share, &file));
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return velto::testing::openInAnotherProcess(name, mode.access, mode.share);
 }
 
 TEST_F(OsFileTest, SecondProgramCannotOpenTheHeldOutput) {

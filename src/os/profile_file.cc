@@ -31,10 +31,26 @@ bool sameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The name of a section header, given the line without its surrounding blanks.
+// Blanks before a name or a value given to a write are dropped, as the Windows requests do.
+std::string_view dropLeadingBlanks(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && isBlank(s[b])) ++b;
+  return s.substr(b);
+}
+
+// What the requests take for an empty line: nothing but these.
+bool isEmptyLine(std::string_view line) {
+  for (char c : line) {
+    if (!isBlank(c) && c != '\r' && c != '\v' && c != '\f' && c != '\x1a') return false;
+  }
+  return true;
+}
+
+// The name of a section header, given the line without its surrounding blanks: up to the last
+// "]" of the line, so that a name may hold one.
 std::optional<std::string_view> headerName(std::string_view line) {
   if (line.empty() || line[0] != '[') return std::nullopt;
-  const std::size_t close = line.find(']');
+  const std::size_t close = line.rfind(']');
   if (close == npos) return std::nullopt;
   return trim(line.substr(1, close - 1));
 }
@@ -42,7 +58,7 @@ std::optional<std::string_view> headerName(std::string_view line) {
 // Where one entry is, or would go. Offsets are into the text.
 struct Spot {
   bool sectionFound = false;
-  std::size_t insertAt = 0;  // just past the section's last entry (or its header)
+  std::size_t insertAt = 0;  // just past the section's last line that is not empty
   bool keyFound = false;
   std::size_t keyBegin = 0;  // the entry's line, terminator included
   std::size_t keyNext = 0;
@@ -51,6 +67,8 @@ struct Spot {
 };
 
 Spot locate(std::string_view text, std::string_view section, std::string_view key) {
+  section = trim(section);
+  key = trim(key);
   Spot spot;
   bool inside = false;
   std::size_t pos = 0;
@@ -70,9 +88,10 @@ Spot locate(std::string_view text, std::string_view section, std::string_view ke
         spot.sectionFound = true;
         spot.insertAt = next;
       }
-    } else if (inside) {
+    } else if (inside && !isEmptyLine(line)) {
+      // A new entry goes after the section's last line that is not empty, comments included.
+      spot.insertAt = next;
       if (const std::size_t eq = line.find('='); eq != npos) {
-        spot.insertAt = next;
         const std::string_view name = trim(line.substr(0, eq));
         if (sameName(name, key)) {
           spot.keyFound = true;
@@ -127,10 +146,11 @@ std::optional<std::string> editProfile(std::string_view text, std::string_view s
   }
 
   // An existing key keeps its spelling; only its value changes.
-  const std::string_view name = spot.keyFound ? spot.keyName : key;
+  const std::string_view name = spot.keyFound ? spot.keyName : dropLeadingBlanks(key);
+  const std::string_view newValue = dropLeadingBlanks(*value);
   std::string entry;
-  entry.reserve(name.size() + value->size() + 3);
-  entry.append(name).append("=").append(*value).append("\r\n");
+  entry.reserve(name.size() + newValue.size() + 3);
+  entry.append(name).append("=").append(newValue).append("\r\n");
 
   out.reserve(text.size() + entry.size() + section.size() + 6);
   if (spot.keyFound) {
@@ -143,7 +163,7 @@ std::optional<std::string> editProfile(std::string_view text, std::string_view s
   } else {
     out.append(text);
     out.append(missingLineEnd(text));
-    out.append("[").append(section).append("]\r\n").append(entry);
+    out.append("[").append(dropLeadingBlanks(section)).append("]\r\n").append(entry);
   }
   if (out == text) return std::nullopt;
   return out;

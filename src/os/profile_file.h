@@ -36,10 +36,12 @@ void deleteProfileKey(const std::string& section, const std::string& key,
 
 // --- the file format, on text in memory -----------------------------------------------------
 //
-// Lines end in LF or CR LF; lines we write end in CR LF. A line "[name]" opens a section, a line
-// "key=value" inside one is an entry; spaces and tabs around names and values do not count.
-// Only the first section of a name is looked at, and the first entry of a key in it. Every line
-// that is neither, and every line not being changed, is kept byte for byte.
+// Lines end in LF or CR LF; lines we write end in CR LF. A line "[name]" opens a section (the
+// name runs to the line's last "]"), a line "key=value" inside one is an entry; spaces and tabs
+// around names and values do not count, and a write drops those before the names and the value
+// it is given. Only the first section of a name is looked at, and the first entry of a key in
+// it. A new entry goes after the last line of its section that is not empty. Every line that is
+// neither, and every line not being changed, is kept byte for byte.
 
 // The value as a read sees it, or nothing when the section or the key is missing.
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,

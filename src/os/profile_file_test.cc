@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "os/profile_file_testing.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -33,9 +38,7 @@ TEST_P(FindProfileValue, SeesWhatARequestSees) {
   EXPECT_EQ(findProfileValue(c.text, c.section, c.key), c.value) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FindProfileValue,
-    ::testing::Values(
+const ReadCase kReadCases[] = {
         ReadCase{"plain", "[Main]\r\nXPos=12\r\n", "Main", "XPos", "12"},
         ReadCase{"LF lines", "[Main]\nXPos=12\nYPos=3\n", "Main", "YPos", "3"},
         ReadCase{"last line unterminated", "[Main]\r\nXPos=12", "Main", "XPos", "12"},
@@ -63,7 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"text after the header", "[A] ; mine\r\nk=1\r\n", "A", "k", "1"},
         ReadCase{"comments and blank lines", "; top\r\n\r\n[A]\r\n; k=2\r\n\r\nk=1\r\n", "A", "k",
                  "1"},
-        ReadCase{"empty text", "", "A", "k", std::nullopt}));
+        ReadCase{"a name holding a bracket", "[A] ; x]\r\nk=1\r\n", "A", "k", std::nullopt},
+        ReadCase{"blanks around the names asked for", "[A]\r\nk=1\r\n", " A\t", "\tk ", "1"},
+        ReadCase{"only ASCII letters fold", "[\xc9T\xc9]\r\ncl\xe9=\xe0\r\n", "\xc9t\xc9", "CL\xe9",
+                 "\xe0"},
+        ReadCase{"other letters do not", "[\xc9T\xc9]\r\ncl\xe9=\xe0\r\n", "\xe9t\xe9", "CL\xc9",
+                 std::nullopt},
+        ReadCase{"empty text", "", "A", "k", std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindProfileValue, ::testing::ValuesIn(kReadCases));
 
 TEST(FindProfileValueTest, ValueIsCutToWhatTheBufferHolds) {
   const std::string longValue(2000, 'v');
@@ -92,9 +103,7 @@ TEST_P(EditProfile, ChangesOnlyTheEntry) {
   EXPECT_EQ(editProfile(c.before, c.section, c.key, value), c.after) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditProfile,
-    ::testing::Values(
+const EditCase kEditCases[] = {
         EditCase{"new file", "", "Main", "XPos", "5", "[Main]\r\nXPos=5\r\n"},
         EditCase{"new section at the end", "[A]\r\nx=1\r\n", "B", "y", "2",
                  "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
@@ -106,8 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "2", "[A]\r\nx=1\r\ny=2\r\n"},
         EditCase{"new key at the end of its section", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "A", "z", "3",
                  "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"},
-        EditCase{"new key before the blank lines", "[A]\r\nx=1\r\n\r\n; b\r\n[B]\r\n", "A", "y",
-                 "2", "[A]\r\nx=1\r\ny=2\r\n\r\n; b\r\n[B]\r\n"},
+        EditCase{"new key after the section's comments, before its blank lines",
+                 "[A]\r\nx=1\r\n\r\n; b\r\n\r\n[B]\r\n", "A", "y", "2",
+                 "[A]\r\nx=1\r\n\r\n; b\r\ny=2\r\n\r\n[B]\r\n"},
+        EditCase{"new key after a line that is no entry", "[A]\r\n[B\r\nk=1\r\nnote\r\n", "A", "z",
+                 "3", "[A]\r\n[B\r\nk=1\r\nnote\r\nz=3\r\n"},
+        EditCase{"blanks before the names and the value are dropped", "", "  Main", "\tXPos",
+                 "  12", "[Main]\r\nXPos=12\r\n"},
+        EditCase{"blanks around the names asked for", "[A]\r\nx=1\r\n", " a ", " X\t", "2",
+                 "[A]\r\nx=2\r\n"},
         EditCase{"new key in an empty section", "[A]\r\n[B]\r\n", "A", "x", "1",
                  "[A]\r\nx=1\r\n[B]\r\n"},
         EditCase{"new key after an unterminated line", "[A]\nx=1", "A", "y", "2",
@@ -134,13 +150,103 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"delete what is not there", "[A]\r\ny=2\r\n", "A", "x", std::nullopt,
                  std::nullopt},
         EditCase{"delete from a missing section", "[B]\r\nx=2\r\n", "A", "x", std::nullopt,
-                 std::nullopt}));
+                 std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditProfile, ::testing::ValuesIn(kEditCases));
 
 // --- the file on disk ---------------------------------------------------------------------
 
-#ifndef _WIN32
-
 class ProfileFileTest : public velto::testing::ProfileFolderTest {};
+
+// The tables above once more, on a file through the requests of this system: on Windows the
+// system's own, whose answers must be the same as those of our text functions, and whose files
+// the same but for the whole-file rewrite Wine does (see asWineRewritesIt).
+class RequestsOnDisk : public ProfileFileTest,
+                       public ::testing::WithParamInterface<std::variant<ReadCase, EditCase>> {};
+
+TEST_P(RequestsOnDisk, AnswerAndLeaveWhatTheTextFunctionsDo) {
+  if (const auto* c = std::get_if<ReadCase>(&GetParam())) {
+    put(iniPath(), c->text);
+    EXPECT_EQ(readProfileString(c->section, c->key, "<none>", iniName()),
+              c->value.value_or("<none>"))
+        << c->what;
+    EXPECT_EQ(slurp(iniPath()), c->text) << "a read changes nothing";
+    return;
+  }
+  const EditCase& c = std::get<EditCase>(GetParam());
+  if (!c.before.empty()) put(iniPath(), c.before);
+  if (c.value) {
+    writeProfileString(c.section, c.key, *c.value, iniName());
+  } else {
+    deleteProfileKey(c.section, c.key, iniName());
+  }
+  // A write that changes nothing leaves the file alone, also on Wine.
+  EXPECT_EQ(slurp(iniPath()), c.after ? written(*c.after) : c.before) << c.what;
+}
+
+std::vector<std::variant<ReadCase, EditCase>> allCases() {
+  std::vector<std::variant<ReadCase, EditCase>> cases(std::begin(kReadCases), std::end(kReadCases));
+  cases.insert(cases.end(), std::begin(kEditCases), std::end(kEditCases));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestsOnDisk, ::testing::ValuesIn(allCases()));
+
+TEST_F(ProfileFileTest, TheSameFileThroughEveryRequest) {
+  writeProfileString("Main", "Maximize", "No", iniName());
+  writeProfileString("Main", "XPos", "10", iniName());
+  writeProfileString("procesar", "XPos", "3", iniName());
+  writeProfileString("Main", "XPos", "11", iniName());
+  deleteProfileKey("Main", "Maximize", iniName());
+  EXPECT_EQ(slurp(iniPath()), "[Main]\r\nXPos=11\r\n[procesar]\r\nXPos=3\r\n");
+  EXPECT_EQ(readProfileString("main", "xpos", "", iniName()), "11");
+}
+
+TEST_F(ProfileFileTest, MissingFileReadsAsTheDefault) {
+  EXPECT_EQ(readProfileString("Main", "XPos", "", iniName()), "");
+  EXPECT_EQ(readProfileString("Main", "XPos", "-7   ", iniName()), "-7");
+  EXPECT_EQ(readProfileString("Main", "XPos", std::string(1500, 'd'), iniName()),
+            std::string(kProfileValueBuffer - 1, 'd'));
+  EXPECT_FALSE(std::filesystem::exists(iniPath())) << "a read must not create anything";
+}
+
+TEST_F(ProfileFileTest, DeletingFromNoFileCreatesNone) {
+  deleteProfileKey("Main", "XPos", iniName());
+  EXPECT_FALSE(std::filesystem::exists(iniPath()));
+}
+
+TEST_F(ProfileFileTest, AFileNameWithAPathIsUsedAsIs) {
+  const std::string elsewhere = (folder_.makeFolder("other") / "my.ini").string();
+  writeProfileString("A", "k", "v", elsewhere);
+  EXPECT_EQ(slurp(elsewhere), "[A]\r\nk=v\r\n");
+  EXPECT_EQ(readProfileString("A", "k", "", elsewhere), "v");
+}
+
+TEST_F(ProfileFileTest, AnEnormousLineDoesNotHideTheRest) {
+  const std::string text = "[Other]\r\nk=" + std::string(8 << 20, 'x') + "\r\n[Main]\r\nXPos=4\r\n";
+  put(iniPath(), text);
+  EXPECT_EQ(readProfileString("Main", "XPos", "", iniName()), "4");
+  EXPECT_EQ(readProfileString("Other", "k", "", iniName()),
+            std::string(kProfileValueBuffer - 1, 'x'));
+  writeProfileString("Main", "YPos", "5", iniName());
+  EXPECT_EQ(slurp(iniPath()), written(text + "YPos=5\r\n"));
+}
+
+#ifdef _WIN32
+
+// A bare name is the Windows folder's file, as the system resolves it.
+TEST_F(ProfileFileTest, ABareNameLivesInTheWindowsFolder) {
+  char folder[MAX_PATH];
+  const UINT n = GetWindowsDirectoryA(folder, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  EXPECT_EQ(profilePath("velto.INI"), std::string(folder, n) + "\\velto.INI");
+  writeProfileString("Main", "XPos", "10", iniName());
+  EXPECT_EQ(slurp(std::string(folder, n) + "\\" + iniName()), "[Main]\r\nXPos=10\r\n");
+  EXPECT_EQ(profilePath("C:\\x\\my.ini"), "C:\\x\\my.ini");
+  EXPECT_EQ(profilePath("sub/my.ini"), "sub/my.ini");
+}
+
+#else  // !_WIN32
 
 TEST_F(ProfileFileTest, LivesInTheConfigurationFolder) {
   EXPECT_EQ(profilePath("velto.INI"), config_ + "/velto.INI");
@@ -148,17 +254,9 @@ TEST_F(ProfileFileTest, LivesInTheConfigurationFolder) {
   const char* home = std::getenv("HOME");
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(profilePath("velto.INI"), std::string(home) + "/.config/velto.INI");
-  unsetenv("XDG_CONFIG_HOME");
+  velto::testing::unsetVariable("XDG_CONFIG_HOME");
   EXPECT_EQ(profilePath("velto.INI"), std::string(home) + "/.config/velto.INI");
   EXPECT_EQ(profilePath("/some/where/x.ini"), "/some/where/x.ini");
-}
-
-TEST_F(ProfileFileTest, MissingFileReadsAsTheDefault) {
-  EXPECT_EQ(readProfileString("Main", "XPos", "", "velto.INI"), "");
-  EXPECT_EQ(readProfileString("Main", "XPos", "-7   ", "velto.INI"), "-7");
-  EXPECT_EQ(readProfileString("Main", "XPos", std::string(1500, 'd'), "velto.INI"),
-            std::string(kProfileValueBuffer - 1, 'd'));
-  EXPECT_FALSE(std::filesystem::exists(config_)) << "a read must not create anything";
 }
 
 TEST_F(ProfileFileTest, WritesCreateTheFolderAndTheFileAndNothingElse) {
@@ -172,11 +270,6 @@ TEST_F(ProfileFileTest, WritesCreateTheFolderAndTheFileAndNothingElse) {
   EXPECT_EQ(folderListing(), std::vector<std::string>{"velto.INI"}) << "no file left beside it";
 }
 
-TEST_F(ProfileFileTest, DeletingFromNoFileCreatesNone) {
-  deleteProfileKey("Main", "XPos", "velto.INI");
-  EXPECT_FALSE(std::filesystem::exists(iniPath()));
-}
-
 TEST_F(ProfileFileTest, ARewriteKeepsTheFilesPermissions) {
   put(iniPath(), "[Main]\r\nXPos=1\r\n");
   ASSERT_EQ(chmod(iniPath().c_str(), 0640), 0);
@@ -187,14 +280,6 @@ TEST_F(ProfileFileTest, ARewriteKeepsTheFilesPermissions) {
   EXPECT_EQ(slurp(iniPath()), "[Main]\r\nXPos=2\r\n");
 }
 
-TEST_F(ProfileFileTest, AFileNameWithAPathIsUsedAsIs) {
-  const std::string elsewhere = root_ + "/other/my.ini";
-  writeProfileString("A", "k", "v", elsewhere);
-  EXPECT_EQ(slurp(elsewhere), "[A]\r\nk=v\r\n");
-  EXPECT_EQ(readProfileString("A", "k", "", elsewhere), "v");
-}
-
-// A folder that cannot exist: its parent is a plain file (permissions would not stop root).
 TEST_F(ProfileFileTest, AnUnwritablePlaceLosesTheWriteQuietly) {
   put(root_ + "/plain", "not a folder");
   setConfigFolder(root_ + "/plain/config");
@@ -227,16 +312,6 @@ TEST_F(ProfileFileTest, BinaryGarbageIsKeptAndWrittenAfter) {
   const std::string after = slurp(iniPath());
   ASSERT_GE(after.size(), junk.size());
   EXPECT_EQ(after.compare(0, junk.size(), junk), 0) << "the bytes we do not understand stay";
-}
-
-TEST_F(ProfileFileTest, AnEnormousLineDoesNotHideTheRest) {
-  const std::string text = "[Other]\r\nk=" + std::string(8 << 20, 'x') + "\r\n[Main]\r\nXPos=4\r\n";
-  put(iniPath(), text);
-  EXPECT_EQ(readProfileString("Main", "XPos", "", "velto.INI"), "4");
-  EXPECT_EQ(readProfileString("Other", "k", "", "velto.INI"),
-            std::string(kProfileValueBuffer - 1, 'x'));
-  writeProfileString("Main", "YPos", "5", "velto.INI");
-  EXPECT_EQ(slurp(iniPath()), text + "YPos=5\r\n");
 }
 
 #endif  // _WIN32

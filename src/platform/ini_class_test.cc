@@ -38,8 +38,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"99999999999999999999999999", kMax},
                       NumberCase{"-99999999999999999999999999", NoValue}));
 
-#ifndef _WIN32
-
 // A window that remembers its geometry and what was asked of it, in order.
 class FakeWindow : public WindowGeometry {
  public:
@@ -97,7 +95,7 @@ class INIClassTest : public velto::testing::ProfileFolderTest {
   // One run of the program: start-up, the windows given, shutdown.
   void run(std::initializer_list<std::pair<const char*, FakeWindow*>> windows) {
     INIClass ini;
-    ini.Init("velto.INI", INIClass::kProfileFile, 0);
+    ini.Init(iniName(), INIClass::kProfileFile, 0);
     for (auto& [procedure, window] : windows) ini.Fetch(procedure, *window);
     for (auto& [procedure, window] : windows) ini.Update(procedure, *window);
     ini.Update();
@@ -112,13 +110,13 @@ TEST_F(INIClassTest, FirstRunWritesTheMainSectionThenTheBookkeeping) {
   run({{"Main", &main}});
   EXPECT_TRUE(main.calls.empty()) << "nothing stored, so nothing applied";
   EXPECT_EQ(file(),
-            "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=100\r\nYPos=50\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=100\r\nYPos=50\r\n"
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, TheWindowClosingFirstComesFirst) {
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   FakeWindow main = fixedWindow();
   FakeWindow procesar(20, 30, 200, 150, false);
   ini.Fetch("Main", main);
@@ -128,9 +126,9 @@ TEST_F(INIClassTest, TheWindowClosingFirstComesFirst) {
   ini.Update("Main", main);
   ini.Kill();
   EXPECT_EQ(file(),
-            "[procesar]\r\nMaximize=No\r\nMinimize=No\r\nXPos=20\r\nYPos=30\r\n"
+            written("[procesar]\r\nMaximize=No\r\nMinimize=No\r\nXPos=20\r\nYPos=30\r\n"
             "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=-5\r\nYPos=50\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, TheNextRunOpensWhereTheWindowWasAndRewritesTheSameFile) {
@@ -142,7 +140,7 @@ TEST_F(INIClassTest, TheNextRunOpensWhereTheWindowWasAndRewritesTheSameFile) {
 
   FakeWindow second = fixedWindow();
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ini.Fetch("Main", second);
   EXPECT_EQ(second.x_, 7);
   EXPECT_EQ(second.y_, 8);
@@ -166,7 +164,7 @@ TEST_P(MaximizeValue, DecidesWhetherTheSectionCounts) {
   const MaximizeCase& c = GetParam();
   put(iniPath(), std::string("[Main]\r\n") + c.line + "Minimize=Yes\r\nXPos=1\r\nYPos=2\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   WindowInfo info;
   ini.FetchWindowInfo("Main", info);
   EXPECT_EQ(info.Got, c.usable ? 1 : 0) << c.line;
@@ -206,14 +204,14 @@ TEST_F(INIClassTest, MaximizedSectionTakesThePositionFirstAndDropsItWhenClosedMa
   EXPECT_EQ(window.x_, 11);
   EXPECT_EQ(window.y_, 12);
   EXPECT_EQ(file(),
-            "[Main]\r\nMaximize=Yes\r\nMinimize=No\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMaximize=Yes\r\nMinimize=No\r\n"
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, AWindowAlreadyMaximizedIsRestoredOnlyWhenTheSectionSaysNo) {
   put(iniPath(), "[A]\r\nMaximize=No\r\n[B]\r\nMaximize=Yes\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   FakeWindow a = fixedWindow();
   a.maximized_ = true;
   ini.Fetch("A", a);
@@ -232,8 +230,8 @@ TEST_F(INIClassTest, MinimizedSectionOpensMinimizedAndClosingMinimizedDropsThePo
   EXPECT_TRUE(window.minimized_);
   EXPECT_EQ(window.calls.back(), "minimize");
   EXPECT_EQ(file(),
-            "[Main]\r\nMaximize=No\r\nMinimize=Yes\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMaximize=No\r\nMinimize=Yes\r\n"
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, MissingMaximizeIgnoresStoredPositions) {
@@ -242,8 +240,8 @@ TEST_F(INIClassTest, MissingMaximizeIgnoresStoredPositions) {
   run({{"Main", &window}});
   EXPECT_TRUE(window.calls.empty());
   EXPECT_EQ(file(),
-            "[Main]\r\nMinimize=No\r\nXPos=100\r\nYPos=50\r\nMaximize=No\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMinimize=No\r\nXPos=100\r\nYPos=50\r\nMaximize=No\r\n"
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, HandWrittenSizeOfAFixedWindowIsNeitherAppliedNorKept) {
@@ -255,15 +253,15 @@ TEST_F(INIClassTest, HandWrittenSizeOfAFixedWindowIsNeitherAppliedNorKept) {
   EXPECT_EQ(window.h_, 200);
   EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "setSize"), 0);
   EXPECT_EQ(file(),
-            "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=3\r\nYPos=4\r\n"
-            "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=3\r\nYPos=4\r\n"
+            "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, AResizableWindowGetsItsSizeAndStoresIt) {
   put(iniPath(), "[Main]\r\nMaximize=No\r\nMinimize=No\r\nWidth=900\r\n");
   FakeWindow window(1, 2, 300, 200, true);
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ini.Fetch("Main", window);
   EXPECT_EQ(window.w_, 900);
   EXPECT_EQ(window.h_, 200) << "a missing Height leaves the height alone";
@@ -272,15 +270,15 @@ TEST_F(INIClassTest, AResizableWindowGetsItsSizeAndStoresIt) {
   ini.Update("Main", window);
   ini.Kill();
   EXPECT_EQ(file(),
-            "[Main]\r\nMaximize=No\r\nMinimize=No\r\nWidth=900\r\nXPos=1\r\nYPos=2\r\n"
-            "Height=250\r\n[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+            written("[Main]\r\nMaximize=No\r\nMinimize=No\r\nWidth=900\r\nXPos=1\r\nYPos=2\r\n"
+            "Height=250\r\n[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 TEST_F(INIClassTest, APositionThatIsNoNumberIsAppliedAsZero) {
   put(iniPath(), "[Main]\r\nMaximize=No\r\nXPos=abc\r\nYPos= -12abc\r\n");
   FakeWindow window = fixedWindow();
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ini.Fetch("Main", window);
   EXPECT_EQ(window.x_, 0);
   EXPECT_EQ(window.y_, -12);
@@ -289,13 +287,13 @@ TEST_F(INIClassTest, APositionThatIsNoNumberIsAppliedAsZero) {
 TEST_F(INIClassTest, FieldsHoldingNoValueAreRemovedAndOthersWritten) {
   put(iniPath(), "[P]\r\nXPos=1\r\nYPos=2\r\nWidth=3\r\nHeight=4\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   WindowInfo info;
   info.XPos = 9;
   info.Height = -1;
   info.Maximized = 1;
   ini.UpdateWindowInfo("P", info);
-  EXPECT_EQ(file(), "[P]\r\nXPos=9\r\nHeight=-1\r\nMaximize=Yes\r\nMinimize=No\r\n");
+  EXPECT_EQ(file(), written("[P]\r\nXPos=9\r\nHeight=-1\r\nMaximize=Yes\r\nMinimize=No\r\n"));
 }
 
 // --- the bookkeeping section --------------------------------------------------------------
@@ -307,7 +305,7 @@ TEST_F(INIClassTest, InitRunsTheFetchHookBeforeReadingTheList) {
     void Fetch() override { listSizeAtHook = static_cast<int>(sectors().size()); }
     int listSizeAtHook = -1;
   } ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   EXPECT_EQ(ini.listSizeAtHook, 0);
   EXPECT_EQ(ini.sectors().size(), 1u);
 }
@@ -317,10 +315,10 @@ class SectorsValue : public INIClassTest, public ::testing::WithParamInterface<c
 TEST_P(SectorsValue, GivesAnEmptyListWrittenBackAsZero) {
   put(iniPath(), std::string("[__Dont_Touch_Me__]\r\n") + GetParam());
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   EXPECT_TRUE(ini.sectors().empty());
   ini.Kill();
-  EXPECT_EQ(file(), "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+  EXPECT_EQ(file(), written("[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorsValue,
@@ -332,7 +330,7 @@ TEST_F(INIClassTest, BookkeepingEntriesRoundTrip) {
       "[__Dont_Touch_Me__]\r\nSectors=2\r\nSectors_1=Fam,It,Ty\r\nSectors_2=,,\r\n";
   put(iniPath(), section);
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ASSERT_EQ(ini.sectors().size(), 2u);
   EXPECT_EQ(ini.sectors()[0].Family.clipped(), "Fam");
   EXPECT_EQ(ini.sectors()[0].Item.clipped(), "It");
@@ -341,24 +339,24 @@ TEST_F(INIClassTest, BookkeepingEntriesRoundTrip) {
   EXPECT_EQ(ini.sectors()[1].Type.clipped(), "");
   ini.Kill();
   EXPECT_TRUE(ini.sectors().empty());
-  EXPECT_EQ(file(), section);
+  EXPECT_EQ(file(), written(section));
 }
 
 TEST_F(INIClassTest, BookkeepingFieldsAreCutTo99) {
   const std::string longField(150, 'f');
   put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=" + longField + ",b\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ASSERT_EQ(ini.sectors().size(), 1u);
   ini.Kill();
-  EXPECT_EQ(file(), "[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=" + longField.substr(0, 99) +
-                        ",b,\r\n");
+  EXPECT_EQ(file(), written("[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=" + longField.substr(0, 99) +
+                        ",b,\r\n"));
 }
 
 TEST_F(INIClassTest, AGapInTheEntriesEndsTheList) {
   put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=3\r\nSectors_1=a,b,c\r\nSectors_3=x,y,z\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ASSERT_EQ(ini.sectors().size(), 1u);
   EXPECT_EQ(ini.sectors()[0].Family.clipped(), "a");
 }
@@ -367,10 +365,10 @@ TEST_F(INIClassTest, AGapInTheEntriesEndsTheList) {
 TEST_F(INIClassTest, AHugeCountEndsAtTheFirstMissingEntry) {
   put(iniPath(), "[__Dont_Touch_Me__]\r\nSectors=2147483647\r\nSectors_1=a,b,c\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ASSERT_EQ(ini.sectors().size(), 1u);
   ini.Kill();
-  EXPECT_EQ(file(), "[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=a,b,c\r\n");
+  EXPECT_EQ(file(), written("[__Dont_Touch_Me__]\r\nSectors=1\r\nSectors_1=a,b,c\r\n"));
 }
 
 // --- single values ------------------------------------------------------------------------
@@ -378,7 +376,7 @@ TEST_F(INIClassTest, AHugeCountEndsAtTheFirstMissingEntry) {
 TEST_F(INIClassTest, FetchOfAVariableKeepsItWhenTheKeyIsMissing) {
   put(iniPath(), "[S]\r\nn=5\r\nt=text\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   std::int32_t n = 1, missing = NoValue, other = -9;
   std::string t = "old", missingText = "keep  ";
   ini.Fetch("S", "n", n);
@@ -397,7 +395,7 @@ TEST_F(INIClassTest, TryFetchSeesAtMost1023Characters) {
   const std::string value(2000, 'z');
   put(iniPath(), "[S]\r\nk=" + value + "\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   EXPECT_EQ(ini.TryFetch("S", "k"), value.substr(0, 1023));
   EXPECT_EQ(ini.TryFetch("S", "none"), "");
   EXPECT_EQ(ini.TryFetch("none", "k"), "");
@@ -405,32 +403,32 @@ TEST_F(INIClassTest, TryFetchSeesAtMost1023Characters) {
 
 TEST_F(INIClassTest, TrailingSpacesLeaveNamesValuesAndTheFileName) {
   INIClass ini;
-  ini.Init("velto.INI      ");
+  ini.Init(iniName() + "      ");
   EXPECT_EQ(ini.filePath(), iniPath());
   ini.Update("Main   ", "XPos  ", "12   ");
   ini.Update("Main", "  Lead", "  v");
   EXPECT_EQ(ini.TryFetch("Main  ", "XPos "), "12");
-  EXPECT_EQ(file(), "[Main]\r\nXPos=12\r\n  Lead=  v\r\n");
+  EXPECT_EQ(file(), written("[Main]\r\nXPos=12\r\nLead=v\r\n"));
   ini.Remove("Main ", "XPos ");
-  EXPECT_EQ(file(), "[Main]\r\n  Lead=  v\r\n");
+  EXPECT_EQ(file(), written("[Main]\r\nLead=v\r\n"));
 }
 
 TEST_F(INIClassTest, UpdateReplacesAndRemoveDeletes) {
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ini.Update("S", "a", "1");
   ini.Update("S", "b", std::int32_t{-2});
   ini.Update("S", "a", "3");
   ini.Update("S", "c", "");
   ini.Remove("S", "b");
   ini.Remove("S", "none");
-  EXPECT_EQ(file(), "[S]\r\na=3\r\nc=\r\n");
+  EXPECT_EQ(file(), written("[S]\r\na=3\r\nc=\r\n"));
 }
 
 TEST_F(INIClassTest, FetchFieldSplitsAtCommas) {
   put(iniPath(), "[S]\r\nthree=a,b c,d\r\nempty=,,\r\none=x\r\n");
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   const struct {
     const char* key;
     std::int32_t n;
@@ -464,7 +462,7 @@ TEST_F(INIClassTest, HandEditedFileSurvivesARunButForTheKeysWeWrite) {
   put(iniPath(), before);
   FakeWindow window = fixedWindow();
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   ini.Fetch("Main", window);
   EXPECT_EQ(window.x_, 40);
   EXPECT_EQ(window.y_, 50);
@@ -472,7 +470,7 @@ TEST_F(INIClassTest, HandEditedFileSurvivesARunButForTheKeysWeWrite) {
   ini.Update("Main", window);
   ini.Kill();
   EXPECT_EQ(file(),
-            "; my settings\n"
+            written("; my settings\n"
             "\n"
             "[other program]\r\n"
             "XPos=999\r\n"
@@ -487,9 +485,12 @@ TEST_F(INIClassTest, HandEditedFileSurvivesARunButForTheKeysWeWrite) {
             "\n"
             "[__DONT_TOUCH_ME__]\n"
             "sectors=0\r\n"
-            "tail\n");
+            "tail\n"));
 }
 
+#ifndef _WIN32
+// Wine rewrites the whole file on a write, so only here are the bytes it does not understand
+// kept as they were.
 TEST_F(INIClassTest, BinaryGarbageReadsAsEmptyAndARunStillWorks) {
   const std::string junk = garbage(1 << 20, 3);
   put(iniPath(), junk);
@@ -500,10 +501,12 @@ TEST_F(INIClassTest, BinaryGarbageReadsAsEmptyAndARunStillWorks) {
   ASSERT_GT(after.size(), junk.size());
   EXPECT_EQ(after.compare(0, junk.size(), junk), 0);
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   EXPECT_EQ(ini.TryFetch("Main", "XPos"), "100");
   EXPECT_EQ(ini.TryFetch("__Dont_Touch_Me__", "Sectors"), "0");
 }
+
+#endif  // _WIN32
 
 TEST_F(INIClassTest, ASettingsFileOfSeveralMegabytesStillWorks) {
   std::string big;
@@ -516,16 +519,17 @@ TEST_F(INIClassTest, ASettingsFileOfSeveralMegabytesStillWorks) {
   run({{"Main", &window}});
   EXPECT_EQ(window.x_, 5);
   EXPECT_EQ(window.y_, 6);
-  EXPECT_EQ(file(), big + "[__Dont_Touch_Me__]\r\nSectors=0\r\n");
+  EXPECT_EQ(file(), written(big + "[__Dont_Touch_Me__]\r\nSectors=0\r\n"));
 }
 
+#ifndef _WIN32
 TEST_F(INIClassTest, AnUnwritableFolderLosesTheStateSilently) {
   put(root_ + "/plain", "a file where the folder should be");
   setConfigFolder(root_ + "/plain/config");
   FakeWindow window = fixedWindow();
   run({{"Main", &window}});
   INIClass ini;
-  ini.Init("velto.INI");
+  ini.Init(iniName());
   EXPECT_EQ(ini.TryFetch("Main", "XPos"), "");
   FakeWindow next = fixedWindow();
   ini.Fetch("Main", next);

@@ -110,6 +110,9 @@ TEST_F(SelectFileTest, OkAnswersThePathAndMovesTheWorkingDirectoryThere) {
 }
 
 TEST_F(SelectFileTest, LongPathComesBackWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' working folder holds no more than 259 characters";
+#endif
   fs::path relative;
   while (relative.string().size() < 300) relative /= std::string(60, 'd');
   const std::string path = makeFile(relative / "long name.txa");

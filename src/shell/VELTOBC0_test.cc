@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -189,11 +192,17 @@ std::string readOnlyOutputProblems(const fs::path& output, const std::vector<std
 TEST_F(DictionaryTest, AReadOnlyOutputOpensReadOnlyAfterTheNoticeAndKeepsItsContents) {
   const fs::path output = dir_ / "OUTPUT.TXD";
   writeFile(output, "previous\r\n");
+  // On Windows: the file's read-only attribute.
   fs::permissions(output, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (access(output.c_str(), W_OK) != 0) {
+  if (!std::ofstream(output, std::ios::app)) {
     EXPECT_EQ(readOnlyOutputProblems(output, boxes_.shown), "");
+    fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
     return;
   }
+#ifdef _WIN32
+  fs::permissions(output, fs::perms::owner_write, fs::perm_options::add);
+  GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
+#else
   // The superuser writes read-only files regardless: try it as an ordinary user instead.
   if (geteuid() != 0) GTEST_SKIP() << "this user may write read-only files";
   fs::permissions(dir_, fs::perms::all);
@@ -208,12 +217,18 @@ TEST_F(DictionaryTest, AReadOnlyOutputOpensReadOnlyAfterTheNoticeAndKeepsItsCont
         std::_Exit(problems.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "problems: \\.\n");
+#endif
 }
 
 TEST_F(DictionaryTest, TheInputNameMayComeFromAnotherSourceOfAnyLength) {
   // A path longer than the 200 characters NOMBREARCHIVO1 holds.
   fs::path deep = dir_;
+#ifdef _WIN32
+  // (Windows' file requests take no more than 259 characters.)
+  while (deep.string().size() < 210) deep /= "folder-of-a-long-path";
+#else
   while (deep.string().size() < 260) deep /= "folder-of-a-long-path";
+#endif
   fs::create_directories(deep);
   const fs::path input = deep / "app.txa";
   writeFile(input, "deep\r\n");
@@ -303,6 +318,11 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
     bool create;
     std::string message;
   };
+#ifdef _WIN32
+  const std::string sep = "\\\\";  // a backslash, in a death test's simple expression
+#else
+  const std::string sep = "/";
+#endif
   const std::string missingFolder = (dir_ / "no-such-folder" / "app.txa").string();
   const std::string missingFile = (dir_ / "absent.txa").string();
   const Case cases[] = {
@@ -310,11 +330,11 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
        "\\[File Access Error\\|File  could not be opened\\.  Error: Invalid Filename \\(45\\)\\."
        "  Press OK to end this application\\]\n\\[Halt\\|File Access Error\\]\n"},
       {"missing folder", missingFolder, true,
-       "\\[File Access Error\\|File [^|]*/no-such-folder/app\\.txa could not be opened\\.  "
+       "\\[File Access Error\\|File .*" + sep + "no-such-folder" + sep + "app\\.txa could not be opened\\.  "
        "Error: Path Not Found \\(3\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
       {"missing file that must not be created", missingFile, false,
-       "\\[File Access Error\\|File [^|]*/absent\\.txa could not be opened\\.  "
+       "\\[File Access Error\\|File .*" + sep + "absent\\.txa could not be opened\\.  "
        "Error: File Not Found \\(2\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
   };

@@ -84,6 +84,7 @@ class RecordingBoxes : public MessageBox {
 
 class StartupTest : public testing::ProfileFolderTest {
  protected:
+  StartupTest() : ProfileFolderTest("velto.INI") {}
   void SetUp() override {
     ProfileFolderTest::SetUp();
     desktop = FakeDesktop{};
@@ -196,6 +197,37 @@ TEST_F(StartupDeathTest, AFatalErrorLeavesAnOptionFoundOffAlone) {
               "\\[File Access Error\\|It broke\\.  Press OK to end this application\\]\n"
               "\\[Halt\\|File Access Error\\]\n$");
 }
+
+#ifdef _WIN32
+
+std::int32_t systemDragSetting() {
+  std::int32_t value = -1;
+  SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &value, 0);
+  return value;
+}
+
+// The system's own request: the option is off while Main runs and on again at the end, also
+// when a fatal error ends the program (seen by a hook that runs after velto's own).
+TEST_F(StartupDeathTest, TheSystemsOptionIsOffWhileVeltoRunsAndOnAgainAfter) {
+  setSystemParametersRequest(nullptr);
+  ASSERT_NE(SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, 1, &LADJFDSETTING,
+                                  SPIF_UPDATEINIFILE | SPIF_SENDCHANGE),
+            0);
+  ASSERT_EQ(systemDragSetting(), 1);
+  std::int32_t duringMain = -1;
+  mainBody = [&] { duringMain = systemDragSetting(); };
+  _main();
+  EXPECT_EQ(duringMain, 0);
+  EXPECT_EQ(systemDragSetting(), 1);
+
+  mainBody = [] {
+    GlobalErrors.OnHalt([] { std::fprintf(stderr, "after the halt: %d\n", systemDragSetting()); });
+    GlobalErrors.Fatal("File Access Error", "It broke.");
+  };
+  EXPECT_EXIT(_main(), ::testing::ExitedWithCode(1), "after the halt: 1\n");
+}
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velto

@@ -1,0 +1,119 @@
+// The test helpers of process_testing.h on Windows.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "os/process_testing.h"
+
+namespace velto::testing {
+namespace {
+
+// One argument as the C library's start-up code of the other program splits it again.
+std::string quoteArgument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes are literal unless a quote follows them.
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
+  }
+};
+
+HANDLE inheritable(const std::string& name, bool write) {
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  return CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const std::string& outFile,
+               const std::string& errFile) {
+  std::string commandLine = quoteArgument(program);
+  for (const std::string& a : args) commandLine += " " + quoteArgument(a);
+  Handle in{inheritable("NUL", false)};
+  Handle out{inheritable(outFile.empty() ? "NUL" : outFile, true)};
+  Handle err{inheritable(errFile.empty() ? "NUL" : errFile, true)};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in.h;
+  si.hStdOutput = out.h;
+  si.hStdError = err.h;
+  PROCESS_INFORMATION pi = {};
+  const std::string cwd = folder.string();
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      cwd.c_str(), &si, &pi)) {
+    return -1;
+  }
+  Handle process{pi.hProcess}, thread{pi.hThread};
+  DWORD code = 0;
+  if (WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(pi.hProcess, &code)) {
+    return -1;
+  }
+  return static_cast<int>(code);
+}
+
+namespace {
+
+// The test program itself, run again, does the open when it finds this variable: before
+// main, so that no test runs in it.
+constexpr char kOpenInChild[] = "VELTO_TEST_OPEN_IN_CHILD";
+
+bool openIfAskedByParent() {
+  const char* asked = std::getenv(kOpenInChild);
+  if (!asked || !*asked) return false;
+  const std::string request = asked;  // access share name
+  const auto access = request[0] == 'w' ? os::Access::kReadWrite : os::Access::kReadOnly;
+  const auto share = request[1] == 'd' ? os::Share::kDenyWrite : os::Share::kDenyNone;
+  std::unique_ptr<os::File> file;
+  std::exit(os::openFile(request.substr(3), access, share, &file));
+}
+const bool kOpenedForParent = openIfAskedByParent();
+
+}  // namespace
+
+int openInAnotherProcess(const std::string& name, os::Access access, os::Share share) {
+  char self[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return -1;
+  const std::string request = std::string(access == os::Access::kReadWrite ? "w" : "r") +
+                              (share == os::Share::kDenyWrite ? "d" : "n") + " " + name;
+  SetEnvironmentVariableA(kOpenInChild, request.c_str());
+  const int code = runProgram(self, {}, std::filesystem::current_path());
+  SetEnvironmentVariableA(kOpenInChild, nullptr);
+  return code;
+}
+
+std::string smallDrive() {
+  ULARGE_INTEGER total;
+  if (!GetDiskFreeSpaceExA("X:\\", nullptr, &total, nullptr)) return {};
+  return total.QuadPart > 0 && total.QuadPart <= (1u << 20) ? "X:" : "";
+}
+
+}  // namespace velto::testing
