@@ -240,7 +240,9 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "an export the user keeps\r\n");
+#ifdef _WIN32
   fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_write, fs::perm_options::add);
+#endif
 }
 
 // Another velto holds OUTPUT.TXD for writing: the notice, then the fatal open message, since

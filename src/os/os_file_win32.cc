@@ -66,18 +66,12 @@ class WinFile : public File {
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (offset < 0) return kReadFault;
+    if (!seek(offset, FILE_BEGIN)) return kReadFault;
     while (*got < n) {
-      const std::int64_t at = offset + static_cast<std::int64_t>(*got);
-      OVERLAPPED ov = {};
-      ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
-      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
       const std::size_t left = n - *got;
       const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
       DWORD read = 0;
-      if (!ReadFile(h_, buffer + *got, want, &read, &ov)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return kReadFault;
-      }
+      if (!ReadFile(h_, buffer + *got, want, &read, nullptr)) return kReadFault;
       if (read == 0) break;
       *got += read;
     }
@@ -85,14 +79,15 @@ class WinFile : public File {
   }
 
   int append(const char* data, std::size_t n) override {
-    // Both offsets all ones: at the end of the file, wherever that is now.
-    return write(0xFFFFFFFF, 0xFFFFFFFF, data, n, true);
+    // At the end of the file, wherever that is now.
+    if (!seek(0, FILE_END)) return writeCode(GetLastError());
+    return write(data, n);
   }
 
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
     if (offset < 0) return kWriteFault;
-    return write(static_cast<DWORD>(offset & 0xFFFFFFFF), static_cast<DWORD>(offset >> 32),
-                 data, n, false);
+    if (!seek(offset, FILE_BEGIN)) return writeCode(GetLastError());
+    return write(data, n);
   }
 
   int truncate(std::int64_t size) override {
@@ -111,10 +106,12 @@ class WinFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  // A new open of the same file, with a position of its own, for reading; it shares with
+  // every open there is, this one included.
   std::unique_ptr<File> reopen() override {
-    HANDLE h = nullptr;
-    const HANDLE self = GetCurrentProcess();
-    if (!DuplicateHandle(self, h_, self, &h, 0, FALSE, DUPLICATE_SAME_ACCESS)) return nullptr;
+    const HANDLE h = ReOpenFile(h_, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<WinFile>(h);
   }
 
@@ -133,19 +130,23 @@ class WinFile : public File {
   }
 
  private:
-  int write(DWORD low, DWORD high, const char* data, std::size_t n, bool atEnd) {
-    std::uint64_t at = (static_cast<std::uint64_t>(high) << 32) | low;
+  // Reads and writes go from the handle's own position, set first. (Positioned requests, with
+  // an OVERLAPPED, cost Wine a round trip to its server each: twenty times a plain write.) A
+  // File serves one thread at a time.
+  bool seek(std::int64_t offset, DWORD from) {
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    return SetFilePointerEx(h_, at, nullptr, from) != 0;
+  }
+
+  int write(const char* data, std::size_t n) {
     while (n > 0) {
-      OVERLAPPED ov = {};
-      ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
-      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
       const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD written = 0;
-      if (!WriteFile(h_, data, want, &written, &ov)) return writeCode(GetLastError());
+      if (!WriteFile(h_, data, want, &written, nullptr)) return writeCode(GetLastError());
       if (written == 0) return kWriteFault;
       data += written;
       n -= written;
-      if (!atEnd) at += written;
     }
     return kNoError;
   }

@@ -1,5 +1,11 @@
 // The profile-file requests on Windows: the system's own, which resolve a bare file name in the
 // Windows directory.
+//
+// A standard user may not write there. Windows then puts the user's velto.INI in their own
+// VirtualStore instead, and reads it back from there, but only for a 32-bit program whose
+// manifest asks for no execution level: velto's must never ask for one (scripts/
+// check-windows-exe looks), or its settings would be lost. Wine does not virtualise, so the
+// tests cannot show it.
 #include <windows.h>
 
 #include "os/profile_file.h"
