@@ -57,6 +57,8 @@ struct Scan {
 // -1 when it closes one, 0 otherwise. Its type is the word after the label (a line that does
 // not begin with a space begins with one), read up to a space, comma, parenthesis, "!" or ";".
 int nestingOf(const std::string& line) {
+  // A bracketed line is a block of a declaration ("[SCREENCONTROLS]"), never one itself.
+  if (!line.empty() && line[0] == '[') return 0;
   std::size_t p = 0;
   if (!line.empty() && line[0] != ' ') {
     p = line.find(' ');

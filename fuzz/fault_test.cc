@@ -115,18 +115,16 @@ Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
   return r;
 }
 
+// txa2txd's messages: one line each, as command-line programs write them.
 std::string openError(std::string_view file, std::string_view error) {
-  return "File Access Error: File " + std::string(file) + " could not be opened.  Error: " +
-         std::string(error) + ".  Press OK to end this application\nHalt: File Access Error\n";
+  return "txa2txd: " + std::string(file) + ": cannot be opened: " + std::string(error) + "\n";
 }
 
 std::string writeError(std::string_view file, std::string_view error) {
-  return "File Write Error: File " + std::string(file) + " could not be written.  Error: " +
-         std::string(error) + ".\n";
+  return "txa2txd: " + std::string(file) + ": cannot be written: " + std::string(error) + "\n";
 }
 
-const std::string kReadOnlyNotice =
-    "Access Denied: Could not get write access to OUTPUT.TXD so trying read-only.\n";
+const std::string kReadOnlyNotice = "txa2txd: OUTPUT.TXD: no write access, opened read-only\n";
 
 class Txa2txdFaults : public ::testing::Test {
  protected:
@@ -207,9 +205,7 @@ TEST_F(Txa2txdFaults, FolderWhereOutputCannotBeCreated) {
   }
   const Outcome r = txa2txd(locked, {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err,
-            "File Creation Error: Error: (Access Denied (5)) creating OUTPUT.TXD.  Press OK to end "
-            "this application\nHalt: File Creation Error\n");
+  EXPECT_EQ(r.err, "txa2txd: OUTPUT.TXD: cannot be created: Access Denied (5)\n");
   EXPECT_FALSE(fs::exists(locked / "OUTPUT.TXD"));
   if (geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
@@ -366,7 +362,8 @@ TEST(LineFileFaults, WriterOnAFileItCannotChange) {
     EXPECT_EQ(mem->contents(), "kept\r\n");
     Boxes boxes;
     GlobalErrors.ThrowFile(FileMessage::kWriteError, "OUTPUT.TXD", rc);
-    EXPECT_EQ(boxes.shown, writeError("OUTPUT.TXD", c.error));
+    EXPECT_EQ(boxes.shown, "File Write Error: File OUTPUT.TXD could not be written.  Error: " +
+                               std::string(c.error) + ".\n");
   }
 }
 

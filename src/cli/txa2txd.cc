@@ -4,8 +4,8 @@
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
 //
-// Messages about files come from the error manager, as in the desktop program; here its boxes
-// are lines on stderr.
+// Messages about files come from the error manager, as in the desktop program; here each is
+// one line on stderr, "txa2txd: FILE: what failed: error".
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,6 +57,7 @@ std::string_view labelOf(std::string_view name) {
 
 int run(const Options& o) {
   GlobalErrors.Init(GlobalErrorStatus);
+  GlobalErrors.SetCommandLine("txa2txd");
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
   // Reading a file never makes it: a wrong name is an error here, not an empty export.
@@ -73,10 +74,17 @@ int run(const Options& o) {
   MiQueue queue;
   ScanState state;
   ExtractGlobals(ArchivoTXA, queue, state);
+  if (state.readError != 0) {
+    // What was read is not all there is: neither a list nor an export of it would say so.
+    GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
+    Relate_ArchivoTXA->Close();
+    DctKill();
+    return 1;
+  }
   if (!state.dataFound) {
     std::fprintf(stderr,
                  "txa2txd: warning: %s holds no global data section ([PROGRAM], [COMMON], "
-                 "FROM ABC ABC, [DATA])\n",
+                 "FROM ABC ABC or FROM Clarion Clarion, [DATA])\n",
                  input.c_str());
   }
   if (o.sort) queue.sortItems();

@@ -1,6 +1,7 @@
 // Runs the built txa2txd on files in a fresh folder and looks at what it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -231,16 +232,15 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
     const Result r = run({mode, "missing.txa"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("File Access Error"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("missing.txa"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("File Not Found"), std::string::npos) << r.err;
+    // One line, as command-line programs say it: no advice to press OK, no Halt line.
+    EXPECT_EQ(r.err, console("txa2txd: missing.txa: cannot be opened: File Not Found (2)\n"));
     EXPECT_FALSE(fs::exists(dir / "missing.txa"));
     EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
   }
   fs::create_directory(dir / "folder.txa");
   const Result r = run({"--all", "folder.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("File Access Error"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, console("txa2txd: folder.txa: cannot be opened: Is A Folder (82)\n"));
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
@@ -254,8 +254,7 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   writeFile(dir / "w.txa", crlf(kWorked));
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console("File Write Error: File " + full +
-                           " could not be written.  Error: Disk Full (112).\n"));
+  EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
@@ -333,8 +332,7 @@ TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
   r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("My Exports"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("none.txa could not be opened.  Error: File Not Found (2)"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("none.txa: cannot be opened: File Not Found (2)"), std::string::npos)
       << r.err;
 }
 
@@ -351,9 +349,7 @@ TEST_F(Txa2txd, APathLongerThanTheClassicLimit) {
   const Result r = run({"--all", "-o", output, "w.txa"});
 #ifdef _WIN32
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console("File Access Error: File " + output +
-                           " could not be opened.  Error: Invalid Filename (45).  Press OK to end "
-                           "this application\nHalt: File Access Error\n"));
+  EXPECT_EQ(r.err, console("txa2txd: " + output + ": cannot be opened: Invalid Filename (45)\n"));
 #else
   ASSERT_FALSE(ec) << ec.message();
   EXPECT_EQ(r.status, 0) << r.err;

@@ -114,8 +114,9 @@ enum class Nesting { kNone, kOpens, kCloses };
 // with "(...)" and attributes or without) lists its members and ends with END or ".". A label
 // stands in column 1, so the type is the second word of a line that begins with one and the
 // first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...) opens
-// nothing. This runs for every declaration line: most types are told apart by their first
-// letter.
+// nothing, and neither does a bracketed line, which is a block of a declaration
+// ("[SCREENCONTROLS]"), never one itself. This runs for every declaration line: most types
+// are told apart by their first letter.
 Nesting nestingOf(std::string_view line) {
   const char* p = line.data();
   const char* const end = p + line.size();
@@ -402,8 +403,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     return next();
   };
 
-  // How every data line ends once its item has it: a line beginning "!!" closes the item,
-  // one not beginning with "!" names it. `line` is the line as the item has it.
+  // The item buffer and the scan's state for an item that has no line yet.
   auto startItem = [&] {
     state.PRIMERO = 1;
     queue.MIQ_EXTRADATA.clear();
@@ -413,7 +413,11 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     structure = false;
     throughLastAttributes.reset();
   };
-  // Every line ends here, one at a time or many at a time: kept inline in both readings.
+  // How every data line ends once its item has it: a line beginning "!!" closes the item
+  // (unless a structure is open in it), one not beginning with "!" names it (unless the item
+  // is a structure, named by its own line) and may open or close a structure. `line` is the
+  // line as the item has it. Both readings, one line and many at a time, end lines here, so
+  // it is kept inline.
   auto endLine = [&](std::string_view line) __attribute__((always_inline)) {
     // The record's first two characters; a short line is padded with spaces.
     const char first = line.empty() ? ' ' : line[0];

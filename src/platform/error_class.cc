@@ -18,16 +18,21 @@ struct FileMessageEntry {
   bool fatal;
   std::string_view title;
   std::string_view text;  // %File and %ErrorText are filled in when shown
+  std::string_view line;  // the same, as a command-line program says it
 };
 
 constexpr FileMessageEntry kFileMessages[] = {
     {FileMessage::kOpenError, true, "File Access Error",
-     "File %File could not be opened.  Error: %ErrorText."},
-    {FileMessage::kCreateError, true, "File Creation Error", "Error: (%ErrorText) creating %File."},
+     "File %File could not be opened.  Error: %ErrorText.", "%File: cannot be opened: %ErrorText"},
+    {FileMessage::kCreateError, true, "File Creation Error", "Error: (%ErrorText) creating %File.",
+     "%File: cannot be created: %ErrorText"},
     {FileMessage::kAccessDenied, false, "Access Denied",
-     "Could not get write access to %File so trying read-only."},
+     "Could not get write access to %File so trying read-only.",
+     "%File: no write access, opened read-only"},
     {FileMessage::kWriteError, false, "File Write Error",
-     "File %File could not be written.  Error: %ErrorText."},
+     "File %File could not be written.  Error: %ErrorText.", "%File: cannot be written: %ErrorText"},
+    {FileMessage::kReadError, false, "File Read Error",
+     "File %File could not be read.  Error: %ErrorText.", "%File: cannot be read: %ErrorText"},
 };
 
 constexpr std::string_view kEndAdvice = "  Press OK to end this application";
@@ -90,17 +95,37 @@ void ErrorClass::ThrowFile(FileMessage id, std::string_view fileName, int errorC
   }
   const FileMessageEntry& e = entryFor(id);
   const std::string errorText = os::errorText(errorCode) + " (" + std::to_string(errorCode) + ")";
+  if (!commandLine_.empty()) {
+    tell(fillIn(e.line, fileName, errorText));
+    if (e.fatal) halt();
+    return;
+  }
   const std::string text = fillIn(e.text, fileName, errorText);
   if (e.fatal) Fatal(e.title, text);
   Notice(e.title, text);
 }
 
+void ErrorClass::tell(std::string_view line) {
+  std::fprintf(stderr, "%s: %.*s\n", commandLine_.c_str(), static_cast<int>(line.size()),
+               line.data());
+  std::fflush(stderr);
+}
+
 void ErrorClass::Fatal(std::string_view title, std::string_view text) {
   lock_.lock();  // held until the end: nobody reports once the program is going down
+  if (!commandLine_.empty()) {
+    tell(std::string(title).append(": ").append(text));
+    halt();
+  }
   std::string shown(text);
   shown.append(kEndAdvice);
   messageBox().show(title, shown);
   messageBox().show("Halt", title);
+  halt();
+}
+
+void ErrorClass::halt() {
+  lock_.lock();
   // By index: a hook may register another, which then runs too.
   for (std::size_t i = 0; i < haltHooks_.size(); ++i) {
     if (auto hook = haltHooks_[i]) hook();
@@ -112,7 +137,16 @@ void ErrorClass::Fatal(std::string_view title, std::string_view text) {
 
 void ErrorClass::Notice(std::string_view title, std::string_view text) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (!commandLine_.empty()) {
+    tell(std::string(title).append(": ").append(text));
+    return;
+  }
   messageBox().show(title, text);
+}
+
+void ErrorClass::SetCommandLine(std::string_view program) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  commandLine_.assign(program);
 }
 
 void ErrorClass::OnHalt(std::function<void()> hook) {

@@ -15,7 +15,7 @@
 namespace velto {
 
 // The messages about files that the table holds.
-enum class FileMessage { kOpenError, kCreateError, kAccessDenied, kWriteError };
+enum class FileMessage { kOpenError, kCreateError, kAccessDenied, kWriteError, kReadError };
 
 // What the last report of a thread was about. Bound to the error manager by Init.
 class ErrorStatusClass {
@@ -49,11 +49,23 @@ class ErrorClass {
   // Run, in order of registration, after a fatal message's boxes and before the process ends.
   void OnHalt(std::function<void()> hook);
 
+  // For a command-line program: from now on every message is one line on stderr,
+  // "program: file: what failed: error" for a file, "program: title: text" otherwise, and a
+  // fatal one ends the process (exit code 1, halt hooks run) without the boxes' advice to
+  // press OK and without the Halt box.
+  void SetCommandLine(std::string_view program);
+
  private:
+  // The command line's one line on stderr.
+  void tell(std::string_view line);
+  // Runs the halt hooks and ends the process with exit code 1.
+  [[noreturn]] void halt();
+
   mutable std::recursive_mutex lock_;
   ErrorStatusClass* status_ = nullptr;
   std::vector<std::string> procedures_;
   std::vector<std::function<void()>> haltHooks_;
+  std::string commandLine_;  // the program's name once SetCommandLine was called
 };
 
 // The process's one error manager.

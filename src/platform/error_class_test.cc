@@ -78,6 +78,8 @@ TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
       // A name that looks like a placeholder is shown as it is.
       {FileMessage::kWriteError, "%ErrorText", 29,
        {"File Write Error", "File %ErrorText could not be written.  Error: Write Fault (29)."}},
+      {FileMessage::kReadError, "C:\\apps\\Stock.txa", 30,
+       {"File Read Error", "File C:\\apps\\Stock.txa could not be read.  Error: Read Fault (30)."}},
   };
   for (const Case& c : cases) {
     boxes_.shown.clear();
@@ -125,6 +127,48 @@ TEST_F(ErrorClassDeathTest, FatalFileMessagesShowBothBoxesRunTheHooksAndExitWith
     EXPECT_EXIT(errors_.ThrowFile(c.id, c.file, c.code), ::testing::ExitedWithCode(1),
                 c.expectedOutput);
   }
+}
+
+// A command-line program's messages: one line each on stderr, no box; a fatal one ends the
+// process with its hooks run but without the advice to press OK or the Halt box.
+TEST_F(ErrorClassDeathTest, OnTheCommandLineEachMessageIsOneLine) {
+  struct Case {
+    FileMessage id;
+    std::string file;
+    int code;
+    std::string line;  // a regular expression
+  };
+  const Case notices[] = {
+      {FileMessage::kWriteError, "out/OUTPUT.TXD", 112,
+       "^tool: out/OUTPUT\\.TXD: cannot be written: Disk Full \\(112\\)\n$"},
+      {FileMessage::kReadError, "in.txa", 30, "^tool: in\\.txa: cannot be read: Read Fault \\(30\\)\n$"},
+      {FileMessage::kAccessDenied, "OUTPUT.TXD", 5,
+       "^tool: OUTPUT\\.TXD: no write access, opened read-only\n$"},
+  };
+  for (const Case& c : notices) {
+    EXPECT_EXIT(
+        {
+          errors_.SetCommandLine("tool");
+          errors_.ThrowFile(c.id, c.file, c.code);
+          errors_.Notice("Title", "text");
+          std::exit(7);  // a notice returns
+        },
+        ::testing::ExitedWithCode(7), c.line.substr(0, c.line.size() - 1) + "tool: Title: text\n$");
+  }
+  errors_.OnHalt([] { std::fprintf(stderr, "hook\n"); });
+  EXPECT_EXIT(
+      {
+        errors_.SetCommandLine("tool");
+        errors_.ThrowFile(FileMessage::kOpenError, "missing.txa", 2);
+      },
+      ::testing::ExitedWithCode(1), "^tool: missing\\.txa: cannot be opened: File Not Found \\(2\\)\nhook\n$");
+  EXPECT_EXIT(
+      {
+        errors_.SetCommandLine("tool");
+        errors_.Fatal("Boom", "It broke.");
+      },
+      ::testing::ExitedWithCode(1), "^tool: Boom: It broke\\.\nhook\n$");
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(ErrorClassDeathTest, FatalEndsEvenWhenAHookReportsAgain) {

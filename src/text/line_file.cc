@@ -41,6 +41,7 @@ void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Sha
   writeBufLen_ = 0;
   writeError_ = 0;
   readError_ = 0;
+  refillError_ = 0;
   rewriting_ = false;
   written_ = 0;
   error_ = 0;
@@ -126,7 +127,8 @@ int LineFile::nextLine() {
   if (avail == 0 || *begin == kCtrlZ) {
     record_.assign({});
     positioned_ = false;
-    return fail(avail == 0 ? os::kReadFault : os::kRecordNotAvailable);
+    if (avail == 0) return failRead();
+    return fail(os::kRecordNotAvailable);
   }
 
   // fill() guarantees the whole window of this record is in the buffer, so the copy below
@@ -183,7 +185,7 @@ int LineFile::nextLine() {
     // The window ends early only when a read failed.
     record_.assign({});
     positioned_ = false;
-    return fail(os::kReadFault);
+    return failRead();
   }
   if (!complete && next < size_) {
     // What is left of the line is lost, up to and including its line end (or a Ctrl-Z).
@@ -191,7 +193,7 @@ int LineFile::nextLine() {
       const std::size_t n = fill(next);
       if (n == 0) {
         positioned_ = false;
-        return fail(os::kReadFault);
+        return failRead();
       }
       const char* s = readBuf_.data() + (next - readBufStart_);
       const char* e = s + n;
@@ -332,6 +334,7 @@ std::size_t LineFile::refill(std::int64_t offset) {
   }
   readBufStart_ = offset;
   readBufLen_ = 0;
+  refillError_ = 0;
   const std::size_t want =
       static_cast<std::size_t>(std::min<std::int64_t>(readBuf_.size(), size_ - offset));
   while (readBufLen_ < want) {
@@ -339,8 +342,9 @@ std::size_t LineFile::refill(std::int64_t offset) {
     const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
                                   want - readBufLen_, &got);
     if (err) {
-      noteReadError(err);
-      break;  // NEXT finds the bytes missing before the end and fails
+      // Only a line that needs the missing bytes fails, and tells then (failRead).
+      refillError_ = err;
+      break;
     }
     if (got == 0) {
       // The file is shorter than it was when opened: what is not there is not there any more.

@@ -126,9 +126,11 @@ class LineFile {
   int ADDPart(std::string_view a, std::string_view b, std::string_view c);
 
   int errorCode() const { return error_; }
-  // The first error with which the disk refused a read since the file was attached or last
-  // SET, 0 when none did. Such a read ends the data as the end of the file would (EOF_ is true,
-  // NEXT fails), so a reader that must tell a cut-off file from a complete one asks here.
+  // The first error with which the disk refused a read that a line or an end test needed,
+  // since the file was attached or last SET; 0 when none did. Such a read ends the data as the
+  // end of the file would (EOF_ is true, NEXT fails), so a reader that must tell a cut-off
+  // file from a complete one asks here. (Reading ahead into the buffer may fail earlier than
+  // that; the lines before the failure still read.)
   int readError() const { return readError_; }
   // Start and length (line end included) of the line the last successful NEXT consumed.
   std::int64_t lineStart() const { return lineStart_; }
@@ -144,6 +146,11 @@ class LineFile {
   int fail(int code) { return error_ = code; }
   void noteReadError(int code) {
     if (readError_ == 0) readError_ = code;
+  }
+  // A line that the read buffer cannot give because a read failed.
+  int failRead() {
+    noteReadError(refillError_ != 0 ? refillError_ : os::kReadFault);
+    return fail(os::kReadFault);
   }
   int flushWrites();
   // Hands n bytes to the file: while rewriting over the old contents, else at its end.
@@ -205,6 +212,7 @@ class LineFile {
   std::size_t writeBufLen_ = 0;
   int writeError_ = 0;  // a buffered write that failed, kept for close()
   int readError_ = 0;   // see readError()
+  int refillError_ = 0;  // why the last refill stopped short of what it asked for
   // After EMPTY until the next flush or close: the old bytes are being written over from
   // offset 0, and `written_` says how far the new contents reached.
   bool rewriting_ = false;

@@ -36,17 +36,27 @@ void QtMessageBox::show(std::string_view caption, std::string_view text) {
 }
 
 QString QtFileDialog::nameFilter(const FileOpenRequest& request) {
-  QString patterns = fromAnsi(request.filterPattern);
-  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-  if (patterns.trimmed().isEmpty()) patterns = QStringLiteral("*");
-  return fromAnsi(request.filterDescription) + QStringLiteral(" (") + patterns.trimmed() +
-         QStringLiteral(")");
+  QString given = fromAnsi(request.filterPattern);
+  given.replace(QLatin1Char(';'), QLatin1Char(' '));
+  // Windows matches patterns in any letter case, and exports often keep the IDE's upper case
+  // (X.TXA): each pattern comes in upper case too, for the desktop's own dialogs, which match
+  // exactly.
+  QStringList patterns;
+  for (const QString& p : given.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& variant : {p, p.toLower(), p.toUpper()}) {
+      if (!patterns.contains(variant)) patterns.append(variant);
+    }
+  }
+  if (patterns.isEmpty()) patterns.append(QStringLiteral("*"));
+  return fromAnsi(request.filterDescription) + QStringLiteral(" (") +
+         patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
 }
 
 std::string QtFileDialog::openFile(const FileOpenRequest& request) {
   QFileDialog dialog(dialogParent(), fromAnsi(request.title));
-  // The same dialog everywhere, and one that a test can drive.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The desktop's own dialog where it has one (through the platform theme or the portal), Qt's
+  // where it has none (offscreen, a bare X server); Qt's matches names in any letter case.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilter(nameFilter(request));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -396,7 +397,7 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
 TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  for (const char* name : {"a.txa", "b.txt"}) {
+  for (const char* name : {"a.txa", "b.txt", "C.TXA"}) {
     QFile file(dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -422,7 +423,9 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
 
   const std::string chosen = answer([&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select A File");
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa)"});
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa *.TXA)"});
+    EXPECT_FALSE(dialog->filter() & QDir::CaseSensitive) << "X.Txa is an export too";
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     dialog->selectFile(dir.filePath("a.txa"));
@@ -430,6 +433,33 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   });
   EXPECT_EQ(QDir(QFile::decodeName(QByteArray::fromStdString(chosen))).canonicalPath(),
             QDir(dir.filePath("a.txa")).canonicalPath());
+
+  // An upper-case export is listed: the dialog's view shows it once it has read the folder.
+  {
+    bool listed = false;
+    int looks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      if (model) {
+        const QModelIndex folder = model->index(dir.path());
+        for (int row = 0; row < model->rowCount(folder); ++row) {
+          if (model->index(row, 0, folder).data().toString() == "C.TXA") listed = true;
+        }
+      }
+      if (listed || ++looks > 300) {
+        timer.stop();
+        dialog->reject();
+      }
+    });
+    timer.start();
+    QtFileDialog files;
+    files.openFile(request);
+    EXPECT_TRUE(listed) << "C.TXA is not listed";
+  }
 
   EXPECT_EQ(answer([](QFileDialog* dialog) { dialog->reject(); }), "");
 }

@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, DesktopDialogChoiceMovesTheWorkingDirectory) {
   runMain();
 
   EXPECT_EQ(title.toStdString(), "Select A File");
-  EXPECT_EQ(filter.toStdString(), "All Files (*.txa)");
+  EXPECT_EQ(filter.toStdString(), "All Files (*.txa *.TXA)");
   EXPECT_EQ(folder.toStdString(), (root_ / "start").string());
   EXPECT_EQ(nameChosen(), file);
   EXPECT_EQ(fs::current_path(), root_ / "chosen");

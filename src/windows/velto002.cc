@@ -179,6 +179,12 @@ class ThisWindowClass : public WindowManager {
     if (CurrentEvent().kind == ui::EventKind::kOpenWindow) {
       auto redisplay = [this] { window_.display(); };
       ExtractGlobals(ArchivoTXA, s_.MiQueue, s_.scan, Redisplay(redisplay));
+      // A disk that failed part way is not the export's end: the list shows what was read,
+      // and the user is told that it is not all.
+      if (s_.scan.readError != 0) {
+        GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
+                               s_.scan.readError);
+      }
     }
     return level;
   }

@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "platform/error_class.h"
+#include "platform/file_manager.h"
 #include "ui/message_box.h"
 #include "ui/ui_qt_window.h"
 #include "ui/window.h"
 #include "shell/velto.h"
 #include "shell/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "os/os_file.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto {
@@ -506,6 +508,50 @@ TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
       ::testing::ExitedWithCode(1),
       "\\[box\\] File Access Error: [^\n]*Press OK to end this application\n"
       "\\[box\\] Halt: File Access Error\n$");
+}
+
+// The export's disk fails part way through: the window still opens, shows what was read and
+// says, over the open window, that the file could not be read; it closes as ever.
+TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
+  // The export's disk fails at its 100th byte, as a bad sector does: a read gives what lies
+  // before it, the next one fails (the header and the first declaration are before it).
+  // Every other file is the system's.
+  class FailingExport : public os::File {
+   public:
+    explicit FailingExport(std::unique_ptr<os::File> real) : real_(std::move(real)) {}
+    std::int64_t size() override { return real_->size(); }
+    int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+      *got = 0;
+      if (offset >= 100) return os::kReadFault;
+      return real_->readAt(offset, buffer, std::min<std::size_t>(n, 100 - offset), got);
+    }
+    int append(const char* d, std::size_t n) override { return real_->append(d, n); }
+    int writeAt(std::int64_t o, const char* d, std::size_t n) override { return real_->writeAt(o, d, n); }
+    int truncate(std::int64_t size) override { return real_->truncate(size); }
+    int flush() override { return real_->flush(); }
+
+   private:
+    std::unique_ptr<os::File> real_;
+  };
+  static constexpr auto open = [](const std::string& name, os::Access access, os::Share share,
+                                  std::unique_ptr<os::File>* out) {
+    const int err = os::openFile(name, access, share, out);
+    if (err == 0 && name.size() >= 7 && name.substr(name.size() - 7) == "app.txa") {
+      *out = std::make_unique<FailingExport>(std::move(*out));
+    }
+    return err;
+  };
+  const FileRequests before = setFileRequests({+open, nullptr});
+  run({[&](QtWindow& w) {
+    EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|"}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "File Read Error");
+    EXPECT_EQ(boxes.shown[0].text, "File " + (dir_ / "app.txa").string() +
+                                       " could not be read.  Error: Read Fault (30).");
+    EXPECT_TRUE(boxes.shown[0].windowOpen);
+    click(w, CANCELBUTTON);
+  }});
+  setFileRequests(before);
 }
 
 }  // namespace
