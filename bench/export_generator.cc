@@ -66,23 +66,49 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
        {"[APPLICATION]", "VERSION 34", "HLP 'Grande.hlp'", "DICTIONARY 'Grande.dct'",
         "PROCEDURE Main", "[COMMON]", "FROM ABC ABC", "[PROJECT]", "#noedit", "#system win32",
         "#model clwin", "#compile \"Grande_RD.clw\" -- GENERATED", "#link \"Grande.EXE\"",
-        "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"}) {
+        "[PROGRAM]", "[COMMON]", "FROM ABC ABC"}) {
     w.line(l);
   }
-  for (std::int64_t i = 0; i < shape.declarations; ++i) {
-    const Kind& k = kKinds[static_cast<std::size_t>(i) % kKinds.size()];
-    const std::string n = std::to_string(i + 1);
-    const std::string name = "GLO:Variable" + n;
+  if (shape.recent) w.line("MODIFIED '2024/06/09' ' 9:05:06'");
+  w.line("[DATA]");
+  // The attribute line's identity: a number, or a GUID made from the number.
+  auto identity = [&](const std::string& n) {
+    if (!shape.recent) return "IDENT(" + n + ")";
+    std::string hex = "00000000" + n;
+    hex = hex.substr(hex.size() - 8);
+    return "GUID('" + hex + "-3d0e-4b8e-9a41-6f2f0e5d9c10')";
+  };
+  // One declaration: its screen and report controls, its line and its attributes.
+  auto declaration = [&](const Kind& k, const std::string& n, const std::string& name,
+                         std::size_t labelWidth) {
     const std::string prompt = "'Variable n\xba " + n + ":'";
     w.line("[SCREENCONTROLS]");
     w.line("! PROMPT(", prompt, "),USE(?", name, ":Prompt)");
     w.line("! ", use(k.entry, name));
     w.line("[REPORTCONTROLS]");
     w.line("! STRING(", k.picture, "),USE(", name, "),RIGHT(1)");
-    w.line(padTo(name, 25), k.type);
-    w.line("!!> IDENT(", n, "),PROMPT(", prompt,
-           "),HEADER('Variable " + n + "'),PICTURE(" + std::string(k.picture) +
-               "),JUSTIFY(RIGHT,1),MSG('V" + n + "')");
+    w.line(padTo(name, labelWidth), k.type);
+    w.line("!!> ", identity(n), ",PROMPT(" + prompt + "),HEADER('Variable " + n + "'),PICTURE(" +
+                                    std::string(k.picture) + "),JUSTIFY(RIGHT,1),MSG('V" + n +
+                                    "')");
+  };
+  for (std::int64_t i = 0; i < shape.declarations; ++i) {
+    const Kind& k = kKinds[static_cast<std::size_t>(i) % kKinds.size()];
+    const std::string n = std::to_string(i + 1);
+    if (shape.recent && i % 10 == 9) {
+      const std::string queue = "GLO:Cola" + n;
+      w.line(padTo(queue, 25), "QUEUE,PRE(Q", n, ")");
+      w.line("!!> ", identity(n), ",PROMPT('Cola:'),HEADER('Cola')");
+      for (int m = 1; m <= 3; ++m) {
+        const std::string member = "Campo" + std::to_string(m);
+        declaration(kKinds[static_cast<std::size_t>(m) % kKinds.size()], n + std::to_string(m),
+                    member, 27);
+      }
+      w.line("                         END");
+      w.line("!!> ", identity(n + "0"));
+      continue;
+    }
+    declaration(k, n, "GLO:Variable" + n, 25);
   }
   if (shape.giantLines > 0) {
     w.line("GLO:Grupo                GROUP,PRE(GRP)");
@@ -91,10 +117,20 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
       w.line(padTo("Campo" + n, 27), "STRING(20)");
     }
     w.line("                         END");
-    w.line("!!> IDENT(999999),PROMPT('Grupo:'),HEADER('Grupo a\xf1o')");
+    w.line("!!> ", identity("999999"), ",PROMPT('Grupo:'),HEADER('Grupo a\xf1o')");
+  }
+  if (shape.recent) {
+    for (const char* l : {"[EMBED]", "EMBED %ProgramSetup", "[DEFINITION]", "[SOURCE]",
+                          "PROPERTY:BEGIN", "PRIORITY 4000", "PROPERTY:END", "  GLO:Variable1 = 1",
+                          "[END]", "[END]"}) {
+      w.line(l);
+    }
+  } else {
+    w.line("[PROMPTS]");
+    w.line("%GlobalUseABCClasess LONG  (1)");
   }
   for (const char* l :
-       {"[PROMPTS]", "%GlobalUseABCClasess LONG  (1)", "[MODULE]", "[COMMON]", "FROM ABC GENERATED",
+       {"[MODULE]", "[COMMON]", "FROM ABC GENERATED",
         "[PROCEDURE]", "NAME Main", "[COMMON]", "FROM ABC Window", "[DATA]",
         "LOC:Total                DECIMAL(13,2)", "!!> IDENT(4294967294),PROMPT('Total:')",
         "[PROMPTS]", "[WINDOW]", "AppFrame APPLICATION('Grande'),AT(,,400,240),SYSTEM,MAX,RESIZE",

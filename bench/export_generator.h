@@ -1,7 +1,10 @@
 // Application text exports of any size for measuring the conversion: the sections around the
 // program's global data, then `declarations` global declarations with their screen and report
 // control lines, a declaration line and an attribute line, optionally one group of
-// `giantLines` fields that forms a single item.
+// `giantLines` fields that forms a single item. Laid out as Clarion 6 writes an export
+// (IDENT attributes, [PROMPTS] after the data), or with `recent` as later versions do: the date
+// of the last change in the program's common part, GUID attributes, one declaration in ten a
+// QUEUE of three members with its END, the program's [EMBED] right after the data.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@ namespace velto::bench {
 struct ExportShape {
   std::int64_t declarations = 1000;
   std::int64_t giantLines = 0;  // 0: no giant item
+  bool recent = false;
 };
 
 // Hands the export to `sink` in pieces of a few tens of kilobytes, so that a file of any size

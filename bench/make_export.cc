@@ -1,5 +1,5 @@
 // make_export: writes a large application text export for measuring txa2txd.
-//   make_export [--declarations N] [--giant LINES] -o FILE
+//   make_export [--declarations N] [--giant LINES] [--recent] -o FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,15 +16,17 @@ int main(int argc, char** argv) {
       shape.declarations = std::atoll(argv[++i]);
     } else if (a == "--giant" && i + 1 < argc) {
       shape.giantLines = std::atoll(argv[++i]);
+    } else if (a == "--recent") {
+      shape.recent = true;
     } else if (a == "-o" && i + 1 < argc) {
       out = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] -o FILE\n");
+      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] -o FILE\n");
       return 2;
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] -o FILE\n");
+    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] -o FILE\n");
     return 2;
   }
   std::FILE* f = std::fopen(out.c_str(), "wb");
