@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui/message_box.h"
+
 namespace velto::ui {
 
 struct FileOpenRequest {
@@ -26,5 +28,23 @@ class FileDialog {
 FileDialog& fileDialog();
 // Installs `dialog` (not owned; null puts the cancelling one back). Returns the one it replaces.
 FileDialog* setFileDialog(FileDialog* dialog);
+
+// A window system's message boxes and file dialog, installed for as long as this lives (the
+// ones before are put back after).
+class DesktopDialogs {
+ public:
+  DesktopDialogs(MessageBox& boxes, FileDialog& dialog)
+      : oldBoxes_(setMessageBox(&boxes)), oldDialog_(setFileDialog(&dialog)) {}
+  ~DesktopDialogs() {
+    setFileDialog(oldDialog_);
+    setMessageBox(oldBoxes_);
+  }
+  DesktopDialogs(const DesktopDialogs&) = delete;
+  DesktopDialogs& operator=(const DesktopDialogs&) = delete;
+
+ private:
+  MessageBox* oldBoxes_;
+  FileDialog* oldDialog_;
+};
 
 }  // namespace velto::ui

@@ -75,11 +75,8 @@ int runDesktop(int argc, char** argv, void (*body)()) {
   QApplication app(argc, argv);
   qt::QtMessageBox boxes;
   qt::QtFileDialog dialog;
-  MessageBox* oldBoxes = setMessageBox(&boxes);
-  FileDialog* oldDialog = setFileDialog(&dialog);
+  const DesktopDialogs installed(boxes, dialog);
   body();
-  setFileDialog(oldDialog);
-  setMessageBox(oldBoxes);
   return 0;
 }
 

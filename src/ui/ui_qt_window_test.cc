@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/ui_qt.h"
+#include "ui/window_testing.h"
 
 namespace velto::ui::qt {
 namespace {
@@ -44,43 +45,17 @@ class VectorRows : public RowSource {
   }
 };
 
-enum : int { kList = 1, kFirst = 2, kDefault = 3, kCounter = 4, kPrompt = 5 };
+using namespace velto::ui::testing;  // the test window and its fields
 
 class QtWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { app(); }
 
   WindowDef definition() {
-    WindowDef def;
-    def.title = "Prueba \xBA";
-    def.width = 200;
-    def.height = 100;
-    ControlDef list;
-    list.kind = ControlKind::kList;
-    list.x = 4, list.y = 4, list.width = 120, list.height = 90;
-    list.format = "60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@";
-    list.alertKeys = {kMouseLeft2};
-    ControlDef first;
-    first.kind = ControlKind::kButton;
-    first.text = "Uno";
-    first.x = 130, first.y = 4, first.width = 60, first.height = 14;
-    ControlDef second = first;
-    second.text = "Dos";
-    second.y = 24;
-    second.defaultButton = true;
-    ControlDef counter;
-    counter.kind = ControlKind::kString;
-    counter.x = 160, counter.y = 60, counter.width = 26, counter.height = 10;
-    counter.value = [this] {
+    return ui::testing::testWindow([this] {
       ++valueCalls;
       return groupedNumber(count, 6);
-    };
-    ControlDef prompt;
-    prompt.kind = ControlKind::kPrompt;
-    prompt.text = "Cuenta:";
-    prompt.x = 130, prompt.y = 60;
-    def.controls = {list, first, second, counter, prompt};
-    return def;
+    });
   }
 
   void SetUp() override {

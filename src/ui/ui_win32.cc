@@ -85,11 +85,8 @@ int runDesktop(int, char**, void (*body)()) {
   InitCommonControlsEx(&controls);
   win32::Win32MessageBox boxes;
   win32::Win32FileDialog dialog;
-  MessageBox* oldBoxes = setMessageBox(&boxes);
-  FileDialog* oldDialog = setFileDialog(&dialog);
+  const DesktopDialogs installed(boxes, dialog);
   body();
-  setFileDialog(oldDialog);
-  setMessageBox(oldBoxes);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/ui_win32.h"
+#include "ui/window_testing.h"
 
 namespace velto::ui::win32 {
 namespace {
@@ -32,36 +33,10 @@ class CountingRows : public RowSource {
   mutable std::string text_;
 };
 
-enum : int { kList = 1, kFirst = 2, kDefault = 3, kCounter = 4, kPrompt = 5 };
+using namespace velto::ui::testing;  // the test window and its fields
 
 WindowDef definition() {
-  WindowDef def;
-  def.title = "Prueba \xBA";
-  def.width = 200;
-  def.height = 100;
-  ControlDef list;
-  list.kind = ControlKind::kList;
-  list.x = 4, list.y = 4, list.width = 120, list.height = 90;
-  list.format = "60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@";
-  list.alertKeys = {kMouseLeft2};
-  ControlDef first;
-  first.kind = ControlKind::kButton;
-  first.text = "Uno";
-  first.x = 130, first.y = 4, first.width = 60, first.height = 14;
-  ControlDef second = first;
-  second.text = "Dos";
-  second.y = 24;
-  second.defaultButton = true;
-  ControlDef counter;
-  counter.kind = ControlKind::kString;
-  counter.x = 160, counter.y = 60, counter.width = 26, counter.height = 10;
-  counter.value = [] { return std::string("1,234"); };
-  ControlDef prompt;
-  prompt.kind = ControlKind::kPrompt;
-  prompt.text = "Cuenta:";
-  prompt.x = 130, prompt.y = 60;
-  def.controls = {list, first, second, counter, prompt};
-  return def;
+  return ui::testing::testWindow([] { return std::string("1,234"); });
 }
 
 class Win32WindowTest : public ::testing::Test {
