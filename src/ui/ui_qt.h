@@ -20,7 +20,7 @@ class QtMessageBox : public MessageBox {
 class QtFileDialog : public FileDialog {
  public:
   std::string openFile(const FileOpenRequest& request) override;
-  // "All Files (*.txa)": the description with its patterns, as the dialog lists it.
+  // "All Files (*.txa *.TXA)": the filter's name with its patterns, each also in upper case.
   static QString nameFilter(const FileOpenRequest& request);
 };
 
