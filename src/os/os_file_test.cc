@@ -28,6 +28,19 @@ using velto::testing::writeFile;
 class OsFileTest : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  // A file the system will not let us write: every open for writing is refused, whatever it
+  // shares, and every open for reading gives `contents`.
+  static void expectOnlyReadOpens(const std::string& name, const std::string& contents) {
+    for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
+      std::unique_ptr<File> file;
+      EXPECT_EQ(openFile(name, Access::kReadWrite, share, &file), kAccessDenied);
+      ASSERT_EQ(openFile(name, Access::kReadOnly, share, &file), kNoError);
+      std::string buf(contents.size() + 8, '\0');
+      std::size_t got = 0;
+      EXPECT_EQ(file->readAt(0, buf.data(), buf.size(), &got), kNoError);
+      EXPECT_EQ(buf.substr(0, got), contents);
+    }
+  }
 
   velto::testing::ScratchFolder folder_{"velto-osfile"};
   const std::string dir_ = folder_.path().string();
@@ -245,15 +258,7 @@ TEST_F(OsFileTest, FileWithoutWritePermission) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
   {
     WithoutPrivileges user;
-    for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
-      std::unique_ptr<File> file;
-      EXPECT_EQ(openFile(path("ro.txt"), Access::kReadWrite, share, &file), kAccessDenied);
-      ASSERT_EQ(openFile(path("ro.txt"), Access::kReadOnly, share, &file), kNoError);
-      char buf[8];
-      std::size_t got = 0;
-      EXPECT_EQ(file->readAt(0, buf, sizeof buf, &got), kNoError);
-      EXPECT_EQ(std::string(buf, got), "A\r\n");
-    }
+    expectOnlyReadOpens(path("ro.txt"), "A\r\n");
   }
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   WithoutPrivileges user;
@@ -270,15 +275,7 @@ TEST_F(OsFileTest, ReadOnlyFile) {
     fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
     GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
   }
-  for (Share share : {Share::kDenyNone, Share::kDenyWrite}) {
-    std::unique_ptr<File> file;
-    EXPECT_EQ(openFile(path("ro.txt"), Access::kReadWrite, share, &file), kAccessDenied);
-    ASSERT_EQ(openFile(path("ro.txt"), Access::kReadOnly, share, &file), kNoError);
-    char buf[8];
-    std::size_t got = 0;
-    EXPECT_EQ(file->readAt(0, buf, sizeof buf, &got), kNoError);
-    EXPECT_EQ(std::string(buf, got), "A\r\n");
-  }
+  expectOnlyReadOpens(path("ro.txt"), "A\r\n");
   fs::permissions(path("ro.txt"), fs::perms::owner_write, fs::perm_options::add);
 }
 
