@@ -19,8 +19,8 @@
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
-#include "shell/VELTOBC0.h"
-#include "windows/velto002.h"
+#include "dictionary/VELTOBC0.h"
+#include "procedures/velto002.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -28,15 +28,13 @@ endfunction()
 
 # velto_sources(OUT DIR): the library sources of a folder: every *.cc that is not a test or a
 # helper of tests (*_testing_*), not a libFuzzer target, and not written for the other
-# operating system. The window systems (ui_qt*, ui_win32*) are left out here and built on
-# their own.
+# operating system. The window systems live in folders of their own (ui/qt/, ui/win32/).
 function(velto_sources out)
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   set(result "")
   foreach(f IN LISTS all)
     get_filename_component(n ${f} NAME)
-    if(n MATCHES "_test\\.cc$" OR n MATCHES "_fuzz\\.cc$" OR n MATCHES "_testing_" OR
-       n MATCHES "^ui_(qt|win32)")
+    if(n MATCHES "_test\\.cc$" OR n MATCHES "_fuzz\\.cc$" OR n MATCHES "_testing_")
       continue()
     endif()
     if(WIN32 AND n MATCHES "_posix\\.cc$")

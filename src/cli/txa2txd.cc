@@ -17,7 +17,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "platform/error_class.h"
-#include "shell/VELTOBC0.h"
+#include "dictionary/VELTOBC0.h"
 #include "text/item_list.h"
 
 namespace velto {

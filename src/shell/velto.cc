@@ -2,8 +2,7 @@
 
 #include "os/desktop_option.h"
 #include "platform/error_class.h"
-#include "shell/VELTOBC0.h"
-#include "windows/velto001.h"
+#include "dictionary/VELTOBC0.h"
 
 namespace velto {
 
@@ -26,7 +25,7 @@ void switchDragOn() {
 
 }  // namespace
 
-void _main() {
+void _main(void (*firstProcedure)()) {
   GlobalErrors.Init(GlobalErrorStatus);
   INIMgr.Init("velto.INI", 0, 0);
   DctInit();
@@ -43,7 +42,7 @@ void _main() {
     }
   }
 
-  Main();
+  firstProcedure();
 
   INIMgr.Update();
   if (LCURRENTFDSETTING == 1) switchDragOn();

@@ -15,8 +15,9 @@ extern std::int32_t LCURRENTFDSETTING;
 // argument; its content is never read.
 extern std::int32_t LADJFDSETTING;
 
-// Brings up the services, runs Main and tears the services down again. The desktop option is
-// switched off for the run when it was on, and put back at the end, also after a fatal error.
-void _main();
+// Brings up the services, runs the program's first procedure (the main window's, Main) and
+// tears the services down again. The desktop option is switched off for the run when it was
+// on, and put back at the end, also after a fatal error.
+void _main(void (*firstProcedure)());
 
 }  // namespace velto

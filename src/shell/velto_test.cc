@@ -11,8 +11,8 @@
 #include "platform/error_class.h"
 #include "ui/message_box.h"
 #include "os/profile_file_testing.h"
-#include "shell/VELTOBC0.h"
-#include "windows/velto001.h"
+#include "dictionary/VELTOBC0.h"
+#include "procedures/velto001.h"
 
 namespace velto {
 
@@ -64,15 +64,11 @@ int fakeRequest(unsigned action, unsigned uiParam, void* pvParam, unsigned fWinI
   return result;
 }
 
-}  // namespace
-
 // The main window's procedure, as far as start-up and shutdown can tell.
-void Main() {
+void RecordingMain() {
   desktop.calls.push_back("Main");
   if (mainBody) mainBody();
 }
-
-namespace {
 
 class RecordingBoxes : public MessageBox {
  public:
@@ -137,7 +133,7 @@ TEST_F(StartupTest, TheDesktopOptionIsTouchedOnlyWhenItWasFoundOn) {
       duringMain = desktop.drag;
       if (c.user) c.user();
     };
-    _main();
+    _main(&RecordingMain);
     DctKill();
     EXPECT_EQ(desktop.calls, c.calls);
     EXPECT_EQ(duringMain, c.duringMain);
@@ -161,7 +157,7 @@ TEST_F(StartupTest, ServicesAreUpBeforeTheOptionIsAskedAndTheSettingsWrittenAtTh
     }
     return fakeRequest(action, ui, pv, flags);
   });
-  _main();
+  _main(&RecordingMain);
 
   ASSERT_TRUE(seenAtStart.asked);
   EXPECT_EQ(seenAtStart.procedure, "") << "GlobalErrors.Init comes first";
@@ -182,7 +178,7 @@ TEST_F(StartupDeathTest, AFatalErrorInMainPutsTheOptionBack) {
   desktop.drag = 1;
   desktop.echo = true;
   mainBody = [] { GlobalErrors.Fatal("File Access Error", "It broke."); };
-  EXPECT_EXIT(_main(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(_main(&RecordingMain), ::testing::ExitedWithCode(1),
               "^\\{get flags 0\\}\n\\{set 0 flags 3\\}\n"
               "\\[File Access Error\\|It broke\\.  Press OK to end this application\\]\n"
               "\\[Halt\\|File Access Error\\]\n\\{set 1 flags 3\\}\n$");
@@ -192,7 +188,7 @@ TEST_F(StartupDeathTest, AFatalErrorLeavesAnOptionFoundOffAlone) {
   desktop.drag = 0;
   desktop.echo = true;
   mainBody = [] { GlobalErrors.Fatal("File Access Error", "It broke."); };
-  EXPECT_EXIT(_main(), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(_main(&RecordingMain), ::testing::ExitedWithCode(1),
               "^\\{get flags 0\\}\n"
               "\\[File Access Error\\|It broke\\.  Press OK to end this application\\]\n"
               "\\[Halt\\|File Access Error\\]\n$");
@@ -216,7 +212,7 @@ TEST_F(StartupDeathTest, TheSystemsOptionIsOffWhileVeltoRunsAndOnAgainAfter) {
   ASSERT_EQ(systemDragSetting(), 1);
   std::int32_t duringMain = -1;
   mainBody = [&] { duringMain = systemDragSetting(); };
-  _main();
+  _main(&RecordingMain);
   EXPECT_EQ(duringMain, 0);
   EXPECT_EQ(systemDragSetting(), 1);
 
@@ -224,7 +220,7 @@ TEST_F(StartupDeathTest, TheSystemsOptionIsOffWhileVeltoRunsAndOnAgainAfter) {
     GlobalErrors.OnHalt([] { std::fprintf(stderr, "after the halt: %d\n", systemDragSetting()); });
     GlobalErrors.Fatal("File Access Error", "It broke.");
   };
-  EXPECT_EXIT(_main(), ::testing::ExitedWithCode(1), "after the halt: 1\n");
+  EXPECT_EXIT(_main(&RecordingMain), ::testing::ExitedWithCode(1), "after the halt: 1\n");
 }
 
 #endif  // _WIN32

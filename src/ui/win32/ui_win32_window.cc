@@ -1,4 +1,4 @@
-#include "ui/ui_win32_window.h"
+#include "ui/win32/ui_win32_window.h"
 
 #include <commctrl.h>
 

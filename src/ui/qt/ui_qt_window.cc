@@ -1,4 +1,4 @@
-#include "ui/ui_qt_window.h"
+#include "ui/qt/ui_qt_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "ui/ui_win32_window.h"
+#include "ui/win32/ui_win32_window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/ui_win32.h"
+#include "ui/win32/ui_win32.h"
 #include "ui/window_testing.h"
 
 namespace velto::ui::win32 {

@@ -1,4 +1,4 @@
-#include "ui/ui_qt_window.h"
+#include "ui/qt/ui_qt_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/ui_qt.h"
+#include "ui/qt/ui_qt.h"
 #include "ui/window_testing.h"
 
 namespace velto::ui::qt {

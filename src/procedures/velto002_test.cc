@@ -1,6 +1,6 @@
 // The selection window driven as a user would, from inside its own event loop: every time the
 // window waits for an event, the idle hook takes the next step of the test.
-#include "windows/velto002.h"
+#include "procedures/velto002.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
-#include "shell/VELTOBC0.h"
+#include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "os/os_file.h"
 #include "os/profile_file.h"

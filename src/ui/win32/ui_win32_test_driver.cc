@@ -1,6 +1,6 @@
 // The test driver on Win32: input posted to the controls as the system would deliver it, then
 // handled by the window's own message loop before the call returns.
-#include "ui/ui_win32_window.h"
+#include "ui/win32/ui_win32_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ui/test_driver.h"
-#include "ui/ui_win32.h"
+#include "ui/win32/ui_win32.h"
 
 namespace velto::ui::testing {
 

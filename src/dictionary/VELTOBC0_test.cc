@@ -1,4 +1,4 @@
-#include "shell/VELTOBC0.h"
+#include "dictionary/VELTOBC0.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

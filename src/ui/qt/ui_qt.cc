@@ -8,8 +8,8 @@
 
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
-#include "ui/ui_qt.h"
-#include "ui/ui_qt_window.h"
+#include "ui/qt/ui_qt.h"
+#include "ui/qt/ui_qt_window.h"
 
 namespace velto::ui {
 

@@ -1,4 +1,4 @@
-#include "windows/velto001.h"
+#include "procedures/velto001.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
-#include "shell/VELTOBC0.h"
+#include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "os/profile_file.h"
 #include "os/scratch_folder_testing.h"
@@ -494,7 +494,7 @@ TEST_F(MainWindowTest, WholeRoad) {
   user_.inMain([](Window& w) { click(w, OKBUTTON); });
 
   user_.start();
-  _main();
+  _main(&Main);
   ui::setIdleHook(nullptr);
   EXPECT_TRUE(user_.done());
 
@@ -561,7 +561,7 @@ class ProgramDeathTest : public MainWindowTest {
   static char* argv[] = {name, platform, offscreen, nullptr};
   user.inMain([](Window& w) { click(w, OKBUTTON); });
   user.start();
-  const int code = ui::runDesktop(3, argv, &_main);
+  const int code = ui::runDesktop(3, argv, [] { _main(&Main); });
   std::fprintf(stderr, "steps left: %d\n", user.done() ? 0 : 1);
   std::exit(code);
 }

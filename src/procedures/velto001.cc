@@ -1,4 +1,4 @@
-#include "windows/velto001.h"
+#include "procedures/velto001.h"
 
 #include <memory>
 #include <string_view>
@@ -8,8 +8,8 @@
 #include "ui/window.h"
 #include "platform/window_manager.h"
 #include "shell/velto.h"
-#include "shell/VELTOBC0.h"
-#include "windows/velto002.h"
+#include "dictionary/VELTOBC0.h"
+#include "procedures/velto002.h"
 
 namespace velto {
 

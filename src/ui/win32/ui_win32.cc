@@ -1,8 +1,8 @@
 // The Windows side of the window system: windows, message boxes, the file dialog, start-up.
-#include "ui/ui_win32.h"
+#include "ui/win32/ui_win32.h"
 
 // windows.h first, through the window's header.
-#include "ui/ui_win32_window.h"
+#include "ui/win32/ui_win32_window.h"
 
 #include <commctrl.h>
 #include <commdlg.h>

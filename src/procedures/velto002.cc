@@ -1,4 +1,4 @@
-#include "windows/velto002.h"
+#include "procedures/velto002.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 #include "ui/window_format.h"
 #include "platform/window_manager.h"
 #include "shell/velto.h"
-#include "shell/VELTOBC0.h"
+#include "dictionary/VELTOBC0.h"
 #include "text/item_list.h"
 
 namespace velto {

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "ui/test_driver.h"
-#include "ui/ui_qt.h"
-#include "ui/ui_qt_window.h"
+#include "ui/qt/ui_qt.h"
+#include "ui/qt/ui_qt_window.h"
 
 namespace velto::ui::testing {
 
