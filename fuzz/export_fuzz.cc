@@ -1,7 +1,8 @@
 // Arbitrary bytes as an application text export, through the line reader, the scan and the
 // writer, all in memory. Beside "nothing crashed", every run checks:
 // - the reader consumes every byte exactly once (reader_check.h);
-// - the list is what a plain, line-by-line reading of the scan's rules gives;
+// - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
+//   attribute lines replaced by IDENTs included);
 // - the export begins with the ten opening lines and ends with the two closing ones, every
 //   entry in it ends with a line beginning "!!", no line is longer than a record, and the
 //   numbers after "!!> IDENT(" go up in file order, by one per renumbered line;
@@ -134,6 +135,17 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
       head.resize(10, ' ');
       std::string renumbered = head + std::to_string(s.idents) +
                                line.substr(close == std::string::npos ? 0 : close);
+      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
+      line = clipped(renumbered);
+      s.record = line;
+      ++s.idents;
+    } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
+               line.find("')", line.find("GUID('") + 6) != std::string::npos) {
+      // An attribute line's GUID gives way to an IDENT.
+      const std::size_t open = line.find("GUID('");
+      const std::size_t close = line.find("')", open + 6);
+      std::string renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
+                               line.substr(close + 1);
       if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
       line = clipped(renumbered);
       s.record = line;

@@ -177,6 +177,11 @@ TEST_F(Txa2txd, ExportsOfTheExamplesHoldOnlyWholeDeclarations) {
             << "line " << i + 1 << ": " << line;
       }
       EXPECT_EQ(line.find("LOC:"), std::string::npos) << "a local declaration: " << line;
+      if (line.rfind("!!", 0) == 0) {
+        // Every field carries an IDENT, as a dictionary's own do; none keeps a GUID.
+        EXPECT_EQ(line.rfind("!!> IDENT(", 0), 0u) << "line " << i + 1 << ": " << line;
+        EXPECT_EQ(line.find("GUID("), std::string::npos) << "line " << i + 1 << ": " << line;
+      }
       EXPECT_EQ(line.rfind("EMBED", 0), std::string::npos) << "embedded source: " << line;
       if (line.find(" GROUP,") != std::string::npos || line.find(" QUEUE,") != std::string::npos) {
         ++heads;

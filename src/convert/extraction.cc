@@ -25,6 +25,10 @@ constexpr std::string_view kFromAbc = "FROM ABC ABC"sv;
 constexpr std::string_view kFromClarion = "FROM Clarion Clarion"sv;
 constexpr std::string_view kData = "[DATA]"sv;
 constexpr std::string_view kIdent = "IDENT("sv;
+// Later versions of the IDE mark an attribute line with GUID('...') where older ones had an
+// IDENT(n); a dictionary wants the IDENT, so the GUID gives way to one.
+constexpr std::string_view kGuidOpen = "GUID('"sv;
+constexpr std::string_view kGuidClose = "')"sv;
 constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
 constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line before its number
@@ -255,27 +259,60 @@ struct Number {
 };
 constexpr std::size_t kMostDigits = 11;  // of a 32-bit number, with its sign
 
-// Replaces the number of an IDENT( line: its first ten characters, the new number, then the
-// line again from its first ")" (from its start when it has none), cut to the record.
+// How a line of the data takes its new number: a line holding "IDENT(" keeps its first ten
+// characters, gets the number, then the line again from its first ")" (from its start when
+// it has none); an attribute line (beginning "!!") without one but with a GUID('...') has
+// that GUID replaced by IDENT(n). Both are spliced the same way: the line's first `keep`
+// characters, the number (after "IDENT(" for a GUID) and the line from `from` on.
+struct Renumbering {
+  enum Kind : std::uint8_t { kNone, kIdentLine, kGuidLine };
+  Kind kind = kNone;
+  std::size_t keep = 0;
+  std::size_t from = 0;
+  explicit operator bool() const { return kind != kNone; }
+  // What comes before the digits: nothing for an IDENT line, "IDENT(" for a GUID line.
+  std::string_view opening() const { return kind == kGuidLine ? kIdent : std::string_view(); }
+};
+
+// The GUID of an attribute line that holds no "IDENT(": from "GUID('" through the next "')",
+// as the line's first `keep` characters and the rest from `from` (the ")" of the "')", which
+// then closes the IDENT). None when the line does not begin with "!!" or has no whole GUID.
+Renumbering guidOf(std::string_view line) {
+  if (line.size() < 2 || line[0] != '!' || line[1] != '!') return {};
+  const std::size_t open = line.find(kGuidOpen);
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = line.find(kGuidClose, open + kGuidOpen.size());
+  if (close == std::string_view::npos) return {};
+  return {Renumbering::kGuidLine, open, close + 1};
+}
+
+// How `line` is renumbered, when `ident` says whether it holds "IDENT(".
+Renumbering renumberingOf(std::string_view line, bool ident) {
+  if (!ident) return guidOf(line);
+  const std::size_t close = line.find(')');
+  return {Renumbering::kIdentLine, kKeptPrefix, close == std::string_view::npos ? 0 : close};
+}
+
+// Gives the line in the record its new number (see Renumbering), cut to the record.
 void renumber(LineFile::Record& line, std::int32_t value,
               char (&scratch)[LineFile::kRecordLength]) {
   const Number number(value);
   const std::string_view all = line.view();
-  const std::size_t close = find(")"sv, line);
+  const Renumbering how = renumberingOf(line.clipped(), find(kIdent, line) != 0);
+  if (!how) return;
   std::size_t n = 0;
-  std::memcpy(scratch, all.data(), kKeptPrefix);
-  n += kKeptPrefix;
-  std::memcpy(scratch + n, number.digits, number.size);
-  n += number.size;
+  auto add = [&](const char* bytes, std::size_t count) {
+    count = std::min(count, LineFile::kRecordLength - n);
+    std::memmove(scratch + n, bytes, count);
+    n += count;
+  };
+  add(all.data(), how.keep);
+  add(how.opening().data(), how.opening().size());
+  add(number.digits, number.size);
   // The tail runs to the end of the record; past the dirty mark it is spaces only, which the
   // assignment pads back in, so it is enough to copy up to the mark.
-  const std::size_t from = close == 0 ? 0 : close - 1;
   const std::size_t dirty = line.dirtyLength();
-  if (dirty > from) {
-    const std::size_t tail = std::min(dirty - from, LineFile::kRecordLength - n);
-    std::memmove(scratch + n, all.data() + from, tail);
-    n += tail;
-  }
+  if (dirty > how.from) add(all.data() + how.from, dirty - how.from);
   line.assign(std::string_view(scratch, n));
 }
 
@@ -291,20 +328,28 @@ void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
 
 // The length of the text an item kept by place gives back.
 std::uint64_t placedLength(const MiQueue::SourceText& place) {
-  return place.numbered ? place.head + Number(place.number).size + place.tail : place.head;
+  if (!place.numbered) return place.head;
+  return place.head + (place.withIdent ? kIdent.size() : 0) + Number(place.number).size +
+         place.tail;
 }
+
+// A line as the scan has read it, for placeLine.
+struct ReadLine {
+  bool asInFile;              // it is the file's own `length` bytes from `at` (from 0), then CR LF
+  std::int64_t at;
+  std::uint64_t length;
+  std::string_view text;      // as read
+  std::size_t clippedLength;  // without trailing spaces
+};
 
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
 // Returns false, leaving `place` as it was, for a line that cannot be added that way.
-// `line` is the line as read, `clippedLength` its length without trailing spaces; `asInFile`
-// says whether it is the file's own `length` bytes from `at` (from 0), then CR LF.
-bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64_t at,
-               std::uint64_t length, std::string_view line, std::size_t clippedLength,
-               bool numbered, std::int32_t number) {
-  if (!asInFile) return false;
-  if (clippedLength != length) return false;
+bool placeLine(MiQueue::SourceText& place, bool first, const ReadLine& line,
+               const Renumbering& how, std::int32_t number) {
+  if (!line.asInFile) return false;
+  if (line.clippedLength != line.length) return false;
 
   std::int64_t end;  // where the item so far ends in the file
   if (first) {
@@ -315,38 +360,39 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   } else {
     end = place.at + static_cast<std::int64_t>(place.head);
   }
-  if (!first && at != end + 2) return false;
+  if (!first && line.at != end + 2) return false;
 
-  if (!numbered) {
+  if (!how) {
     if (first) {
-      place = {at, length, false, 0, 0, 0};
+      place = {line.at, line.length, false, false, 0, 0, 0};
     } else {
-      growPlace(place, length);
+      growPlace(place, line.length);
     }
     return true;
   }
   if (place.numbered && !first) return false;
-  // As renumbering builds it: the first ten characters, the number, the line from its first
-  // ")" (from its start when it has none); the kept characters must be the line's own, and
-  // the whole must fit the record uncut.
-  if (length < kKeptPrefix) return false;
-  const std::size_t close = line.find(')');
-  const std::uint64_t from = close == std::string_view::npos ? 0 : close;
+  // As renumbering builds it: the kept characters must be the line's own, and the whole must
+  // fit the record uncut.
+  if (line.length < how.keep || line.length < how.from) return false;
+  const std::uint64_t rest = line.length - how.from;
+  const std::uint64_t fixed = how.keep + how.opening().size() + rest;
   // (The digits are only counted for a line long enough for them to matter.)
-  const std::uint64_t rest = length - from;
-  if (kKeptPrefix + kMostDigits + rest > LineFile::kRecordLength &&
-      kKeptPrefix + Number(number).size + rest > LineFile::kRecordLength) {
+  if (fixed + kMostDigits > LineFile::kRecordLength &&
+      fixed + Number(number).size > LineFile::kRecordLength) {
     return false;
   }
-  const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
+  const std::int32_t shift =
+      static_cast<std::int32_t>(how.from) - static_cast<std::int32_t>(how.keep);
+  const bool withIdent = how.kind == Renumbering::kGuidLine;
   if (first) {
-    place = {at, kKeptPrefix, true, number, shift, length - from};
+    place = {line.at, how.keep, true, withIdent, number, shift, rest};
   } else {
-    place.head += 2 + kKeptPrefix;
+    place.head += 2 + how.keep;
     place.numbered = true;
+    place.withIdent = withIdent;
     place.number = number;
     place.shift = shift;
-    place.tail = length - from;
+    place.tail = rest;
   }
   return true;
 }
@@ -465,20 +511,23 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     std::optional<std::int32_t> lastNumber;
     while (at < run.starts) {
       const char* const begin = run.bytes + at;
-      bool numbered;
-      const char* const end = plainLineEnd(begin, &numbered);
+      bool ident;
+      const char* const end = plainLineEnd(begin, &ident);
       if (!end) break;
       const std::string_view line(begin, static_cast<std::size_t>(end - begin));
       if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
       const bool first = state.PRIMERO == 1;
-      if (numbered && line[0] != '!') break;  // renumbered in the record at once
-      if (!first && !numbered) {
+      const Renumbering how = renumberingOf(line, ident);
+      if (how && line[0] != '!') break;  // renumbered in the record at once
+      if (!first && !how) {
         growPlace(place, line.size());  // it follows the item's last line in the file
-      } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
-                            line.size(), line, line.size(), numbered, state.IDENTS)) {
+      } else if (!placeLine(place, first,
+                            {true, run.offset + static_cast<std::int64_t>(at), line.size(), line,
+                             line.size()},
+                            how, state.IDENTS)) {
         break;
       }
-      if (numbered) {
+      if (how) {
         lastNumber = state.IDENTS;
         state.IDENTS = following(state.IDENTS);
       } else {
@@ -530,19 +579,19 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         break;
       }
 
-      const bool numbered = holdsIdent(raw);
+      const Renumbering how = renumberingOf(raw, holdsIdent(raw));
       LongText& text = queue.MIQ_EXTRADATA;
       if (placing &&
-          !placeLine(place, state.PRIMERO == 1, ArchivoTXA.lineAsInFile(),
-                     ArchivoTXA.lineStart() - 1,
-                     static_cast<std::uint64_t>(ArchivoTXA.lineLength() - 2), raw, line.size(),
-                     numbered, state.IDENTS)) {
+          !placeLine(place, state.PRIMERO == 1,
+                     {ArchivoTXA.lineAsInFile(), ArchivoTXA.lineStart() - 1,
+                      static_cast<std::uint64_t>(ArchivoTXA.lineLength() - 2), raw, line.size()},
+                     how, state.IDENTS)) {
         // From here on the item is built as text, starting with what it has so far. A read
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
         if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
       }
-      if (numbered) {
+      if (how) {
         // The renumbered line keeps its first characters, so a placed one that begins with
         // "!" is not looked at again: it is put into the record only if it stays the last.
         if (placing && raw[0] == '!') {

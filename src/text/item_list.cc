@@ -101,7 +101,7 @@ bool MiQueue::copySourceTexts() {
   if (!source_) return true;
   for (Entry& e : entries_) {
     if (e.kind == Kind::kCopy) continue;
-    if (!sourceText(e, scratch_)) return false;
+    if (!sourceText(placeOf(e), scratch_)) return false;
     const char* kept = keep(scratch_);
     if (!kept) return false;
     e.text = kept;
@@ -114,33 +114,59 @@ bool MiQueue::copySourceTexts() {
 }
 
 bool MiQueue::readSourceText(const SourceText& where, LongText& out) {
-  return sourceText(where.at, where.head, where.numbered, where.number, where.shift, where.tail,
-                    out);
+  return sourceText(where, out);
 }
 
-bool MiQueue::sourceText(const Entry& e, LongText& out) {
-  const bool numbered = e.kind == Kind::kSourceNumbered;
-  return sourceText(e.at, e.head, numbered, e.number, e.shift, numbered ? e.length : 0, out);
+MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
+  SourceText where;
+  where.at = e.at;
+  where.head = e.head;
+  if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
+    where.numbered = true;
+    where.withIdent = e.kind == Kind::kSourceIdent;
+    where.number = e.number;
+    where.shift = e.shift;
+    where.tail = e.length;
+  }
+  return where;
 }
 
-bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                         std::int32_t shift, std::uint64_t tail, LongText& out) {
+namespace {
+
+// The digits of a renumbered line as the text shows them; `out` has room for 24.
+std::size_t numberText(const MiQueue::SourceText& where, char* out) {
+  constexpr std::string_view kIdent = "IDENT(";
+  std::size_t n = 0;
+  if (where.withIdent) {
+    std::memcpy(out, kIdent.data(), kIdent.size());
+    n = kIdent.size();
+  }
+  char digits[16];
+  const std::size_t count = numberDigits(where.number, digits);
+  std::memcpy(out + n, digits, count);
+  return n + count;
+}
+
+}  // namespace
+
+bool MiQueue::sourceText(const SourceText& where, LongText& out) {
   if (!source_) return false;
-  if (numbered && static_cast<std::int64_t>(head) + shift < 0) {
+  if (where.numbered && static_cast<std::int64_t>(where.head) + where.shift < 0) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
-  if (end - at > static_cast<std::int64_t>(kReadAhead)) {
+  const std::int64_t end = regionEnd(where);
+  if (end - where.at > static_cast<std::int64_t>(kReadAhead)) {
     // A long text is read straight into its place and put together there.
-    if (!readLong(at, end, out)) return false;
+    if (!readLong(where.at, end, out)) return false;
     try {
-      if (numbered) {
-        const std::string rest =
-            out.substr(static_cast<std::size_t>(static_cast<std::int64_t>(head) + shift), tail);
-        out.resize(static_cast<std::size_t>(head));
-        char digits[16];
-        out.append(digits, numberDigits(number, digits));
+      if (where.numbered) {
+        const std::string rest = out.substr(
+            static_cast<std::size_t>(static_cast<std::int64_t>(where.head) + where.shift),
+            where.tail);
+        out.resize(static_cast<std::size_t>(where.head));
+        char digits[24];
+        out.append(digits, numberText(where, digits));
         out.append(rest);
       }
     } catch (const std::bad_alloc&) {
@@ -150,7 +176,7 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
     return true;
   }
   TextParts parts;
-  if (!sourceParts(at, head, numbered, number, shift, tail, parts)) return false;
+  if (!sourceParts(where, parts)) return false;
   try {
     out.reserve(parts.head.size() + parts.digitCount + parts.tail.size());
     out.assign(parts.head);
@@ -163,35 +189,34 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
   return true;
 }
 
-inline bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered,
-                                 std::int32_t number, std::int32_t shift, std::uint64_t tail,
-                                 TextParts& parts) {
+inline bool MiQueue::sourceParts(const SourceText& where, TextParts& parts) {
   if (!source_) return false;
-  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
-  const std::int64_t tailAt = headEnd + shift;
-  if (numbered && tailAt < at) {
+  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
+  const std::int64_t tailAt = headEnd + where.shift;
+  if (where.numbered && tailAt < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
-  const char* bytes = readSource(at, static_cast<std::uint64_t>(end - at));
+  const std::int64_t end = regionEnd(where);
+  const char* bytes = readSource(where.at, static_cast<std::uint64_t>(end - where.at));
   if (!bytes) return false;
-  parts.head = std::string_view(bytes, static_cast<std::size_t>(head));
+  parts.head = std::string_view(bytes, static_cast<std::size_t>(where.head));
   parts.tail = {};
   parts.digitCount = 0;
-  if (numbered) {
-    parts.digitCount = numberDigits(number, parts.digitText);
-    parts.tail = std::string_view(bytes + (tailAt - at), static_cast<std::size_t>(tail));
+  if (where.numbered) {
+    parts.digitCount = numberText(where, parts.digitText);
+    parts.tail =
+        std::string_view(bytes + (tailAt - where.at), static_cast<std::size_t>(where.tail));
   }
   return true;
 }
 
-std::int64_t MiQueue::regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
-                               std::int32_t shift, std::uint64_t tail) {
-  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
-  if (!numbered) return headEnd;
+std::int64_t MiQueue::regionEnd(const SourceText& where) {
+  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
+  if (!where.numbered) return headEnd;
   // The tail may go back into the head's last ten bytes, never before the text's start.
-  return std::max(headEnd, std::max(at, headEnd + shift) + static_cast<std::int64_t>(tail));
+  return std::max(headEnd, std::max(where.at, headEnd + where.shift) +
+                               static_cast<std::int64_t>(where.tail));
 }
 
 const char* MiQueue::readSource(std::int64_t at, std::uint64_t n) {
@@ -236,11 +261,12 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
     parts.next = e->length;
     return true;
   }
-  const bool numbered = e->kind == Kind::kSourceNumbered;
-  const std::uint64_t tail = numbered ? e->length : 0;
-  const std::int64_t end = regionEnd(e->at, e->head, numbered, e->shift, tail);
+  const SourceText where = placeOf(*e);
+  const bool numbered = where.numbered;
+  const std::uint64_t tail = where.tail;
+  const std::int64_t end = regionEnd(where);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
-    if (!sourceParts(e->at, e->head, numbered, e->number, e->shift, tail, parts)) return false;
+    if (!sourceParts(where, parts)) return false;
     parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
     return true;
   }
@@ -257,7 +283,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   std::uint64_t digits = 0;
   if (numbered) {
-    digits = numberDigits(e->number, parts.digitText);
+    digits = numberText(where, parts.digitText);
     if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
   }
   const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
@@ -341,7 +367,7 @@ bool MiQueue::appendItem(const SourceText& where) {
   e.head = where.head;
   e.kind = Kind::kSource;
   if (where.numbered) {
-    e.kind = Kind::kSourceNumbered;
+    e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
     e.number = where.number;
     e.shift = where.shift;
     e.length = where.tail;
@@ -371,7 +397,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (!e) return false;
   if (e->kind == Kind::kCopy) {
     MIQ_EXTRADATA.assign(e->text, e->length);
-  } else if (!sourceText(*e, scratch_)) {
+  } else if (!sourceText(placeOf(*e), scratch_)) {
     current_ = 0;
     return false;
   } else {
@@ -391,7 +417,7 @@ bool MiQueue::storeItem() {
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
   if (e.kind != Kind::kCopy) {
-    const bool same = sourceText(e, scratch_) && text == scratch_;
+    const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
     if (!same) {
       const char* kept = keep(text);
       if (!kept) return false;
@@ -438,7 +464,7 @@ LongText MiQueue::extraDataAt(std::int32_t position) {
   if (!e) return {};
   if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
   LongText text;
-  if (!sourceText(*e, text)) text.clear();
+  if (!sourceText(placeOf(*e), text)) text.clear();
   return text;
 }
 

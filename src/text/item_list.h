@@ -47,12 +47,14 @@ class MiQueue {
   MiQueue& operator=(const MiQueue&) = delete;
 
   // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
-  // the digits of `number` and `tail` bytes from `at + head + shift` (the rest of that line
-  // and any lines after it; `shift` may go back into the head's last ten bytes).
+  // the digits of `number` (after "IDENT(" when `withIdent`: a GUID it replaced) and `tail`
+  // bytes from `at + head + shift` (the rest of that line and any lines after it; `shift`
+  // may go back into the head's last ten bytes, and stays within a line's length).
   struct SourceText {
     std::int64_t at = 0;
     std::uint64_t head = 0;
     bool numbered = false;
+    bool withIdent = false;
     std::int32_t number = 0;
     std::int32_t shift = 0;
     std::uint64_t tail = 0;
@@ -106,7 +108,7 @@ class MiQueue {
   struct TextParts {
     std::string_view head;
     std::string_view tail;
-    char digitText[16];
+    char digitText[24];  // the digits, after "IDENT(" for a GUID replaced
     std::size_t digitCount = 0;
     bool more = false;
     std::uint64_t next = 0;
@@ -128,7 +130,7 @@ class MiQueue {
   bool setTransAt(std::int32_t position, std::string_view mark);
 
  private:
-  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered };
+  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered, kSourceIdent };
   struct Entry {
     union {
       const char* text;  // kCopy: the text in the arena
@@ -175,15 +177,13 @@ class MiQueue {
   bool roomForOne();
   // Adds `e` with the item buffer's name and mark, once there is room for it.
   void addEntry(const Entry& e);
-  // The text of an entry kept by place into `out`.
-  bool sourceText(const Entry& e, LongText& out);
-  bool sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                  std::int32_t shift, std::uint64_t tail, LongText& out);
-  bool sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                   std::int32_t shift, std::uint64_t tail, TextParts& parts);
+  // Where the text of an entry kept by place stands in the source.
+  static SourceText placeOf(const Entry& e);
+  // The text at `where` into `out`, or as parts.
+  bool sourceText(const SourceText& where, LongText& out);
+  bool sourceParts(const SourceText& where, TextParts& parts);
   // Where the bytes of a text kept by place end in the source.
-  static std::int64_t regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
-                                std::int32_t shift, std::uint64_t tail);
+  static std::int64_t regionEnd(const SourceText& where);
   // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
   // they cannot be read.
   const char* readSource(std::int64_t at, std::uint64_t n);
