@@ -1,6 +1,6 @@
 // txa2txd: the conversion from the command line, on the same core as the desktop program.
 //
-//   txa2txd --list [--sort] FILE.txa          the names of the global declarations
+//   txa2txd --list [--sort] FILE.txa          the labels of the global declarations
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
 //
@@ -33,7 +33,7 @@ constexpr std::string_view kHelp =
     "Moves the global data declarations of a Clarion application text export into a\n"
     "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
     "\n"
-    "  --list            print the name of every global declaration, one per line\n"
+    "  --list            print the label of every global declaration, one per line\n"
     "  --all             export every global declaration\n"
     "  --select PATTERN  export the declarations whose label matches PATTERN (* ? [...],\n"
     "                    case counts); may be given more than once\n"
@@ -48,11 +48,26 @@ using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
-// The label of an entry: its name up to the first space.
-std::string_view labelOf(std::string_view name) {
-  name = clip(name);
-  const std::size_t space = name.find(' ');
-  return space == std::string_view::npos ? name : name.substr(0, space);
+// Marks the entries to export: all, or those whose label a pattern matches. A pattern that
+// matches none is most likely mistyped: it is told, and the export goes on without it.
+void MarkSelected(MiQueue& queue, const Options& o) {
+  std::vector<bool> used(o.patterns.size(), false);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    bool marked = o.mode == Mode::kAll;
+    if (!marked) {
+      const std::string_view label = queue.labelAt(i);
+      for (std::size_t p = 0; p < o.patterns.size(); ++p) {
+        if (MatchPattern(o.patterns[p], label)) marked = used[p] = true;
+      }
+    }
+    queue.setTransAt(i, marked ? "SI" : "");
+  }
+  for (std::size_t p = 0; p < o.patterns.size(); ++p) {
+    if (!used[p]) {
+      std::fprintf(stderr, "txa2txd: warning: no declaration matches '%s'\n",
+                   o.patterns[p].c_str());
+    }
+  }
 }
 
 int run(const Options& o) {
@@ -94,7 +109,7 @@ int run(const Options& o) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      const std::string_view name = clip(queue.variableAt(i));
+      const std::string_view name = queue.labelAt(i);
       std::fwrite(name.data(), 1, name.size(), stdout);
       std::fputc('\n', stdout);
     }
@@ -103,13 +118,7 @@ int run(const Options& o) {
       status = 1;
     }
   } else {
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      bool marked = o.mode == Mode::kAll;
-      for (std::size_t p = 0; !marked && p < o.patterns.size(); ++p) {
-        marked = MatchPattern(o.patterns[p], labelOf(queue.variableAt(i)));
-      }
-      queue.setTransAt(i, marked ? "SI" : "");
-    }
+    MarkSelected(queue, o);
     Relate_Output->Open();
     std::int32_t INDICE = 0;
     int err = WriteDictionary(Output, queue, INDICE).errorCode;

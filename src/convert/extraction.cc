@@ -454,6 +454,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
     state.PRIMERO = 1;
     queue.MIQ_EXTRADATA.clear();
     queue.MIQ_VARIABLE.assign(kNoName);
+    queue.namingLineStart = MiQueue::kNoNamingLine;
     placing = byPlace;
     depth = 0;
     structure = false;
@@ -483,7 +484,12 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       return;
     }
     if (first == '!') return;
-    if (!structure) queue.MIQ_VARIABLE.assign(line);
+    if (!structure) {
+      queue.MIQ_VARIABLE.assign(line);
+      // The line is the last the item has so far.
+      queue.namingLineStart =
+          (placing ? placedLength(place) : queue.MIQ_EXTRADATA.size()) - line.size();
+    }
     if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
     switch (nestingOf(line)) {
       case Nesting::kOpens:

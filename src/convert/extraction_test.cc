@@ -761,6 +761,44 @@ INSTANTIATE_TEST_SUITE_P(
                  4}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Each entry keeps its label whole and the line that named it, however the scan took its
+// lines: by place, as copies, one at a time (a read buffer too small for runs of lines).
+TEST(Extraction, EntriesKeepTheirLabelsAndNamingLinesWhole) {
+  const std::vector<std::string> data = {
+      "[SCREENCONTROLS]", "! ENTRY(@n-14),USE(glo:RestorePointTimerInterval)",
+      "glo:RestorePointTimerInterval LONG", "!!> GUID('a'),PROMPT('x')",
+      "glo:RestorePointTimerThread      LONG  ", "!!> IDENT(7)",
+      "ThreadQueue              QUEUE,PRE(ThreadQ)", "!!> GUID('q')",
+      "ID                         LONG", "!!> GUID('i')", "                         END", "!!> GUID('e')",
+      "  NoLabelButALongDeclarationLine LONG", "!!> IDENT(1)",
+      "GLO:NamedByARenumberedLine,IDENT(77) LONG", "!!> IDENT(2)",
+      "! a comment only", "!!> IDENT(3)", "[EMBED]"};
+  const std::vector<std::string> labels = {"glo:RestorePointTimerInterval",
+                                           "glo:RestorePointTimerThread", "ThreadQueue",
+                                           "  NoLabelButALongDec", "GLO:NamedB9)",
+                                           "????"};
+  const std::vector<std::string> lines = {
+      "glo:RestorePointTimerInterval LONG", "glo:RestorePointTimerThread      LONG",
+      "ThreadQueue              QUEUE,PRE(ThreadQ)", "  NoLabelButALongDeclarationLine LONG",
+      "GLO:NamedB9) LONG", "????"};  // renumbered as it stands in the entry
+  for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
+    for (std::size_t buffer : {std::size_t{1} << 16, std::size_t{0}}) {
+      SCOPED_TRACE(std::string(keeping == Keeping::kByPlace ? "by place" : "copies") +
+                   (buffer ? "" : ", line by line"));
+      Scan s(crlf(withHeader(data)), 0, keeping, buffer);
+      ASSERT_EQ(s.queue.itemCount(), 6);
+      std::vector<std::string> gotLabels, gotLines;
+      for (std::int32_t i = 1; i <= 6; ++i) {
+        gotLabels.emplace_back(s.queue.labelAt(i));
+        gotLines.emplace_back(s.queue.namingLineAt(i));
+      }
+      EXPECT_EQ(gotLabels, labels);
+      EXPECT_EQ(gotLines, lines);
+      EXPECT_EQ(s.queue.variableAt(1), s.queue.variableAt(2)) << "the list's own 20 characters";
+    }
+  }
+}
+
 // A GUID replaced in a line near the record's length: the line grows and is cut at 1000
 // characters, as a renumbered one is.
 TEST(Extraction, AReplacedGuidIsCutToTheRecord) {

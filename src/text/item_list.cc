@@ -1,6 +1,7 @@
 #include "text/item_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -100,13 +101,13 @@ int MiQueue::sourceStatus() {
 bool MiQueue::copySourceTexts() {
   if (!source_) return true;
   for (Entry& e : entries_) {
-    if (e.kind == Kind::kCopy) continue;
+    if (e.kind() == Kind::kCopy) continue;
     if (!sourceText(placeOf(e), scratch_)) return false;
     const char* kept = keep(scratch_);
     if (!kept) return false;
     e.text = kept;
     e.length = scratch_.size();
-    e.kind = Kind::kCopy;
+    e.setKind(Kind::kCopy);
   }
   source_.reset();
   sourceError_ = 0;
@@ -121,9 +122,9 @@ MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
   SourceText where;
   where.at = e.at;
   where.head = e.head;
-  if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
+  if (e.kind() == Kind::kSourceNumbered || e.kind() == Kind::kSourceIdent) {
     where.numbered = true;
-    where.withIdent = e.kind == Kind::kSourceIdent;
+    where.withIdent = e.kind() == Kind::kSourceIdent;
     where.number = e.number;
     where.shift = e.shift;
     where.tail = e.length;
@@ -256,7 +257,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.head = parts.tail = {};
   parts.digitCount = 0;
   parts.more = false;
-  if (e->kind == Kind::kCopy) {
+  if (e->kind() == Kind::kCopy) {
     parts.head = std::string_view(e->text, e->length).substr(std::min(from, e->length));
     parts.next = e->length;
     return true;
@@ -352,24 +353,28 @@ bool MiQueue::appendItem() {
   if (!roomForOne()) return false;
   const std::string_view text = clip(MIQ_EXTRADATA);
   Entry e{};
+  e.nameLine = nameLineOf(namingLineStart);
   e.text = keep(text);
   if (!e.text) return false;
   e.length = text.size();
-  e.kind = Kind::kCopy;
+  e.setKind(Kind::kCopy);
   addEntry(e);
   return true;
 }
 
 bool MiQueue::appendItem(const SourceText& where) {
   if (!source_ || !roomForOne()) return false;
+  // A renumbered line's tail never starts further than a line's length from its head.
+  if (where.numbered && (where.shift < INT16_MIN || where.shift > INT16_MAX)) return false;
   Entry e{};
+  e.nameLine = nameLineOf(namingLineStart);
   e.at = where.at;
   e.head = where.head;
-  e.kind = Kind::kSource;
+  e.setKind(Kind::kSource);
   if (where.numbered) {
-    e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
+    e.setKind(where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered);
     e.number = where.number;
-    e.shift = where.shift;
+    e.shift = static_cast<std::int16_t>(where.shift);
     e.length = where.tail;
   }
   addEntry(e);
@@ -395,7 +400,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (position == 0) current_ = 0;
   const Entry* e = at(position);
   if (!e) return false;
-  if (e->kind == Kind::kCopy) {
+  if (e->kind() == Kind::kCopy) {
     MIQ_EXTRADATA.assign(e->text, e->length);
   } else if (!sourceText(placeOf(*e), scratch_)) {
     current_ = 0;
@@ -405,6 +410,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   }
   MIQ_VARIABLE.assign(clip({e->variable, kVariableLength}));
   MIQ_TRANS.assign(clip({e->trans, kTransLength}));
+  namingLineStart = e->nameLine == kNoNameLine ? kNoNamingLine : e->nameLine;
   current_ = position;
   return true;
 }
@@ -416,14 +422,14 @@ bool MiQueue::storeItem() {
   // The window only changes the mark: the text is then the one already kept. A different
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
-  if (e.kind != Kind::kCopy) {
+  if (e.kind() != Kind::kCopy) {
     const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
     if (!same) {
       const char* kept = keep(text);
       if (!kept) return false;
       e.text = kept;
       e.length = text.size();
-      e.kind = Kind::kCopy;
+      e.setKind(Kind::kCopy);
     }
   } else if (text != std::string_view(e.text, e.length)) {
     if (text.size() <= e.length && e.length > 0) {
@@ -437,6 +443,7 @@ bool MiQueue::storeItem() {
   }
   std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
+  e.nameLine = nameLineOf(namingLineStart);
   return true;
 }
 
@@ -462,10 +469,57 @@ std::string_view MiQueue::transAt(std::int32_t position) const {
 LongText MiQueue::extraDataAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
-  if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
+  if (e->kind() == Kind::kCopy) return LongText(e->text, e->length);
   LongText text;
   if (!sourceText(placeOf(*e), text)) text.clear();
   return text;
+}
+
+bool MiQueue::readNamingLine(std::int32_t position, const Entry& e) {
+  // A naming line as the scan takes it is at most a record long; a longer one is cut here
+  // rather than read whole.
+  constexpr std::size_t kMost = std::size_t{64} << 10;
+  nameScratch_.clear();
+  std::uint64_t from = e.nameLine;
+  TextParts parts;
+  for (;;) {
+    if (!textPartsAt(position, parts, from)) return false;
+    for (std::string_view part : {parts.head, parts.digits(), parts.tail}) {
+      nameScratch_.append(part.substr(0, kMost - std::min(kMost, nameScratch_.size())));
+    }
+    if (const std::size_t end = nameScratch_.find("\r\n"); end != LongText::npos) {
+      nameScratch_.resize(end);
+      break;
+    }
+    if (!parts.more || nameScratch_.size() >= kMost) break;
+    from = parts.next;
+  }
+  nameScratch_.resize(clip(nameScratch_).size());
+  return true;
+}
+
+std::string_view MiQueue::namingLineAt(std::int32_t position) {
+  const Entry* e = at(position);
+  if (!e) return {};
+  const std::string_view name = clip({e->variable, kVariableLength});
+  if (e->nameLine == kNoNameLine || !readNamingLine(position, *e)) return name;
+  // The line gives the entry its name; a text stored since may no longer hold it there.
+  const std::string_view line = nameScratch_;
+  if (clip(line.substr(0, kVariableLength)) != name) return name;
+  return line;
+}
+
+std::string_view MiQueue::labelAt(std::int32_t position) {
+  const Entry* e = at(position);
+  if (!e) return {};
+  const std::string_view name(e->variable, kVariableLength);
+  if (e->nameLine == kNoNameLine || name[0] == ' ') return clip(name);
+  // Most labels end within the name: only one that fills it may go on.
+  if (const std::size_t space = name.find(' '); space != std::string_view::npos) {
+    return name.substr(0, space);
+  }
+  const std::string_view line = namingLineAt(position);
+  return line.substr(0, std::min(line.find(' '), line.size()));
 }
 
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {

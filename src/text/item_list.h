@@ -40,6 +40,11 @@ class MiQueue {
   // The declaration's lines joined with CR LF. Unlike a fixed field it is never cut; the list
   // keeps it without its trailing spaces, so that is what a fetch gives back.
   LongText MIQ_EXTRADATA;
+  // Where the line that named the item (its declaration line; a structure's head line) begins
+  // in MIQ_EXTRADATA, kNoNamingLine when no line named it: the entry's label and its whole
+  // naming line are read from there (labelAt, namingLineAt). The scan sets it with the name.
+  static constexpr std::size_t kNoNamingLine = static_cast<std::size_t>(-1);
+  std::size_t namingLineStart = kNoNamingLine;
 
   MiQueue();
   ~MiQueue();
@@ -124,6 +129,15 @@ class MiQueue {
   std::string_view variableAt(std::int32_t position) const;
   std::string_view transAt(std::int32_t position) const;
   LongText extraDataAt(std::int32_t position);
+  // The entry's label: the first word of the line that named it, however long; where that
+  // line begins with a blank, or no line named the entry, the name without trailing spaces.
+  // The view stays valid until the list is next used.
+  std::string_view labelAt(std::int32_t position);
+  // The whole line that named the entry, without trailing spaces (for a structure its head
+  // line), e.g. for a tooltip beside the row's 20 characters; the name without trailing
+  // spaces where no line named it, or where the entry's text no longer holds that line. Empty
+  // outside the list. The view stays valid until the list is next used.
+  std::string_view namingLineAt(std::int32_t position);
   // Sets the mark of the entry at `position` (cut or padded to 2 characters) without going
   // through the item buffer, which stays as it is, as does the current entry. False outside
   // the list.
@@ -131,6 +145,7 @@ class MiQueue {
 
  private:
   enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered, kSourceIdent };
+  // Hundreds of thousands of them: every byte counts (56 on 64-bit systems).
   struct Entry {
     union {
       const char* text;  // kCopy: the text in the arena
@@ -139,11 +154,22 @@ class MiQueue {
     std::uint64_t length;  // kCopy: of the text; otherwise of the tail after the number
     std::uint64_t head;    // from the source: bytes from `at` before the number, if any
     std::int32_t number;
-    std::int32_t shift;
-    Kind kind;
-    char variable[kVariableLength];
+    std::int16_t shift;    // within a line
     char trans[kTransLength];
+    char variable[kVariableLength];
+    // Where the naming line begins in the text; kNoNameLine for none, or beyond this reach.
+    std::uint32_t nameLine : 30;
+    std::uint32_t kindBits : 2;
+    Kind kind() const { return static_cast<Kind>(kindBits); }
+    void setKind(Kind k) { kindBits = static_cast<std::uint32_t>(k) & 3u; }
   };
+  static_assert(sizeof(void*) != 8 || sizeof(Entry) <= 56, "an entry grew");
+  static constexpr std::uint32_t kNoNameLine = (1u << 30) - 1;
+  static std::uint32_t nameLineOf(std::size_t start) {
+    return start < kNoNameLine ? static_cast<std::uint32_t>(start) : kNoNameLine;
+  }
+  // The naming line of `e` (at `position`) into nameScratch_; false when it cannot be read.
+  bool readNamingLine(std::int32_t position, const Entry& e);
 
   // Reads the bytes of texts kept by place through the list's own handle on the source:
   // neighbouring texts come from one larger read, a text elsewhere from a read of its own.
@@ -196,6 +222,7 @@ class MiQueue {
   os::Stamp sourceStamp_;
   int sourceError_ = 0;
   LongText scratch_;
+  LongText nameScratch_;
   std::vector<os::LargeBlock> blocks_;
   char* blockFree_ = nullptr;  // next free byte of the last shared block
   std::size_t blockLeft_ = 0;  // bytes left there
