@@ -18,6 +18,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "os/standard_output.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -47,6 +48,22 @@ using cli::Mode;
 using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+// Prints every entry's label, one a line, in blocks whatever standard output is: a console or
+// NUL served a line at a time costs Windows (and Wine) far more than the labels themselves.
+bool PrintLabels(MiQueue& queue) {
+  constexpr std::size_t kBlock = std::size_t{32} << 10;
+  std::string block;
+  block.reserve(kBlock + 1024);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    block.append(queue.labelAt(i)).append(os::kOutputLineEnd);
+    if (block.size() >= kBlock) {
+      if (!os::writeStandardOutput(block)) return false;
+      block.clear();
+    }
+  }
+  return os::writeStandardOutput(block);
+}
 
 // Marks the entries to export: all, or those whose label a pattern matches. A pattern that
 // matches none is most likely mistyped: it is told, and the export goes on without it.
@@ -106,14 +123,7 @@ int run(const Options& o) {
 
   int status = 0;
   if (o.mode == Mode::kList) {
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      const std::string_view name = queue.labelAt(i);
-      std::fwrite(name.data(), 1, name.size(), stdout);
-      std::fputc('\n', stdout);
-    }
-    if (std::fflush(stdout) != 0) {
+    if (!PrintLabels(queue)) {
       std::fprintf(stderr, "txa2txd: the list could not be written\n");
       status = 1;
     }

@@ -229,7 +229,7 @@ TEST_F(Txa2txd, SelectsByTheWholeLabel) {
     args.insert(args.end(), {"-o", "l.txd", "l.txa"});
     const Result r = run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.warnings);
+    EXPECT_EQ(r.err, console(c.warnings));
     EXPECT_EQ(readFile(dir / "l.txd"), kOpening + c.exported + kClosing);
   }
   const Result listed = run({"--list", "l.txa"});
@@ -299,6 +299,33 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
+}
+
+// The labels go out in blocks: many blocks' worth arrive whole and in order, and a standard
+// output that refuses them is told.
+TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
+  std::vector<std::string> lines = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"};
+  std::string want;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string label = "GLO:ALabelLongerThanTheList" + std::to_string(i);
+    lines.insert(lines.end(), {label + " LONG", "!!> GUID('x')"});
+    want += label + "\n";
+  }
+  lines.push_back("[EMBED]");
+  writeFile(dir / "m.txa", crlf(lines));
+  const Result r = run({"--list", "m.txa"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console(want));
+#ifdef _WIN32
+  const std::string full = "Z:\\dev\\full";
+#else
+  const std::string full = "/dev/full";
+  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
+#endif
+  const int status =
+      testing::runProgram(TXA2TXD_PATH, {"--list", "m.txa"}, dir, full, (dir / ".err").string());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: the list could not be written\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
