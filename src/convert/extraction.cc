@@ -397,166 +397,84 @@ bool placeLine(MiQueue::SourceText& place, bool first, const ReadLine& line,
   return true;
 }
 
-}  // namespace
+// One run of the scan over an open export into the list: the state its steps share.
+class Scanner {
+ public:
+  Scanner(LineFile& file, MiQueue& queue, ScanState& state, Redisplay redisplay)
+      : file_(file), record_(file.record()), queue_(queue), state_(state), redisplay_(redisplay) {}
 
-void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redisplay redisplay) {
-  LineFile::Record& TXA_DATO = ArchivoTXA.record();
-  char scratch[LineFile::kRecordLength];
+  void run();
 
-  state.FIN = 0;
-  state.dataFound = false;
-  state.readError = 0;
-  queue.clearItems();
+ private:
+  // Reads the next line where the file has it; its text without trailing spaces.
+  std::string_view next();
+  // Makes the record show the last line read, with its new number if it has one.
+  void intoRecord();
+  // The header's later lines are read without a test for the end: a read past it fails and
+  // leaves the record as it was, so the record must show the last line by then.
+  std::string_view nextUntested() {
+    intoRecord();
+    return next();
+  }
+  // Finds the next header, up to and including its "[DATA]" line. False at the end of the file.
+  bool findHeader();
+  // The item buffer and the scan's state for an item that has no line yet.
+  void startItem();
+  // Reads the data lines up to the end of the data, of the file, or a read that failed.
+  void readData();
+  // Takes the next data line one at a time. False when it ended the data instead.
+  bool takeLine();
+  // How every data line ends once its item has it.
+  inline void endLine(std::string_view line) __attribute__((always_inline));
+  // Takes as many plain data lines of an item kept by place as the read buffer holds.
+  bool takePlacedRun();
+  // What becomes of the item the data left open.
+  void finishOpenItem();
+
+  LineFile& file_;
+  LineFile::Record& record_;  // TXA:DATO
+  MiQueue& queue_;
+  ScanState& state_;
+  Redisplay redisplay_;
+  char scratch_[LineFile::kRecordLength];
+
   // Texts that stand in the export as the list keeps them are not copied: the list reads
   // them again from the export when they are asked for.
-  os::File* const source = ArchivoTXA.osFile();
-  const bool byPlace = source && queue.useSource(*source);
-  queue.reserveItems(static_cast<std::size_t>(std::max<std::int64_t>(ArchivoTXA.size(), 0) /
-                                              kBytesPerItemGuess));
-  MiQueue::SourceText place;
-  bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
+  bool byPlace_ = false;
+  MiQueue::SourceText place_;
+  bool placing_ = false;  // the item so far is place_; MIQ_EXTRADATA is not kept up
 
-  // A structure and its members are one item, named by the structure's own line: `depth`
-  // counts the structures open in the item being read, `structure` says it holds one, and
-  // `throughLastAttributes` is its length up to its last "!!" line, which is where it is cut
+  // A structure and its members are one item, named by the structure's own line: depth_
+  // counts the structures open in the item being read, structure_ says it holds one, and
+  // throughLastAttributes_ is its length up to its last "!!" line, which is where it is cut
   // should the data end before its END.
-  int depth = 0;
-  bool structure = false;
-  std::optional<std::uint64_t> throughLastAttributes;
+  int depth_ = 0;
+  bool structure_ = false;
+  std::optional<std::uint64_t> throughLastAttributes_;
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
-  std::string_view raw;  // the last line read, as it was read
-  bool inRecord = true;  // whether the record already shows it
-  std::optional<std::int32_t> pending;  // the number it is still to be given there
-  auto next = [&] {
-    ArchivoTXA.NEXTInPlace(&raw);
-    inRecord = raw.data() == TXA_DATO.data();
-    pending.reset();
-    return clip(raw);
-  };
-  auto intoRecord = [&] {
-    if (!inRecord) TXA_DATO.assign(raw);
-    inRecord = true;
-    if (pending) renumber(TXA_DATO, *pending, scratch);
-    pending.reset();
-  };
+  std::string_view raw_;  // the last line read, as it was read
+  bool inRecord_ = true;  // whether the record already shows it
+  std::optional<std::int32_t> pending_;  // the number it is still to be given there
+};
 
-  // The header's later lines are read without a test for the end: a read past it fails and
-  // leaves the record as it was, so the record must show the last line by then.
-  auto nextUntested = [&] {
-    intoRecord();
-    return next();
-  };
+std::string_view Scanner::next() {
+  file_.NEXTInPlace(&raw_);
+  inRecord_ = raw_.data() == record_.data();
+  pending_.reset();
+  return clip(raw_);
+}
 
-  // The item buffer and the scan's state for an item that has no line yet.
-  auto startItem = [&] {
-    state.PRIMERO = 1;
-    queue.MIQ_EXTRADATA.clear();
-    queue.MIQ_VARIABLE.assign(kNoName);
-    queue.namingLineStart = MiQueue::kNoNamingLine;
-    placing = byPlace;
-    depth = 0;
-    structure = false;
-    throughLastAttributes.reset();
-  };
-  // How every data line ends once its item has it: a line beginning "!!" closes the item
-  // (unless a structure is open in it), one not beginning with "!" names it (unless the item
-  // is a structure, named by its own line) and may open or close a structure. `line` is the
-  // line as the item has it. Both readings, one line and many at a time, end lines here, so
-  // it is kept inline.
-  auto endLine = [&](std::string_view line) __attribute__((always_inline)) {
-    // The record's first two characters; a short line is padded with spaces.
-    const char first = line.empty() ? ' ' : line[0];
-    const char second = line.size() < 2 ? ' ' : line[1];
-    if (first == '!' && second == '!') {
-      if (depth > 0) {
-        // Attributes of a member, or of the structure itself: the item goes on.
-        throughLastAttributes = placing ? placedLength(place) : queue.MIQ_EXTRADATA.size();
-        return;
-      }
-      if (placing) {
-        queue.appendItem(place);
-      } else {
-        queue.appendItem();
-      }
-      startItem();
-      return;
-    }
-    if (first == '!') return;
-    if (!structure) {
-      queue.MIQ_VARIABLE.assign(line);
-      // The line is the last the item has so far.
-      queue.namingLineStart =
-          (placing ? placedLength(place) : queue.MIQ_EXTRADATA.size()) - line.size();
-    }
-    if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
-    switch (nestingOf(line)) {
-      case Nesting::kOpens:
-        ++depth;
-        structure = true;
-        break;
-      case Nesting::kCloses:
-        if (depth > 0) --depth;
-        break;
-      case Nesting::kNone:
-        break;
-    }
-  };
+void Scanner::intoRecord() {
+  if (!inRecord_) record_.assign(raw_);
+  inRecord_ = true;
+  if (pending_) renumber(record_, *pending_, scratch_);
+  pending_.reset();
+}
 
-  // The usual data line, taken many at a time where the read buffer holds them: a line of an
-  // item kept by place that needs no more than its place noted, its name kept and perhaps
-  // its number. Each gets what the line-by-line reading below would give it, redisplay
-  // included. Stops before any other line ("[PROMPTS]", trailing spaces, a renumbered line
-  // that the record must show or that cannot be placed, anything NEXTInPlace would not take
-  // as the file holds it), which that reading then takes. True when it took any.
-  auto takePlacedRun = [&] {
-    const LineFile::PlainRun run = ArchivoTXA.plainRun();
-    std::size_t at = 0;    // where the next line begins in the run
-    std::size_t last = 0;  // where the last one taken begins
-    std::optional<std::int32_t> lastNumber;
-    while (at < run.starts) {
-      const char* const begin = run.bytes + at;
-      bool ident;
-      const char* const end = plainLineEnd(begin, &ident);
-      if (!end) break;
-      const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-      if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
-      const bool first = state.PRIMERO == 1;
-      const Renumbering how = renumberingOf(line, ident);
-      if (how && line[0] != '!') break;  // renumbered in the record at once
-      if (!first && !how) {
-        growPlace(place, line.size());  // it follows the item's last line in the file
-      } else if (!placeLine(place, first,
-                            {true, run.offset + static_cast<std::int64_t>(at), line.size(), line,
-                             line.size()},
-                            how, state.IDENTS)) {
-        break;
-      }
-      if (how) {
-        lastNumber = state.IDENTS;
-        state.IDENTS = following(state.IDENTS);
-      } else {
-        lastNumber.reset();
-      }
-      last = at;
-      at += line.size() + 2;
-
-      redisplay();
-
-      if (first) state.PRIMERO = 0;
-      endLine(line);
-    }
-    if (at == 0) return false;
-    ArchivoTXA.takePlainRun(at, last);
-    raw = std::string_view(run.bytes + last, at - last - 2);
-    inRecord = false;
-    pending = lastNumber;
-    return true;
-  };
-
-  ArchivoTXA.SET(1);
-  while (!ArchivoTXA.EOF_()) {
+bool Scanner::findHeader() {
+  while (!file_.EOF_()) {
     // A header line that fails its test is consumed: the search goes on after it.
     if (next() != kProgram) continue;
     if (nextUntested() != kCommon) continue;
@@ -564,87 +482,226 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       continue;
     }
     std::string_view section = nextUntested();
-    state.IDENTS = 3;
+    state_.IDENTS = 3;
     // The program's common part may say more (the IDE writes when it was last changed there):
     // what it says goes up to the next bracketed line, which is where "[DATA]" must stand.
     while (section.empty() || section[0] != '[') {
-      if (ArchivoTXA.EOF_()) break;  // the search's own end test then ends it
+      if (file_.EOF_()) break;  // the search's own end test then ends it
       section = next();
     }
-    if (section != kData) continue;
-    state.dataFound = true;
+    if (section == kData) return true;
+  }
+  return false;
+}
 
+void Scanner::startItem() {
+  state_.PRIMERO = 1;
+  queue_.MIQ_EXTRADATA.clear();
+  queue_.MIQ_VARIABLE.assign(kNoName);
+  queue_.namingLineStart = MiQueue::kNoNamingLine;
+  placing_ = byPlace_;
+  depth_ = 0;
+  structure_ = false;
+  throughLastAttributes_.reset();
+}
+
+// A line beginning "!!" closes the item (unless a structure is open in it), one not beginning
+// with "!" names it (unless the item is a structure, named by its own line) and may open or
+// close a structure. `line` is the line as the item has it. Both readings, one line and many
+// at a time, end lines here, so it is kept inline.
+void Scanner::endLine(std::string_view line) {
+  // The record's first two characters; a short line is padded with spaces.
+  const char first = line.empty() ? ' ' : line[0];
+  const char second = line.size() < 2 ? ' ' : line[1];
+  if (first == '!' && second == '!') {
+    if (depth_ > 0) {
+      // Attributes of a member, or of the structure itself: the item goes on.
+      throughLastAttributes_ = placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size();
+      return;
+    }
+    if (placing_) {
+      queue_.appendItem(place_);
+    } else {
+      queue_.appendItem();
+    }
     startItem();
-    while (!ArchivoTXA.EOF_()) {
-      if (placing && takePlacedRun()) continue;
-      std::string_view line = next();
-      // A read the disk refused ends the data where it happened; the caller reports it.
-      if (ArchivoTXA.readError() != 0) break;
-      if (endsData(line)) {
-        state.FIN = 1;
-        break;
-      }
+    return;
+  }
+  if (first == '!') return;
+  if (!structure_) {
+    queue_.MIQ_VARIABLE.assign(line);
+    // The line is the last the item has so far.
+    queue_.namingLineStart =
+        (placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size()) - line.size();
+  }
+  if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
+  switch (nestingOf(line)) {
+    case Nesting::kOpens:
+      ++depth_;
+      structure_ = true;
+      break;
+    case Nesting::kCloses:
+      if (depth_ > 0) --depth_;
+      break;
+    case Nesting::kNone:
+      break;
+  }
+}
 
-      const Renumbering how = renumberingOf(raw, holdsIdent(raw));
-      LongText& text = queue.MIQ_EXTRADATA;
-      if (placing &&
-          !placeLine(place, state.PRIMERO == 1,
-                     {ArchivoTXA.lineAsInFile(), ArchivoTXA.lineStart() - 1,
-                      static_cast<std::uint64_t>(ArchivoTXA.lineLength() - 2), raw, line.size()},
-                     how, state.IDENTS)) {
-        // From here on the item is built as text, starting with what it has so far. A read
-        // that fails leaves it without those lines; the list's source status then tells.
-        placing = false;
-        if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
-      }
-      if (how) {
-        // The renumbered line keeps its first characters, so a placed one that begins with
-        // "!" is not looked at again: it is put into the record only if it stays the last.
-        if (placing && raw[0] == '!') {
-          pending = state.IDENTS;
-        } else {
-          intoRecord();
-          renumber(TXA_DATO, state.IDENTS, scratch);
-          line = TXA_DATO.clipped();
-        }
-        state.IDENTS = following(state.IDENTS);
-      }
-
-      redisplay();
-
-      // The item's text is built in place: each line without its trailing spaces, CR LF
-      // between lines. An item is never cut, however long.
-      if (state.PRIMERO == 1) {
-        state.PRIMERO = 0;
-        if (!placing) text.assign(line.data(), line.size());
-      } else if (!placing) {
-        text.resize(clip(text).size());
-        text.append(kLineBreak);
-        text.append(line);
-      }
-
-      endLine(line);
+// The usual data line, taken many at a time where the read buffer holds them: a line of an
+// item kept by place that needs no more than its place noted, its name kept and perhaps its
+// number. Each gets what the line-by-line reading would give it, redisplay included. Stops
+// before any other line ("[PROMPTS]", trailing spaces, a renumbered line that the record must
+// show or that cannot be placed, anything NEXTInPlace would not take as the file holds it),
+// which that reading then takes. True when it took any.
+bool Scanner::takePlacedRun() {
+  const LineFile::PlainRun run = file_.plainRun();
+  std::size_t at = 0;    // where the next line begins in the run
+  std::size_t last = 0;  // where the last one taken begins
+  std::optional<std::int32_t> lastNumber;
+  while (at < run.starts) {
+    const char* const begin = run.bytes + at;
+    bool ident;
+    const char* const end = plainLineEnd(begin, &ident);
+    if (!end) break;
+    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
+    if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
+    const bool first = state_.PRIMERO == 1;
+    const Renumbering how = renumberingOf(line, ident);
+    if (how && line[0] != '!') break;  // renumbered in the record at once
+    if (!first && !how) {
+      growPlace(place_, line.size());  // it follows the item's last line in the file
+    } else if (!placeLine(place_, first,
+                          {true, run.offset + static_cast<std::int64_t>(at), line.size(), line,
+                           line.size()},
+                          how, state_.IDENTS)) {
+      break;
     }
-    // An item left open keeps its text in the item buffer, as the scan built it.
-    bool textRead = true;
-    if (placing && state.PRIMERO != 1 && !queue.readSourceText(place, queue.MIQ_EXTRADATA)) {
-      queue.MIQ_EXTRADATA.clear();
-      textRead = false;
+    if (how) {
+      lastNumber = state_.IDENTS;
+      state_.IDENTS = following(state_.IDENTS);
+    } else {
+      lastNumber.reset();
     }
-    // A structure left open still is what its lines up to its last "!!" line declared.
-    if (depth > 0 && throughLastAttributes && textRead) {
-      queue.MIQ_EXTRADATA.resize(
-          std::min<std::size_t>(*throughLastAttributes, queue.MIQ_EXTRADATA.size()));
-      queue.appendItem();
-      startItem();
+    last = at;
+    at += line.size() + 2;
+
+    redisplay_();
+
+    if (first) state_.PRIMERO = 0;
+    endLine(line);
+  }
+  if (at == 0) return false;
+  file_.takePlainRun(at, last);
+  raw_ = std::string_view(run.bytes + last, at - last - 2);
+  inRecord_ = false;
+  pending_ = lastNumber;
+  return true;
+}
+
+bool Scanner::takeLine() {
+  std::string_view line = next();
+  // A read the disk refused ends the data where it happened; the caller reports it.
+  if (file_.readError() != 0) return false;
+  if (endsData(line)) {
+    state_.FIN = 1;
+    return false;
+  }
+
+  const Renumbering how = renumberingOf(raw_, holdsIdent(raw_));
+  LongText& text = queue_.MIQ_EXTRADATA;
+  if (placing_ &&
+      !placeLine(place_, state_.PRIMERO == 1,
+                 {file_.lineAsInFile(), file_.lineStart() - 1,
+                  static_cast<std::uint64_t>(file_.lineLength() - 2), raw_, line.size()},
+                 how, state_.IDENTS)) {
+    // From here on the item is built as text, starting with what it has so far. A read that
+    // fails leaves it without those lines; the list's source status then tells.
+    placing_ = false;
+    if (state_.PRIMERO != 1 && !queue_.readSourceText(place_, text)) text.clear();
+  }
+  if (how) {
+    // The renumbered line keeps its first characters, so a placed one that begins with "!"
+    // is not looked at again: it is put into the record only if it stays the last.
+    if (placing_ && raw_[0] == '!') {
+      pending_ = state_.IDENTS;
+    } else {
+      intoRecord();
+      renumber(record_, state_.IDENTS, scratch_);
+      line = record_.clipped();
     }
-    if (state.FIN == 1 || ArchivoTXA.readError() != 0) break;
+    state_.IDENTS = following(state_.IDENTS);
+  }
+
+  redisplay_();
+
+  // The item's text is built in place: each line without its trailing spaces, CR LF between
+  // lines. An item is never cut, however long.
+  if (state_.PRIMERO == 1) {
+    state_.PRIMERO = 0;
+    if (!placing_) text.assign(line.data(), line.size());
+  } else if (!placing_) {
+    text.resize(clip(text).size());
+    text.append(kLineBreak);
+    text.append(line);
+  }
+
+  endLine(line);
+  return true;
+}
+
+void Scanner::readData() {
+  startItem();
+  while (!file_.EOF_()) {
+    if (placing_ && takePlacedRun()) continue;
+    if (!takeLine()) break;
+  }
+  finishOpenItem();
+}
+
+void Scanner::finishOpenItem() {
+  // An item left open keeps its text in the item buffer, as the scan built it.
+  bool textRead = true;
+  if (placing_ && state_.PRIMERO != 1 && !queue_.readSourceText(place_, queue_.MIQ_EXTRADATA)) {
+    queue_.MIQ_EXTRADATA.clear();
+    textRead = false;
+  }
+  // A structure left open still is what its lines up to its last "!!" line declared.
+  if (depth_ > 0 && throughLastAttributes_ && textRead) {
+    queue_.MIQ_EXTRADATA.resize(
+        std::min<std::size_t>(*throughLastAttributes_, queue_.MIQ_EXTRADATA.size()));
+    queue_.appendItem();
+    startItem();
+  }
+}
+
+void Scanner::run() {
+  state_.FIN = 0;
+  state_.dataFound = false;
+  state_.readError = 0;
+  queue_.clearItems();
+  os::File* const source = file_.osFile();
+  byPlace_ = source && queue_.useSource(*source);
+  queue_.reserveItems(static_cast<std::size_t>(std::max<std::int64_t>(file_.size(), 0) /
+                                               kBytesPerItemGuess));
+
+  file_.SET(1);
+  while (findHeader()) {
+    state_.dataFound = true;
+    readData();
+    if (state_.FIN == 1 || file_.readError() != 0) break;
     // Otherwise the file has ended; the search's own end test stops it.
   }
   intoRecord();
-  state.readError = ArchivoTXA.readError();
+  state_.readError = file_.readError();
 
-  redisplay();
+  redisplay_();
+}
+
+}  // namespace
+
+void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redisplay redisplay) {
+  Scanner(ArchivoTXA, queue, state, redisplay).run();
 }
 
 }  // namespace velto
