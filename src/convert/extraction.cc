@@ -186,9 +186,13 @@ Renumbering guidOf(std::string_view line) {
   return {Renumbering::kGuidLine, open, close + 1};
 }
 
-// How `line` is renumbered, when `ident` says whether it holds "IDENT(".
-Renumbering renumberingOf(std::string_view line, bool ident) {
-  if (!ident) return guidOf(line);
+// How `line` is renumbered, when `ident` says whether it holds "IDENT(". Asked of every line:
+// most are told apart by their first two characters.
+inline Renumbering renumberingOf(std::string_view line, bool ident) {
+  if (!ident) {
+    if (line.size() < 2 || line[0] != '!' || line[1] != '!') return {};
+    return guidOf(line);
+  }
   const std::size_t close = line.find(')');
   return {Renumbering::kIdentLine, kKeptPrefix, close == std::string_view::npos ? 0 : close};
 }
@@ -319,7 +323,7 @@ class Scanner {
   // Finds the next header, up to and including its "[DATA]" line. False at the end of the file.
   bool findHeader();
   // The item buffer and the scan's state for an item that has no line yet.
-  void startItem();
+  inline void startItem();
   // Reads the data lines up to the end of the data, of the file, or a read that failed.
   void readData();
   // Takes the next data line one at a time. False when it ended the data instead.
@@ -394,7 +398,7 @@ bool Scanner::findHeader() {
   return false;
 }
 
-void Scanner::startItem() {
+inline void Scanner::startItem() {
   state_.PRIMERO = 1;
   queue_.MIQ_EXTRADATA.clear();
   queue_.MIQ_VARIABLE.assign(kNoName);

@@ -92,35 +92,32 @@ inline bool holdsIdentSse2(std::string_view line) {
 }
 
 // plainLineEndBytewise in one pass over the line's bytes for both answers, thirty-two at a
-// time.
+// time: one mask marks the control bytes and the letters "I", and only those are looked at.
 inline const char* plainLineEndSse2(const char* begin, bool* ident) {
-  using line_end::controlMask;
   *ident = false;
+  const __m128i letter = _mm_set1_epi8('I');
+  const __m128i top = _mm_set1_epi8(31);
+  auto marks = [&](const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A control byte is one that clamping to 31 leaves as it is.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, top), v);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, letter))));
+  };
   bool found = false;
-  // Thirty-two places a round; a round reads 33 bytes from p and looks 5 further at a
-  // candidate: within the window.
+  // A round reads 32 bytes from p, and a candidate "I" 5 more: within the window.
   for (const char* p = begin; p < begin + kPlainReach; p += 32) {
-    unsigned control = controlMask(p) | controlMask(p + 16) << 16;
-    unsigned pairs = identPairs(p) | identPairs(p + 16) << 16;
-    if ((control | pairs) == 0) continue;  // most of a line
-    const char* end = nullptr;
-    for (; control != 0; control &= control - 1) {
-      const char* c = p + std::countr_zero(control);
-      if (line_end::special(*c)) {
-        if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
-        end = c;
-        break;
+    for (unsigned mask = marks(p) | marks(p + 16) << 16; mask != 0; mask &= mask - 1) {
+      const char* c = p + std::countr_zero(mask);
+      if (*c == 'I') {
+        // "IDENT(" holds no control byte, so a match lies before the line's end.
+        found = found || identAt(c);
+        continue;
       }
-    }
-    if (end && end >= begin + kPlainReach) return nullptr;  // the last round looked further
-    if (pairs != 0 && !found) {
-      if (end) pairs &= (std::uint64_t{1} << (end - p)) - 1;  // only those before the CR
-      // "IDENT(" holds no CR, so a match found from here lies within the line.
-      for (; pairs != 0 && !found; pairs &= pairs - 1) found = identAt(p + std::countr_zero(pairs));
-    }
-    if (end) {
+      if (!line_end::special(*c)) continue;
+      if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
+      if (c >= begin + kPlainReach) return nullptr;  // the last round looked further
       *ident = found;
-      return end;
+      return c;
     }
   }
   return nullptr;
