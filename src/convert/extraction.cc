@@ -30,9 +30,6 @@ constexpr std::string_view kGuidClose = "')"sv;
 constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
 constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line before its number
-// A first guess at the room the list needs: declarations in real exports take a few hundred
-// bytes each. Room that is never used costs address space only.
-constexpr std::int64_t kBytesPerItemGuess = 128;
 
 // The export's own section lines that can follow the global data, any of which ends it:
 // Clarion 6 writes the program's prompts next, later versions its embedded source, its end,
@@ -586,8 +583,6 @@ void Scanner::run() {
   queue_.clearItems();
   os::File* const source = file_.osFile();
   byPlace_ = source && queue_.useSource(*source);
-  queue_.reserveItems(static_cast<std::size_t>(std::max<std::int64_t>(file_.size(), 0) /
-                                               kBytesPerItemGuess));
 
   file_.SET(1);
   while (findHeader()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -59,8 +60,9 @@ MiQueue::MiQueue() = default;
 MiQueue::~MiQueue() = default;
 
 void MiQueue::clearItems() {
-  entries_.clear();
-  entries_.shrink_to_fit();
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  count_ = 0;
   blocks_.clear();
   blockFree_ = nullptr;
   blockLeft_ = 0;
@@ -100,7 +102,8 @@ int MiQueue::sourceStatus() {
 
 bool MiQueue::copySourceTexts() {
   if (!source_) return true;
-  for (Entry& e : entries_) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    Entry& e = entry(i);
     if (e.kind() == Kind::kCopy) continue;
     if (!sourceText(placeOf(e), scratch_)) return false;
     const char* kept = keep(scratch_);
@@ -329,12 +332,12 @@ const char* MiQueue::keep(std::string_view text) {
 }
 
 bool MiQueue::roomForOne() {
-  if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  if (entries_.size() == entries_.capacity()) {
+  if (count_ >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  if (count_ == chunks_.size() * kChunkEntries) {
     try {
-      entries_.reserve(entries_.capacity() * 2 + 16);
+      os::LargeBlock chunk(kChunkEntries * sizeof(Entry));
+      if (!chunk.data()) return false;
+      chunks_.push_back(std::move(chunk));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -343,7 +346,8 @@ bool MiQueue::roomForOne() {
 }
 
 void MiQueue::addEntry(const Entry& e) {
-  Entry& added = entries_.emplace_back(e);
+  Entry& added = *new (&entry(count_)) Entry(e);
+  ++count_;
   std::memcpy(added.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(added.trans, MIQ_TRANS.data(), kTransLength);
   current_ = itemCount();
@@ -381,19 +385,9 @@ bool MiQueue::appendItem(const SourceText& where) {
   return true;
 }
 
-void MiQueue::reserveItems(std::size_t count) {
-  count = std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max());
-  if (count <= entries_.capacity()) return;
-  try {
-    entries_.reserve(count);
-  } catch (const std::bad_alloc&) {
-    // Only a hint: the list grows as it goes.
-  }
-}
-
 const MiQueue::Entry* MiQueue::at(std::int32_t position) const {
   if (position < 1 || position > itemCount()) return nullptr;
-  return &entries_[static_cast<std::size_t>(position) - 1];
+  return &entry(static_cast<std::size_t>(position) - 1);
 }
 
 bool MiQueue::fetchItem(std::int32_t position) {
@@ -417,7 +411,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
 
 bool MiQueue::storeItem() {
   if (current_ == 0) return false;
-  Entry& e = entries_[static_cast<std::size_t>(current_) - 1];
+  Entry& e = entry(static_cast<std::size_t>(current_) - 1);
   const std::string_view text = clip(MIQ_EXTRADATA);
   // The window only changes the mark: the text is then the one already kept. A different
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
@@ -447,12 +441,52 @@ bool MiQueue::storeItem() {
   return true;
 }
 
+// The entries in their chunks as one sequence, for the standard algorithms.
+class MiQueue::EntryIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = Entry*;
+  using reference = Entry&;
+
+  EntryIterator() = default;
+  EntryIterator(MiQueue* list, difference_type index) : list_(list), index_(index) {}
+  reference operator*() const { return list_->entry(static_cast<std::size_t>(index_)); }
+  pointer operator->() const { return &**this; }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  EntryIterator& operator++() { return *this += 1; }
+  EntryIterator& operator--() { return *this -= 1; }
+  EntryIterator operator++(int) { EntryIterator was = *this; ++*this; return was; }
+  EntryIterator operator--(int) { EntryIterator was = *this; --*this; return was; }
+  EntryIterator& operator+=(difference_type n) { index_ += n; return *this; }
+  EntryIterator& operator-=(difference_type n) { index_ -= n; return *this; }
+  friend EntryIterator operator+(EntryIterator it, difference_type n) { return it += n; }
+  friend EntryIterator operator+(difference_type n, EntryIterator it) { return it += n; }
+  friend EntryIterator operator-(EntryIterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ - b.index_;
+  }
+  friend bool operator==(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ == b.index_;
+  }
+  friend auto operator<=>(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ <=> b.index_;
+  }
+
+ private:
+  MiQueue* list_ = nullptr;
+  difference_type index_ = 0;
+};
+
 void MiQueue::sortItems() {
   // Both keys are exactly 20 bytes, so compare()'s padding never comes into play and memcmp
   // gives its unsigned byte order.
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return std::memcmp(a.variable, b.variable, kVariableLength) < 0;
-  });
+  const auto begin = EntryIterator(this, 0);
+  std::stable_sort(begin, begin + static_cast<std::ptrdiff_t>(count_),
+                   [](const Entry& a, const Entry& b) {
+                     return std::memcmp(a.variable, b.variable, kVariableLength) < 0;
+                   });
   current_ = 0;
 }
 
@@ -525,7 +559,7 @@ std::string_view MiQueue::labelAt(std::int32_t position) {
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {
   if (!at(position)) return false;
   // As the field takes it: cut, or padded with spaces.
-  char* trans = entries_[static_cast<std::size_t>(position) - 1].trans;
+  char* trans = entry(static_cast<std::size_t>(position) - 1).trans;
   for (std::size_t i = 0; i < kTransLength; ++i) trans[i] = i < mark.size() ? mark[i] : ' ';
   return true;
 }

@@ -90,9 +90,7 @@ class MiQueue {
   // The same, with the text at `where` in the source in place of MIQ_EXTRADATA, which is not
   // looked at. False also without a source.
   bool appendItem(const SourceText& where);
-  // Room for `count` entries, a hint to spare growing the list step by step.
-  void reserveItems(std::size_t count);
-  std::int32_t itemCount() const { return static_cast<std::int32_t>(entries_.size()); }
+  std::int32_t itemCount() const { return static_cast<std::int32_t>(count_); }
   // Copies the entry at `position` into the item buffer and makes it current. Outside
   // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
   // kept by place that cannot be read again leaves the buffer as it was and no current entry
@@ -216,8 +214,21 @@ class MiQueue {
   // Reads the source from `at` to `end` into `out`, for a text too long for the shared buffer.
   bool readLong(std::int64_t at, std::int64_t end, LongText& out);
 
-  // Hundreds of thousands of entries: their array asks for huge pages too.
-  std::vector<Entry, os::LargeAllocator<Entry>> entries_;
+  // Hundreds of thousands of entries, in chunks taken as the list grows: nothing is reserved
+  // for entries that never come, and none is copied when the list grows (which would hold
+  // the old and the new array at once). The chunks ask for huge pages too.
+  static constexpr unsigned kChunkShift = 16;
+  static constexpr std::size_t kChunkEntries = std::size_t{1} << kChunkShift;
+  Entry& entry(std::size_t index) {
+    return reinterpret_cast<Entry*>(chunks_[index >> kChunkShift].data())[index & (kChunkEntries - 1)];
+  }
+  const Entry& entry(std::size_t index) const {
+    return reinterpret_cast<const Entry*>(
+        chunks_[index >> kChunkShift].data())[index & (kChunkEntries - 1)];
+  }
+  class EntryIterator;
+  std::vector<os::LargeBlock> chunks_;
+  std::size_t count_ = 0;
   std::unique_ptr<SourceReader> source_;
   os::Stamp sourceStamp_;
   int sourceError_ = 0;

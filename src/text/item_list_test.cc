@@ -363,3 +363,37 @@ TEST(ItemList, LabelsFallBackToTheName) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// More entries than one chunk of the list holds, with few keys: the sort moves every entry
+// whole (name, mark, text) and keeps equal keys in their order of appending.
+TEST(ItemList, SortAcrossChunksMovesWholeEntriesStably) {
+  MiQueue q;
+  constexpr int kCount = 150000;
+  for (int i = 0; i < kCount; ++i) {
+    q.MIQ_VARIABLE.assign("K" + std::to_string((i * 7919) % 13));
+    q.MIQ_TRANS.assign(i % 3 == 0 ? "SI" : "");
+    q.MIQ_EXTRADATA = std::to_string(i);
+    ASSERT_TRUE(q.appendItem());
+  }
+  q.sortItems();
+  ASSERT_EQ(q.itemCount(), kCount);
+  std::vector<bool> seen(kCount);
+  int previous = -1;
+  for (std::int32_t p = 1; p <= kCount; ++p) {
+    const int i = std::stoi(q.extraDataAt(p));
+    ASSERT_FALSE(seen[static_cast<std::size_t>(i)]) << p;
+    seen[static_cast<std::size_t>(i)] = true;
+    EXPECT_EQ(clip(q.variableAt(p)), "K" + std::to_string((i * 7919) % 13)) << p;
+    EXPECT_EQ(q.transAt(p), i % 3 == 0 ? "SI" : "  ") << p;
+    if (p > 1 && q.variableAt(p) == q.variableAt(p - 1)) {
+      EXPECT_LT(previous, i) << "equal keys keep their order, at " << p;
+    }
+    previous = i;
+  }
+}
+
+}  // namespace
+}  // namespace velto
