@@ -335,7 +335,7 @@ bool MiQueue::roomForOne() {
   if (count_ >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
   if (count_ == chunks_.size() * kChunkEntries) {
     try {
-      os::LargeBlock chunk(kChunkEntries * sizeof(Entry));
+      os::LargeBlock chunk(kChunkBytes);
       if (!chunk.data()) return false;
       chunks_.push_back(std::move(chunk));
     } catch (const std::bad_alloc&) {

@@ -216,15 +216,17 @@ class MiQueue {
 
   // Hundreds of thousands of entries, in chunks taken as the list grows: nothing is reserved
   // for entries that never come, and none is copied when the list grows (which would hold
-  // the old and the new array at once). The chunks ask for huge pages too.
-  static constexpr unsigned kChunkShift = 16;
-  static constexpr std::size_t kChunkEntries = std::size_t{1} << kChunkShift;
+  // the old and the new array at once). A chunk is two huge pages, all of them used: a chunk
+  // of a power of two of entries would leave part of a huge page to small pages, a fault
+  // every 4 KB.
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kChunkEntries = kChunkBytes / sizeof(Entry);
   Entry& entry(std::size_t index) {
-    return reinterpret_cast<Entry*>(chunks_[index >> kChunkShift].data())[index & (kChunkEntries - 1)];
+    return reinterpret_cast<Entry*>(chunks_[index / kChunkEntries].data())[index % kChunkEntries];
   }
   const Entry& entry(std::size_t index) const {
     return reinterpret_cast<const Entry*>(
-        chunks_[index >> kChunkShift].data())[index & (kChunkEntries - 1)];
+        chunks_[index / kChunkEntries].data())[index % kChunkEntries];
   }
   class EntryIterator;
   std::vector<os::LargeBlock> chunks_;
