@@ -128,18 +128,13 @@ class ProcesarTest : public ::testing::Test {
     EXPECT_EQ(ui::currentWindow(), before);
   }
 
-  // Every row as "name|mark", as shown (names without their padding).
+  // Every row as "name|mark", as the list shows it.
   static std::vector<std::string> rows(Window& w) {
     std::vector<std::string> result;
     for (int row = 1; row <= driver().rowCount(w, LIST1); ++row) {
-      result.push_back(clipped(driver().cell(w, LIST1, row, 1)) + "|" +
-                       clipped(driver().cell(w, LIST1, row, 2)));
+      result.push_back(driver().cell(w, LIST1, row, 1) + "|" + driver().cell(w, LIST1, row, 2));
     }
     return result;
-  }
-  static std::string clipped(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
   }
   static void doubleClick(Window& w, int row, std::uint32_t modifiers = 0) {
     driver().doubleClickRow(w, LIST1, row, modifiers);

@@ -174,12 +174,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
   if (!rows_ || !index.isValid() || index.row() >= known_) return {};
   const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
   if (role == Qt::DisplayRole) {
-    std::string_view text = rows_->cell(index.row() + 1, index.column() + 1);
-    if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
-      text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
-    }
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return fromAnsi(text);
+    return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
   return {};

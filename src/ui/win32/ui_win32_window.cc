@@ -399,8 +399,10 @@ LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
   auto& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
   std::string_view text;
-  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount()) {
-    text = control.rows->cell(item.iItem + 1, item.iSubItem + 1);
+  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount() &&
+      item.iSubItem >= 0 && item.iSubItem < static_cast<int>(control.columns.size())) {
+    text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
+                    control.rows->cell(item.iItem + 1, item.iSubItem + 1));
   }
   const std::size_t room = static_cast<std::size_t>(item.cchTextMax) - 1;
   const std::size_t n = std::min(text.size(), room);
