@@ -111,7 +111,6 @@ class Win32Window final : public WindowCore {
   std::vector<Control> controls_;
   int defaultField_ = 0;  // the definition's default button
   int shownDefault_ = 0;  // the one Enter presses now: a focused push button, or that one
-  std::string cellBuffer_;  // the text a list asked for last, until it asks again
 };
 
 }  // namespace velto::ui::win32
