@@ -39,7 +39,7 @@ using ui::testing::Key;
 using namespace selection_window;
 
 // Answers every box with OK and remembers what it said, and whether a window stood open.
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   struct Shown {
     std::string caption, text;
@@ -83,7 +83,7 @@ class ProcesarTest : public ::testing::Test {
   static void SetUpTestSuite() { driver().start(); }
 
   void SetUp() override {
-    oldBoxes_ = setMessageBox(&boxes);
+    oldBoxes_ = ui::setMessageBoxes(&boxes);
     GlobalErrors.Init(GlobalErrorStatus);
     // A settings file of this run's own: on Windows it lives in the Windows folder, which the
     // tests running at once share.
@@ -105,7 +105,7 @@ class ProcesarTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove(os::profilePath(iniName_), ignored);
     assign(NOMBREARCHIVO1, "");
-    setMessageBox(oldBoxes_);
+    ui::setMessageBoxes(oldBoxes_);
   }
 
 
@@ -149,7 +149,7 @@ class ProcesarTest : public ::testing::Test {
  private:
   testing::WorkingFolder inFolder_{dir_};
   testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
-  MessageBox* oldBoxes_ = nullptr;
+  ui::MessageBoxes* oldBoxes_ = nullptr;
   std::string iniName_ = "velto.INI";
 };
 

@@ -37,7 +37,9 @@ class FakeWindow final : public WindowCore {
   bool maximized() const override { return false; }
   bool minimized() const override { return false; }
   void position(std::int32_t* x, std::int32_t* y) const override { *x = frame.x, *y = frame.y; }
-  void size(std::int32_t* w, std::int32_t* h) const override { *w = frame.width, *h = frame.height; }
+  void size(std::int32_t* width, std::int32_t* height) const override {
+    *width = frame.width, *height = frame.height;
+  }
   void setPosition(std::int32_t, std::int32_t) override {}
   void setSize(std::int32_t, std::int32_t) override {}
   void maximize() override {}

@@ -2,15 +2,7 @@
 // its tests: the procedures only see ui/window.h.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
-// The program's message-box interface shares its name with a macro of windows.h.
-#undef MessageBox
 
 #include <cstdint>
 #include <string>
