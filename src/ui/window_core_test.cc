@@ -244,17 +244,17 @@ TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) 
 
 TEST_F(WindowCoreTest, ADueRedisplayDrawsThenPaintsButPaintsOnlyAShownWindow) {
   // A window that never painted is due at the pacing's first look at the clock.
-  const std::size_t enough = 64;
+  const std::uint32_t enough = RedisplayPacing::kRequestsPerClockRead;
   window.open(nullptr);
   window.steps.clear();
-  for (std::size_t i = 0; i < enough; ++i) window.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) window.display(kCounter);
   EXPECT_EQ(window.steps, (std::vector<std::string>{"string 4 0"})) << "not shown yet";
 
   FakeWindow shown(testWindow([] { return std::string("9"); }));
   shown.open(nullptr);
   shown.nextEvent();
   shown.steps.clear();
-  for (std::size_t i = 0; i < enough; ++i) shown.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) shown.display(kCounter);
   EXPECT_EQ(shown.steps, (std::vector<std::string>{"string 4 9", "paint"}));
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/qt/ui_qt.h"
+#include "ui/redisplay_pacing.h"
 #include "ui/window_testing.h"
 
 namespace velto::ui::qt {
@@ -362,8 +363,9 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
   }
   count = 4321;
   window->display(0);
-  // The clock is looked at once every 64 calls at most, and painting waits for it.
-  EXPECT_LE(valueCalls - callsBefore, calls / 64 + 1);
+  // The clock is looked at once every so many calls at most, and painting waits for it.
+  EXPECT_LE(valueCalls - callsBefore,
+            calls / static_cast<int>(RedisplayPacing::kRequestsPerClockRead) + 1);
   window->post(Event{EventKind::kAccepted, kFirst, 0});
   window->nextEvent();
   EXPECT_EQ(counter->text(), "4,321");

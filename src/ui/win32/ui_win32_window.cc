@@ -339,9 +339,10 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case DM_GETDEFID:
-      // Enter when the focus is not on a push button.
-      if (!shownDefault_) return 0;
-      return MAKELRESULT(kFirstControlId + shownDefault_, DC_HASDEFID);
+      // The window's own default, as a dialog box answers: Enter presses it when the focus is
+      // not on a push button (a focused one is shown as the default and pressed itself).
+      if (!defaultField_) return 0;
+      return MAKELRESULT(kFirstControlId + defaultField_, DC_HASDEFID);
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);

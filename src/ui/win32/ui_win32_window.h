@@ -49,7 +49,6 @@ class Win32Window final : public WindowCore {
   HWND handle() const { return hwnd_; }
   HWND control(int field) const;
   const DialogUnits& units() const { return units_; }
-  int defaultField() const { return defaultField_; }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
   // Handles every message that is waiting, as the window's loop does, without waiting.
