@@ -295,6 +295,37 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::build() {
+  buildFrame();
+  QWidget* previous = nullptr;
+  int field = 0;
+  for (const ControlDef& c : definition().controls) {
+    ++field;
+    Control control;
+    switch (c.kind) {
+      case ControlKind::kButton: control.widget = buildButton(field, c); break;
+      case ControlKind::kPrompt:
+      case ControlKind::kString: {
+        QLabel* label = buildLabel(c);
+        if (c.kind == ControlKind::kString) control.label = label;
+        control.widget = label;
+        break;
+      }
+      case ControlKind::kList:
+        control.list = buildList(field, c);
+        control.model = static_cast<RowModel*>(control.list->model());
+        control.widget = control.list;
+        break;
+    }
+    place(control.widget, c);
+    if (control.widget->focusPolicy() != Qt::NoFocus) {
+      if (previous) QWidget::setTabOrder(previous, control.widget);
+      previous = control.widget;
+    }
+    controls_.push_back(control);
+  }
+}
+
+void QtWindow::buildFrame() {
   const WindowDef& def = definition();
   frame_ = new Frame(this);
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -316,94 +347,76 @@ void QtWindow::build() {
   } else {
     frame_->setFixedSize(client);
   }
+}
 
-  QWidget* previous = nullptr;
-  int field = 0;
-  for (const ControlDef& c : def.controls) {
-    ++field;
-    Control control;
-    const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-                    units_.toPixelsY(c.height));
-    switch (c.kind) {
-      case ControlKind::kButton: {
-        auto* button = new QPushButton(fromAnsi(c.text), frame_);
-        button->setAutoDefault(true);
-        button->setDefault(c.defaultButton);
-        button->setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
-        control.widget = button;
-        break;
-      }
-      case ControlKind::kPrompt:
-      case ControlKind::kString: {
-        auto* label = new QLabel(fromAnsi(c.text), frame_);
-        label->setFocusPolicy(Qt::NoFocus);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (c.kind == ControlKind::kString) {
-          control.label = label;
-          if (c.value) label->setText(fromAnsi(c.value()));
-        }
-        control.widget = label;
-        break;
-      }
-      case ControlKind::kList: {
-        auto parsed = parseListFormat(c.format);
-        std::vector<ColumnFormat> columns =
-            parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
-        auto* list = new ListView(frame_);
-        auto* model = new RowModel(columns, list);
-        list->setModel(model);
-        list->setItemDelegate(new ColumnDelegate(columns, units_, list));
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setTabKeyNavigation(false);
-        list->setShowGrid(false);
-        list->setWordWrap(false);
-        list->setCornerButtonEnabled(false);
-        list->setFocusPolicy(Qt::StrongFocus);
-        // No bars, as designed; the wheel and the keys still scroll.
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        QHeaderView* rows = list->verticalHeader();
-        rows->hide();
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setMinimumSectionSize(1);
-        rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
-        QHeaderView* heads = list->horizontalHeader();
-        heads->setSectionsClickable(false);
-        heads->setSectionsMovable(false);
-        heads->setHighlightSections(false);
-        heads->setSectionResizeMode(QHeaderView::Fixed);
-        // The last column takes what is left of the list's width: its declared width is
-        // often too narrow for its own heading.
-        heads->setStretchLastSection(true);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
-        }
-        list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
-        control.widget = list;
-        control.list = list;
-        control.model = model;
-        break;
-      }
-    }
-    if (c.width == kNatural || c.height == kNatural) {
-      control.widget->adjustSize();
-      QSize natural = control.widget->sizeHint();
-      control.widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
-                                  c.height == kNatural ? natural.height() : box.height());
-    } else {
-      control.widget->setGeometry(box);
-    }
-    if (control.widget->focusPolicy() != Qt::NoFocus) {
-      if (previous) QWidget::setTabOrder(previous, control.widget);
-      previous = control.widget;
-    }
-    controls_.push_back(control);
+QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
+  auto* button = new QPushButton(fromAnsi(c.text), frame_);
+  button->setAutoDefault(true);
+  button->setDefault(c.defaultButton);
+  button->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
+  return button;
+}
+
+QLabel* QtWindow::buildLabel(const ControlDef& c) {
+  auto* label = new QLabel(fromAnsi(c.text), frame_);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (c.kind == ControlKind::kString && c.value) label->setText(fromAnsi(c.value()));
+  return label;
+}
+
+ListView* QtWindow::buildList(int field, const ControlDef& c) {
+  auto parsed = parseListFormat(c.format);
+  std::vector<ColumnFormat> columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+  auto* list = new ListView(frame_);
+  auto* model = new RowModel(columns, list);
+  list->setModel(model);
+  list->setItemDelegate(new ColumnDelegate(columns, units_, list));
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setTabKeyNavigation(false);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setCornerButtonEnabled(false);
+  list->setFocusPolicy(Qt::StrongFocus);
+  // No bars, as designed; the wheel and the keys still scroll.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  QHeaderView* rows = list->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
+  QHeaderView* heads = list->horizontalHeader();
+  heads->setSectionsClickable(false);
+  heads->setSectionsMovable(false);
+  heads->setHighlightSections(false);
+  heads->setSectionResizeMode(QHeaderView::Fixed);
+  // The last column takes what is left of the list's width: its declared width is often too
+  // narrow for its own heading.
+  heads->setStretchLastSection(true);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
+  }
+  list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
+  return list;
+}
+
+void QtWindow::place(QWidget* widget, const ControlDef& c) {
+  const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+                  units_.toPixelsY(c.height));
+  if (c.width == kNatural || c.height == kNatural) {
+    widget->adjustSize();
+    const QSize natural = widget->sizeHint();
+    widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
+                        c.height == kNatural ? natural.height() : box.height());
+  } else {
+    widget->setGeometry(box);
   }
 }
 

@@ -320,24 +320,9 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
 
 LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDCANCEL) {  // Escape
-        requestClose();
-        return 0;
-      }
-      const int field = id - kFirstControlId;
-      if (field < 1 || field > static_cast<int>(controls_.size())) return 0;
-      const auto& controlDef = definition().controls[static_cast<std::size_t>(field - 1)];
-      if (controlDef.kind != ControlKind::kButton) return 0;
-      if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
-      if (code == BN_SETFOCUS) {
-        lastFocus_ = reinterpret_cast<HWND>(lParam);
-        // Enter presses the focused push button: it is the default one while it has the focus.
-        showAsDefault(field);
-      }
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    }
     case DM_GETDEFID:
       // The window's own default, as a dialog box answers: Enter presses it when the focus is
       // not on a push button (a focused one is shown as the default and pressed itself).
@@ -347,20 +332,7 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);
       if (!field) break;
-      if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
-        return listDisplayInfo(header);
-      }
-      if (header.code == NM_SETFOCUS) {
-        lastFocus_ = header.hwndFrom;
-        showAsDefault(defaultField_);
-      }
-      if (header.code == LVN_ITEMCHANGED) {
-        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
-          PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
-        }
-      }
-      return 0;
+      return onNotify(field, header);
     }
     case kKeepSelectedRow:
       keepASelectedRow(static_cast<int>(wParam));
@@ -379,6 +351,41 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+void Win32Window::onCommand(int id, int code, HWND from) {
+  if (id == IDCANCEL) {  // Escape
+    requestClose();
+    return;
+  }
+  const int field = id - kFirstControlId;
+  if (field < 1 || field > static_cast<int>(controls_.size())) return;
+  if (definition().controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) {
+    return;
+  }
+  if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
+  if (code == BN_SETFOCUS) {
+    lastFocus_ = from;
+    // Enter presses the focused push button: it is the default one while it has the focus.
+    showAsDefault(field);
+  }
+}
+
+LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
+  if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
+    return listDisplayInfo(header);
+  }
+  if (header.code == NM_SETFOCUS) {
+    lastFocus_ = header.hwndFrom;
+    showAsDefault(defaultField_);
+  }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
+      PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
+    }
+  }
+  return 0;
 }
 
 void Win32Window::showAsDefault(int field) {

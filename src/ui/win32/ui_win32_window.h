@@ -89,6 +89,10 @@ class Win32Window final : public WindowCore {
   void syncList(Control& control);
   void keepASelectedRow(int field);
   void showAsDefault(int field);
+  // What a control reports: a button's click or focus (WM_COMMAND), a list's need of a
+  // cell's text, its focus or its selection (WM_NOTIFY).
+  void onCommand(int id, int code, HWND from);
+  LRESULT onNotify(int field, const NMHDR& header);
   LRESULT listDisplayInfo(const NMHDR& header);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
   // there was none.
