@@ -1,8 +1,10 @@
 // The window system as the procedures see it: window definitions in dialog units, the window
 // object that runs one of them, its events, and the seams a test answers (the idle hook).
 //
-// Nothing here knows Qt; the desktop implementation lives in ui_qt*. Every text is bytes of
-// the Windows ANSI code page, decoded only where it is shown.
+// Nothing here knows a toolkit. What every window does alike is written once in
+// window_core.h; the desktop program links one window system below it: Qt 6 Widgets (ui/qt/)
+// on Linux, Win32 (ui/win32/) on Windows. Every text is bytes of the Windows ANSI code page,
+// decoded only where it is shown (Qt decodes it; Win32 takes it as it is).
 #pragma once
 
 #include <cstdint>
