@@ -225,6 +225,25 @@ TEST_F(ProcesarTest, DoubleClickTogglesTheMarkUnlessAModifierIsHeld) {
   });
 }
 
+TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
+  run({
+      [](Window& w) {
+        driver().clickRow(w, LIST1, 3);
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|SI"}));
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "Space moves nothing";
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|"}));
+        EXPECT_EQ(w.selectedRow(LIST1), 3);
+        click(w, CANCELBUTTON);
+      },
+  });
+}
+
 TEST_F(ProcesarTest, MarkAllUnmarkAllAndSortCarryTheMarks) {
   std::vector<std::string> afterMark, afterUnmark, afterSort;
   run({

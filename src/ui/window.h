@@ -26,6 +26,8 @@ inline constexpr std::uint32_t kAltKey = 0x40000;
 inline constexpr std::uint32_t kModifierMask = kShiftKey | kCtrlKey | kAltKey;
 // A double-click of the left mouse button.
 inline constexpr std::uint32_t kMouseLeft2 = 0x1002;
+// The space bar.
+inline constexpr std::uint32_t kSpaceKey = 0x20;
 
 // --- definitions ------------------------------------------------------------------------------
 

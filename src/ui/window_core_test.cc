@@ -226,6 +226,37 @@ TEST_F(WindowCoreTest, OnlyArmedAlertKeysOfTheControlRaiseTheirEvent) {
   EXPECT_FALSE(window.alertKeyPressed(kList, kMouseLeft2)) << "opening again disarms them";
 }
 
+TEST_F(WindowCoreTest, SpaceOnAListIsItsDoubleClick) {
+  window.open(nullptr);
+  window.nextEvent();
+  EXPECT_FALSE(window.listKeyPressed(kList, kSpaceKey)) << "not armed yet";
+  window.armAlertKeys();
+  struct Case {
+    int field;
+    std::uint32_t key;
+    bool taken;
+  } cases[] = {
+      {kList, kSpaceKey, true},
+      {kList, kSpaceKey | kShiftKey, false},  // a Shift double-click is no alert key here
+      {kList, 'A', false},
+      {kList, kMouseLeft2, true},  // the list's own alert key, whichever way it comes
+      {kFirst, kSpaceKey, false},  // a button's Space is its own
+      {0, kSpaceKey, false},
+      {kPrompt + 1, kSpaceKey, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window.listKeyPressed(c.field, c.key), c.taken) << c.field << " " << c.key;
+    if (!c.taken) {
+      EXPECT_FALSE(window.hasEvent());
+      continue;
+    }
+    const Event event = window.nextEvent();
+    EXPECT_EQ(event.kind, EventKind::kAlertKey);
+    EXPECT_EQ(event.field, kList);
+    EXPECT_EQ(event.keyCode, kMouseLeft2) << "the procedure hears the double-click";
+  }
+}
+
 TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) {
   window.open(nullptr);
   count = 7;

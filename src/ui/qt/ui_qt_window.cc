@@ -105,14 +105,20 @@ class InputBlocker : public QObject {
   QPointer<QWidget> blocked_;
 };
 
-// Turns the list's double-clicks into its alert key.
-class DoubleClickWatcher : public QObject {
+// Hands the list's double-clicks (on its viewport) and its Space (on the list itself) to the
+// window, which turns them into the list's alert key.
+class ListInputWatcher : public QObject {
  public:
-  DoubleClickWatcher(QtWindow* window, int field, QObject* parent)
+  ListInputWatcher(QtWindow* window, int field, QObject* parent)
       : QObject(parent), window_(window), field_(field) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
+      return window_->listKeyPressed(field_, kSpaceKey | modifiersOf(key->modifiers()));
+    }
     if (event->type() != QEvent::MouseButtonDblClick) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
@@ -403,7 +409,9 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
   }
-  list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
+  auto* watcher = new ListInputWatcher(this, field, list);
+  list->viewport()->installEventFilter(watcher);
+  list->installEventFilter(watcher);
   return list;
 }
 

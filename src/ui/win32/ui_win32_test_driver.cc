@@ -124,8 +124,8 @@ class Win32Driver : public Driver {
       PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);
       PostMessageA(target, WM_SYSKEYUP, vk, (1 << 29) | (3u << 30));
     } else {
+      // The window's loop translates the key into its character, as for a real key.
       PostMessageA(target, WM_KEYDOWN, vk, 1);
-      if (key == Key::kSpace) PostMessageA(target, WM_CHAR, ' ', 1);
       PostMessageA(target, WM_KEYUP, vk, 1 | (3u << 30));
     }
     win.processPending();

@@ -27,12 +27,17 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return window->route(message, wParam, lParam);
 }
 
-// The list's own procedure sees the double-click first, with the keys held in wParam.
+// The list's own procedure sees the double-click first, with the keys held in wParam, and
+// Space as the character it types: taken there, it starts no search for a row beginning with
+// a blank.
 LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR field, DWORD_PTR data) {
+  auto* window = reinterpret_cast<Win32Window*>(data);
   if (message == WM_LBUTTONDBLCLK) {
-    auto* window = reinterpret_cast<Win32Window*>(data);
     if (window->listDoubleClicked(static_cast<int>(field), wParam, lParam)) return 0;
+  }
+  if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
+    if (window->listSpacePressed(static_cast<int>(field))) return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
   return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -316,6 +321,14 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   if (keys & MK_CONTROL) code |= kCtrlKey;
   if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
   return alertKeyPressed(field, code);
+}
+
+bool Win32Window::listSpacePressed(int field) {
+  std::uint32_t code = kSpaceKey;
+  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
+  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
+  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
+  return listKeyPressed(field, code);
 }
 
 LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -60,6 +60,7 @@ class Win32Window final : public WindowCore {
   // From the window procedures.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
   bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
+  bool listSpacePressed(int field);
 
  private:
   struct Control {
