@@ -244,6 +244,16 @@ TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
   });
 }
 
+TEST_F(ProcesarTest, ARowsTipShowsTheEntryWhole) {
+  run({[](Window& w) {
+    for (int row = 1; row <= 3; ++row) {
+      EXPECT_EQ(driver().tooltip(w, LIST1, row), driver().cell(w, LIST1, row, 1)) << row;
+    }
+    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "alfa");
+    click(w, CANCELBUTTON);
+  }});
+}
+
 TEST_F(ProcesarTest, MarkAllUnmarkAllAndSortCarryTheMarks) {
   std::vector<std::string> afterMark, afterUnmark, afterSort;
   run({

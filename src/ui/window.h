@@ -89,6 +89,12 @@ class RowSource {
   virtual std::int32_t rowCount() const = 0;
   // The text of the 1-based `row` and `column`; valid until the source changes.
   virtual std::string_view cell(std::int32_t row, int column) const = 0;
+  // What the row's tip shows while the pointer rests on it (its whole text, where a cell
+  // shows part of it); valid until the source changes. Empty: the row has no tip.
+  virtual std::string_view tooltip(std::int32_t row) const {
+    (void)row;
+    return {};
+  }
 };
 
 // --- the window -------------------------------------------------------------------------------

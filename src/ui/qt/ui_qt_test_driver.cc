@@ -125,6 +125,10 @@ class QtDriver : public Driver {
     qt::RowModel* model = qtWindow(w).model(field);
     return toAnsi(model->data(model->index(row - 1, column - 1), Qt::DisplayRole).toString());
   }
+  std::string tooltip(Window& w, int field, std::int32_t row) override {
+    qt::RowModel* model = qtWindow(w).model(field);
+    return toAnsi(model->data(model->index(row - 1, 0), Qt::ToolTipRole).toString());
+  }
   Box box(Window& w, int field) override {
     const QRect r = qtWindow(w).control(field)->geometry();
     return Box{r.x(), r.y(), r.width(), r.height()};

@@ -183,6 +183,10 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
+  if (role == Qt::ToolTipRole) {
+    const std::string_view tip = withoutTrailingBlanks(rows_->tooltip(index.row() + 1));
+    if (!tip.empty()) return fromAnsi(tip);
+  }
   return {};
 }
 

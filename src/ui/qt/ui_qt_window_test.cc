@@ -44,6 +44,11 @@ class VectorRows : public RowSource {
     const auto& r = rows[static_cast<std::size_t>(row - 1)];
     return column == 1 ? r.first : r.second;
   }
+  std::string_view tooltip(std::int32_t row) const override {
+    const auto at = static_cast<std::size_t>(row - 1);
+    return at < tips.size() ? std::string_view(tips[at]) : std::string_view();
+  }
+  std::vector<std::string> tips;
 };
 
 using namespace velto::ui::testing;  // the test window and its fields
@@ -316,6 +321,18 @@ TEST_F(QtWindowTest, CellsAreDecodedAndCutToThePicture) {
   EXPECT_EQ(model->data(model->index(1, 1), Qt::DisplayRole).toString(), "SI");
   EXPECT_EQ(model->data(model->index(2, 0), Qt::DisplayRole).toString(), "ABCDEFGHIJ");
   EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "");
+}
+
+TEST_F(QtWindowTest, ARowsTipIsItsWholeTextWithoutTrailingBlanks) {
+  rows.tips = {"", "Se\xF1or    LONG,DIM(3)   ", "ABCDEFGHIJKLMN   STRING(40)"};
+  openAndShow();
+  RowModel* model = window->model(kList);
+  EXPECT_FALSE(model->data(model->index(0, 0), Qt::ToolTipRole).isValid()) << "no tip";
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
+            QString::fromUtf8("Se\u00F1or    LONG,DIM(3)"));
+  EXPECT_EQ(model->data(model->index(2, 1), Qt::ToolTipRole).toString(),
+            "ABCDEFGHIJKLMN   STRING(40)")
+      << "the whole row's, on every column, past the picture";
 }
 
 TEST_F(QtWindowTest, ModelTellsTheViewWhatChanged) {

@@ -183,6 +183,21 @@ class Win32Driver : public Driver {
                  reinterpret_cast<LPARAM>(&item));
     return text;
   }
+  std::string tooltip(Window& w, int field, std::int32_t row) override {
+    const HWND list = winWindow(w).control(field);
+    // The list asks for tips only with info tips on; then it asks its window, as here.
+    if (!(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP)) return {};
+    char text[1024] = {};
+    NMLVGETINFOTIPA tip{};
+    tip.hdr.hwndFrom = list;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    tip.hdr.code = LVN_GETINFOTIPA;
+    tip.pszText = text;
+    tip.cchTextMax = sizeof text;
+    tip.iItem = row - 1;
+    SendMessageA(winWindow(w).handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+    return text;
+  }
   Box box(Window& w, int field) override {
     RECT r;
     GetWindowRect(winWindow(w).control(field), &r);

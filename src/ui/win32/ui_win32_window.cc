@@ -88,6 +88,23 @@ int columnFormat(Align align) {
   }
 }
 
+// Puts `text` into a buffer a list handed over, of `capacity` characters (wide ones for a W
+// notification), cut to fit and ended.
+void copyForList(std::string_view text, char* buffer, int capacity, bool wide) {
+  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+  const std::size_t n = std::min(text.size(), room);
+  if (wide) {
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), out,
+                                                static_cast<int>(room))
+                          : 0;
+    out[written] = L'\0';
+  } else {
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+}
+
 bool isOurs(HWND root) {
   char name[32];
   return root && GetClassNameA(root, name, sizeof name) > 0 && std::strcmp(name, kWindowClass) == 0;
@@ -193,9 +210,9 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (c.kind != ControlKind::kList) return;
 
-  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  // Info tips: the list asks for a row's tip when the pointer rests on it.
+  constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
+  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
   auto parsed = parseListFormat(c.format);
   control.columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
   for (std::size_t i = 0; i < control.columns.size(); ++i) {
@@ -388,6 +405,9 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
   if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
     return listDisplayInfo(header);
   }
+  if (header.code == LVN_GETINFOTIPA || header.code == LVN_GETINFOTIPW) {
+    return listInfoTip(field, header);
+  }
   if (header.code == NM_SETFOCUS) {
     lastFocus_ = header.hwndFrom;
     showAsDefault(defaultField_);
@@ -425,18 +445,21 @@ LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
     text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
                     control.rows->cell(item.iItem + 1, item.iSubItem + 1));
   }
-  const std::size_t room = static_cast<std::size_t>(item.cchTextMax) - 1;
-  const std::size_t n = std::min(text.size(), room);
-  if (header.code == LVN_GETDISPINFOW) {
-    auto* wide = reinterpret_cast<wchar_t*>(item.pszText);
-    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), wide,
-                                                static_cast<int>(room))
-                          : 0;
-    wide[written] = L'\0';
-  } else {
-    std::memcpy(item.pszText, text.data(), n);
-    item.pszText[n] = '\0';
+  copyForList(text, item.pszText, item.cchTextMax, header.code == LVN_GETDISPINFOW);
+  return 0;
+}
+
+LRESULT Win32Window::listInfoTip(int field, const NMHDR& header) {
+  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  // The A and W records share their layout up to the text pointer's type.
+  auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
+  if (!tip.pszText || tip.cchTextMax <= 0) return 0;
+  std::string_view text;
+  if (control.rows && tip.iItem >= 0 && tip.iItem < control.rows->rowCount()) {
+    text = withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1));
   }
+  // An empty text shows no tip, also where the list would have shown a cut cell whole.
+  copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
   return 0;
 }
 

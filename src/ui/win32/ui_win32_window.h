@@ -95,6 +95,7 @@ class Win32Window final : public WindowCore {
   void onCommand(int id, int code, HWND from);
   LRESULT onNotify(int field, const NMHDR& header);
   LRESULT listDisplayInfo(const NMHDR& header);
+  LRESULT listInfoTip(int field, const NMHDR& header);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
   // there was none.
   bool pumpOne(bool wait);
