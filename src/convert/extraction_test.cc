@@ -759,7 +759,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "GLO:H STRING(38),INITIAL(GUID('e2'))", "!!> PROMPT('H:'),GUID('e3",
                   "GLO:K STRING(8)", "!!> IDENT(3),PROMPT('K:')"},
                  4}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 // Each entry keeps its label whole and the line that named it, however the scan took its
 // lines: by place, as copies, one at a time (a read buffer too small for runs of lines).

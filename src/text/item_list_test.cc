@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  ID", "  ID", "  ID                      LONG,DIM(40)"},
         LabelCase{"Unnamed", "! only a comment\r\n!!> IDENT(4)", MiQueue::kNoNamingLine, "????",
                   "????", "????"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(ItemList, TwoLabelsSharingTheirFirstTwentyCharactersStayApart) {
   MiQueue q;
