@@ -208,7 +208,7 @@ void renumber(LineFile::Record& line, std::int32_t value,
     n += count;
   };
   add(all.data(), how.keep);
-  add(how.opening().data(), how.opening().size());
+  if (how.kind == Renumbering::kGuidLine) add(kIdent.data(), kIdent.size());
   add(number.digits, number.size);
   // The tail runs to the end of the record; past the dirty mark it is spaces only, which the
   // assignment pads back in, so it is enough to copy up to the mark.
