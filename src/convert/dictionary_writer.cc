@@ -37,9 +37,10 @@ int sourceFailure(MiQueue& queue) {
   return err ? err : os::kReadFault;
 }
 
-int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
+  sourceFailed = true;
   if (int err = queue.sourceStatus()) return err;
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
@@ -49,6 +50,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     }
   }
 
+  sourceFailed = false;
   if (int err = Output.EMPTY()) return err;
   for (std::string_view text : kOpening) {
     if (int err = addFixed(Output, text)) return err;
@@ -65,7 +67,10 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     // one kept by place comes in pieces, the last of which ends the line.
     std::uint64_t from = 0;
     do {
-      if (!queue.textPartsAt(INDICE, text, from)) return sourceFailure(queue);
+      if (!queue.textPartsAt(INDICE, text, from)) {
+        sourceFailed = true;
+        return sourceFailure(queue);
+      }
       const int err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
                                 : Output.ADD(text.head, text.digits(), text.tail);
       if (err) return err;
@@ -73,7 +78,10 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     } while (text.more);
   }
   // The export changed while it was being copied: what was written cannot be trusted.
-  if (int err = queue.sourceStatus()) return err;
+  if (int err = queue.sourceStatus()) {
+    sourceFailed = true;
+    return err;
+  }
 
   for (std::string_view text : kClosing) {
     if (int err = addFixed(Output, text)) return err;
@@ -85,7 +93,25 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
 }  // namespace
 
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
-  return {writeDictionary(Output, queue, INDICE)};
+  WriteResult result;
+  result.errorCode = writeDictionary(Output, queue, INDICE, result.sourceFailed);
+  if (!result.errorCode) result.sourceFailed = false;
+  return result;
+}
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+  const WriteResult written = WriteDictionary(Output, queue, INDICE);
+  const int closed = Output.close();
+  ExportResult result;
+  if (written.failed()) {
+    result.failure =
+        written.sourceFailed ? ExportResult::Failure::kSourceRead : ExportResult::Failure::kWrite;
+    result.errorCode = written.errorCode;
+  } else if (closed) {
+    result.failure = ExportResult::Failure::kWrite;
+    result.errorCode = closed;
+  }
+  return result;
 }
 
 }  // namespace velto

@@ -117,7 +117,7 @@ class ThisWindowClass : public WindowManager {
     const int level = WindowManager::Kill();
     if (level != kLevelGoOn) return level;
     if (FilesOpened) {
-      Relate_Output->Close();
+      Relate_Output->Close();  // already closed, and reported on, after an export
       Relate_ArchivoTXA->Close();
     }
     if (Opened) INIMgr.Update("procesar", window_);
@@ -130,7 +130,7 @@ class ThisWindowClass : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (const WriteResult written = WriteDictionary(Output, s_.MiQueue, s_.INDICE);
+        if (const ExportResult written = ExportDictionary(Output, s_.MiQueue, s_.INDICE);
             written.failed()) {
           GlobalErrors.ThrowFile(FileMessage::kWriteError,
                                  Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
