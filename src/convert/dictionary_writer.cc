@@ -101,7 +101,13 @@ WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDI
 
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
   const WriteResult written = WriteDictionary(Output, queue, INDICE);
-  const int closed = Output.close();
+  // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
+  int closed = 0;
+  if (written.failed()) {
+    Output.discard();
+  } else {
+    closed = Output.close();
+  }
   ExportResult result;
   if (written.failed()) {
     result.failure =

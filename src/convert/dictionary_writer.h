@@ -39,7 +39,8 @@ struct ExportResult {
 };
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
-// that cannot write out what is left is a failed write.
+// that cannot write out what is left, or put the new file in place, is a failed write; after
+// any failure a file on the disk is left as it was.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
 
 }  // namespace velto

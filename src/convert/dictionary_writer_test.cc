@@ -54,7 +54,8 @@ class Writer : public ::testing::Test {
  protected:
   Writer() : output(record, 1 << 12, 2000) {
     auto owned = std::make_unique<os::MemoryFile>(std::string(5000, 'o') + "\r\n");
-    file = owned.get();
+    kept = owned->share();
+    file = kept.get();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   }
   void add(std::string_view text, std::string_view mark) {
@@ -63,10 +64,15 @@ class Writer : public ::testing::Test {
     queue.MIQ_EXTRADATA.assign(text);
     ASSERT_TRUE(queue.appendItem());
   }
-  int write() { return WriteDictionary(output, queue, INDICE).errorCode; }
+  // An export closes the file: a second one opens it again, as the next Listo would.
+  int write() {
+    if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
+    return ExportDictionary(output, queue, INDICE).errorCode;
+  }
 
   LineFile::Record record;
   LineFile output;
+  std::unique_ptr<os::MemoryFile> kept;  // the bytes, after the export has closed its handle
   os::MemoryFile* file;
   MiQueue queue;
   std::int32_t INDICE = 0;
@@ -222,10 +228,10 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     LineFile::Record out;
     LineFile output(out, 1 << 12, 2000);
     auto owned = std::make_unique<os::MemoryFile>();
-    os::MemoryFile* file = owned.get();
+    const std::unique_ptr<os::MemoryFile> file = owned->share();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    ASSERT_EQ(WriteDictionary(output, queue, INDICE).errorCode, 0);
+    ASSERT_EQ(ExportDictionary(output, queue, INDICE).errorCode, 0);
     EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
   }
 }
@@ -256,7 +262,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -280,7 +286,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -297,7 +303,7 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
     PlacedScan scan(kTwoDeclarations);
     scan.source->replaceContents(changed);
     const std::string before = file->contents();
-    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
+    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
     EXPECT_EQ(file->contents(), before);
   }
 }
@@ -310,7 +316,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "os/os_file.h"
 
@@ -136,9 +138,38 @@ int takeSharing(int fd, Access access, Share share) {
   return 0;
 }
 
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
+// sync a folder at all; the rename has been made by then, so nothing is reported.
+void syncFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+int removeName(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
+  return openErrorCode(errno, name);
+}
+
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // `path` is the name it was opened under, made full; empty for a file that has none.
+  explicit PosixFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -203,6 +234,56 @@ class PosixFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  int sync() override {
+    int r;
+    do r = ::fsync(fd_);
+    while (r == -1 && errno == EINTR);
+    return r == 0 ? kNoError : writeErrorCode(errno);
+  }
+
+  int createReplacement(std::unique_ptr<File>* out) override {
+    out->reset();
+    // A device or a pipe is written where it is: only a plain file can be renamed over.
+    struct stat st;
+    if (path_.empty() || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return kNoError;
+    const std::string name = replacementName(path_);
+    if (int err = removeName(name)) return err;
+    int fd;
+    // Only we can read it until it takes the old file's bits.
+    do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1) return openErrorCode(errno, name);
+    *out = std::make_unique<PosixFile>(fd, name);
+    return kNoError;
+  }
+
+  int replaceWith(std::unique_ptr<File> replacement) override {
+    auto* next = dynamic_cast<PosixFile*>(replacement.get());
+    if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
+    const std::string name = next->path_;
+    int err = next->sync();
+    struct stat st;
+    // The bits of the file as it is named now; a file removed meanwhile leaves them as made.
+    if (!err && ::stat(path_.c_str(), &st) == 0 && ::fchmod(next->fd_, st.st_mode & 07777) != 0) {
+      err = writeErrorCode(errno);
+    }
+    replacement.reset();
+    if (!err && ::rename(name.c_str(), path_.c_str()) != 0) err = writeErrorCode(errno);
+    if (err) {
+      removeName(name);
+      return err;
+    }
+    syncFolderOf(path_);
+    return kNoError;
+  }
+
+  void discardReplacement(std::unique_ptr<File> replacement) override {
+    auto* next = dynamic_cast<PosixFile*>(replacement.get());
+    const std::string name = next ? next->path_ : std::string();
+    replacement.reset();
+    if (!name.empty()) removeName(name);
+  }
+
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
   std::unique_ptr<File> reopen() override {
@@ -225,6 +306,7 @@ class PosixFile : public File {
 
  private:
   int fd_;
+  std::string path_;
 };
 
 }  // namespace
@@ -253,7 +335,7 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     ::close(fd);
     return err;
   }
-  *out = std::make_unique<PosixFile>(fd);
+  *out = std::make_unique<PosixFile>(fd, fullPath(name));
   return kNoError;
 }
 

@@ -4,7 +4,9 @@
 #endif
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "os/os_file.h"
 
@@ -50,10 +52,36 @@ bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
 }
 
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name) {
+  std::string full(MAX_PATH, '\0');
+  DWORD n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0 || n >= full.size()) return name;
+  full.resize(n);
+  return full;
+}
+
+int removeName(const std::string& name) {
+  if (DeleteFileA(name.c_str())) return kNoError;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND) return kNoError;
+  // A leftover someone made read-only (or hidden) is still ours to remove.
+  if (err == ERROR_ACCESS_DENIED && SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+      DeleteFileA(name.c_str())) {
+    return kNoError;
+  }
+  return codeOf(err);
+}
+
 class WinFile : public File {
  public:
-  explicit WinFile(HANDLE h) : h_(h) {}
-  ~WinFile() override { CloseHandle(h_); }
+  // `path` is the name it was opened under, made full; empty for a file that has none.
+  explicit WinFile(HANDLE h, std::string path = {}) : h_(h), path_(std::move(path)) {}
+  ~WinFile() override { close(); }
   WinFile(const WinFile&) = delete;
   WinFile& operator=(const WinFile&) = delete;
 
@@ -106,6 +134,52 @@ class WinFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  int sync() override {
+    return FlushFileBuffers(h_) ? kNoError : writeCode(GetLastError());
+  }
+
+  int createReplacement(std::unique_ptr<File>* out) override {
+    out->reset();
+    // A device or a pipe is written where it is: only a plain file can be renamed over.
+    if (path_.empty() || GetFileType(h_) != FILE_TYPE_DISK) return kNoError;
+    const std::string name = replacementName(path_);
+    if (int err = removeName(name)) return err;
+    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return codeOf(GetLastError());
+    *out = std::make_unique<WinFile>(h, name);
+    return kNoError;
+  }
+
+  // Windows renames nothing over a file held open without delete sharing, which is how we
+  // hold it: the hold goes just before the move.
+  int replaceWith(std::unique_ptr<File> replacement) override {
+    auto* next = dynamic_cast<WinFile*>(replacement.get());
+    if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
+    const std::string name = next->path_;
+    int err = next->sync();
+    replacement.reset();
+    const DWORD attributes = GetFileAttributesA(path_.c_str());
+    if (!err && attributes != INVALID_FILE_ATTRIBUTES &&
+        !SetFileAttributesA(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+      err = writeCode(GetLastError());
+    }
+    close();
+    if (!err && !MoveFileExA(name.c_str(), path_.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      err = writeCode(GetLastError());
+    }
+    if (err) removeName(name);
+    return err;
+  }
+
+  void discardReplacement(std::unique_ptr<File> replacement) override {
+    auto* next = dynamic_cast<WinFile*>(replacement.get());
+    const std::string name = next ? next->path_ : std::string();
+    replacement.reset();
+    if (!name.empty()) removeName(name);
+  }
+
   // A new open of the same file, with a position of its own, for reading; it shares with
   // every open there is, this one included.
   std::unique_ptr<File> reopen() override {
@@ -130,6 +204,11 @@ class WinFile : public File {
   }
 
  private:
+  void close() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
   // Reads and writes go from the handle's own position, set first. (Positioned requests, with
   // an OVERLAPPED, cost Wine a round trip to its server each: twenty times a plain write.) A
   // File serves one thread at a time.
@@ -152,6 +231,7 @@ class WinFile : public File {
   }
 
  HANDLE h_;
+  std::string path_;
 };
 
 }  // namespace
@@ -170,7 +250,7 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     if (err == ERROR_ACCESS_DENIED && isFolder(name)) return kIsDirectory;
     return codeOf(err);
   }
-  *out = std::make_unique<WinFile>(h);
+  *out = std::make_unique<WinFile>(h, fullPath(name));
   return kNoError;
 }
 

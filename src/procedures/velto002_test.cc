@@ -8,6 +8,8 @@
 #include <system_error>
 #ifdef _WIN32
 #include <process.h>
+#else
+#include <sys/mount.h>
 #endif
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "os/os_file.h"
+#include "os/process_testing.h"
 #include "os/profile_file.h"
 #include "os/scratch_folder_testing.h"
 
@@ -462,6 +465,48 @@ TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
   EXPECT_TRUE(boxes.shown[0].windowOpen);
+}
+
+// A disk that fills up during Listo (a real one: a tmpfs of 64 KB here, the test session's
+// small drive under Wine): the notice, and the earlier OUTPUT.TXD as it was, with nothing
+// left beside it.
+TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
+  std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    big += "GLO:Variable" + std::to_string(i) + " STRING(20)\r\n!!> IDENT(1),USAGE(Global)\r\n";
+  }
+  writeFile("app.txa", big);
+#ifdef _WIN32
+  const std::string drive = testing::smallDrive();
+  if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
+  const fs::path small = drive + "\\velto002-" + std::to_string(::_getpid());
+  fs::create_directory(small);
+#else
+  const fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+#endif
+  const std::string old = "an export the user still needs\r\n";
+  writeFile(small / "OUTPUT.TXD", old);
+  const std::string output = (small / "OUTPUT.TXD").string();
+  SetOutputName(output);
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  SetOutputName("");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
+  EXPECT_EQ(boxes.shown[0].text, "File " + output + " could not be written.  Error: Disk Full (112).");
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), old);
+  EXPECT_FALSE(fs::exists(os::replacementName(output)));
+#ifdef _WIN32
+  fs::remove_all(small);
+#else
+  umount(small.c_str());
+#endif
 }
 
 // The window reports what the writer answered: a notice naming the file and the error, after
