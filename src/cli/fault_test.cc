@@ -8,7 +8,6 @@
 // (root passes permission bits) goes through the os::File layer with a fake.
 #ifdef _WIN32
 #include <process.h>
-#include <windows.h>
 #else
 #include <sys/mount.h>
 #include <unistd.h>
@@ -359,27 +358,19 @@ TEST_F(Txa2txdFaults, EndedByForceMidWrite) {
   EXPECT_FALSE(fs::exists(half)) << "the next export removes what the ended one left";
 }
 
-// A successful export keeps what the user set on the file it replaces.
+#ifndef _WIN32
+// A successful export keeps what the user set on the file it replaces. (The Windows attributes
+// are os_file_test's.)
 TEST_F(Txa2txdFaults, ReplacedExportKeepsItsPermissions) {
   spit(at("OUTPUT.TXD"), "older\r\n");
-#ifdef _WIN32
-  const DWORD set = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN;
-  const std::string name = at("OUTPUT.TXD").string();
-  ASSERT_TRUE(SetFileAttributesA(name.c_str(), set));
-  if ((GetFileAttributesA(name.c_str()) & set) != set) {
-    GTEST_SKIP() << "this file system does not keep the hidden attribute";
-  }
-  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
-  EXPECT_EQ(GetFileAttributesA(name.c_str()) & set, set);
-#else
   const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(at("OUTPUT.TXD"), bits);
   EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
   EXPECT_EQ(fs::status(at("OUTPUT.TXD")).permissions(), bits);
-#endif
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
   EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
 }
+#endif  // _WIN32
 
 // --- the same faults below the program, through the os::File layer ---------------------------
 

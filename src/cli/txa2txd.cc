@@ -108,8 +108,6 @@ int run(const Options& o) {
   GlobalErrors.SetCommandLine("txa2txd");
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
-  // Reading a file never makes it: a wrong name is an error here, not an empty export.
-  SetArchivoTXACreate(false);
   if (o.outputGiven) SetOutputName(o.output);
   const Dictionary dictionary;
 

@@ -20,7 +20,6 @@ constexpr std::size_t kOutputWriteBuffer = 64 * 1024;
 constexpr const char* kOutputFileName = "OUTPUT.TXD";
 
 NameSource archivoTXAName;
-bool archivoTXACreate = true;
 std::string outputName;
 
 std::string currentArchivoTXAName() {
@@ -93,7 +92,9 @@ void Hide_Access_ArchivoTXA::UseFile(UseType useType) {
     UseFile(UseType::kInitialize);
   } else if (!Initialized) {
     FileManager::Init(ArchivoTXA, currentArchivoTXAName, GlobalErrors);
-    Create = archivoTXACreate;
+    // The export is only ever read: one that vanished since it was chosen is an error, not an
+    // empty export to make under its name.
+    Create = false;
     LockRecover = 10;
   }
   FileManager::UseFile(useType);
@@ -183,8 +184,6 @@ void DctKill() {
 }
 
 void SetArchivoTXAName(NameSource source) { archivoTXAName = std::move(source); }
-
-void SetArchivoTXACreate(bool create) { archivoTXACreate = create; }
 
 void SetOutputName(std::string name) { outputName = std::move(name); }
 

@@ -43,7 +43,6 @@ class DictionaryTest : public ::testing::Test {
   void TearDown() override {
     DctKill();
     SetArchivoTXAName(nullptr);
-    SetArchivoTXACreate(true);
     SetOutputName("");
     setMessageBox(oldBoxes_);
   }
@@ -112,7 +111,7 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_EQ(Access_ArchivoTXA->GetName(), input.string());
   EXPECT_EQ(Access_ArchivoTXA->OpenMode,
             (FileOpenMode{os::Access::kReadWrite, os::Share::kDenyNone}));
-  EXPECT_TRUE(Access_ArchivoTXA->Create);
+  EXPECT_FALSE(Access_ArchivoTXA->Create) << "the export is never made";
   EXPECT_EQ(Access_ArchivoTXA->LockRecover, 10);
   EXPECT_TRUE(boxes_.shown.empty());
 
@@ -157,17 +156,13 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
-TEST_F(DictionaryTest, AMissingInputIsCreatedEmpty) {
-  const fs::path input = dir_ / "new.txa";
-  choose(input);
-  Relate_ArchivoTXA->Open();
+TEST_F(DictionaryTest, AMissingOutputIsCreatedEmpty) {
+  ASSERT_FALSE(fs::exists(dir_ / "OUTPUT.TXD"));
+  Relate_Output->Open();
   EXPECT_TRUE(boxes_.shown.empty());
-  ASSERT_TRUE(ArchivoTXA.isOpen());
-  EXPECT_TRUE(fs::exists(input));
-  EXPECT_EQ(fs::file_size(input), 0u);
-  ArchivoTXA.SET(1);
-  EXPECT_TRUE(ArchivoTXA.EOF_());
-  Relate_ArchivoTXA->Close();
+  ASSERT_TRUE(Output.isOpen());
+  EXPECT_EQ(fs::file_size(dir_ / "OUTPUT.TXD"), 0u);
+  Relate_Output->Close();
 }
 
 // What went wrong opening a read-only OUTPUT.TXD and generating into it; empty when nothing.
@@ -315,7 +310,6 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   struct Case {
     const char* what;
     std::string chosen;
-    bool create;
     std::string message;
   };
 #ifdef _WIN32
@@ -326,14 +320,14 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   const std::string missingFolder = (dir_ / "no-such-folder" / "app.txa").string();
   const std::string missingFile = (dir_ / "absent.txa").string();
   const Case cases[] = {
-      {"nothing chosen", "", true,
+      {"nothing chosen", "",
        "\\[File Access Error\\|File  could not be opened\\.  Error: Invalid Filename \\(45\\)\\."
        "  Press OK to end this application\\]\n\\[Halt\\|File Access Error\\]\n"},
-      {"missing folder", missingFolder, true,
+      {"missing folder", missingFolder,
        "\\[File Access Error\\|File .*" + sep + "no-such-folder" + sep + "app\\.txa could not be opened\\.  "
        "Error: Path Not Found \\(3\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
-      {"missing file that must not be created", missingFile, false,
+      {"missing file, removed after it was chosen", missingFile,
        "\\[File Access Error\\|File .*" + sep + "absent\\.txa could not be opened\\.  "
        "Error: File Not Found \\(2\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
@@ -341,10 +335,9 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     choose(c.chosen);
-    SetArchivoTXACreate(c.create);
     EXPECT_EXIT(Relate_ArchivoTXA->Open(), ::testing::ExitedWithCode(1), c.message);
   }
-  EXPECT_FALSE(fs::exists(missingFile)) << "a missing input must not be created with Create off";
+  EXPECT_FALSE(fs::exists(missingFile)) << "a missing export is never created";
 }
 
 TEST_F(DictionaryDeathTest, AnOutputHeldByAnotherWriterGivesTheNoticeThenTheFatalMessage) {

@@ -557,6 +557,23 @@ TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
       "\\[box\\] Halt: File Access Error\n$");
 }
 
+// The export vanished after it was chosen: the fatal message of a file that cannot be opened,
+// the program's end, and no empty export made under its name.
+TEST_F(ProcesarTest, AnExportRemovedAfterItWasChosenEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fs::remove(dir_ / "app.txa");
+  EXPECT_EXIT(
+      {
+        ui::setIdleHook([](ui::Window&) { std::fprintf(stderr, "window shown\n"); });
+        procesar();
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[box\\] File Access Error: File .*app\\.txa could not be opened\\.  Error: File Not "
+      "Found \\(2\\)\\.  Press OK to end this application\n"
+      "\\[box\\] Halt: File Access Error\n$");
+  EXPECT_FALSE(fs::exists(dir_ / "app.txa"));
+}
+
 // The export's disk fails part way through: the window still opens, shows what was read and
 // says, over the open window, that the file could not be read; it closes as ever.
 TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
