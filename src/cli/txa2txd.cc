@@ -98,8 +98,19 @@ int writeExport(MiQueue& queue) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
   const ExportResult result = ExportDictionary(Output, queue, INDICE);
-  if (!result.failed()) return 0;
-  GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      return 0;
+    case ExportResult::Failure::kWrite:
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceRead:
+      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceChanged:
+      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+  }
   return 1;
 }
 

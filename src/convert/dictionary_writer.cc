@@ -41,6 +41,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   sourceFailed = true;
+  queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
@@ -110,8 +111,9 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   }
   ExportResult result;
   if (written.failed()) {
-    result.failure =
-        written.sourceFailed ? ExportResult::Failure::kSourceRead : ExportResult::Failure::kWrite;
+    result.failure = !written.sourceFailed                  ? ExportResult::Failure::kWrite
+                     : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                                             : ExportResult::Failure::kSourceRead;
     result.errorCode = written.errorCode;
   } else if (closed) {
     result.failure = ExportResult::Failure::kWrite;

@@ -31,7 +31,8 @@ struct ExportResult {
   enum class Failure {
     kNone,
     kWrite,       // OUTPUT.TXD could not be written (or closed): errorCode says why
-    kSourceRead,  // the application export could not be read again for the texts
+    kSourceRead,     // the application export could not be read again for the texts
+    kSourceChanged,  // a marked text is no longer in the export as it was read
   };
   Failure failure = Failure::kNone;
   int errorCode = 0;

@@ -295,16 +295,45 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   EXPECT_TRUE(whole == expected);
 }
 
-// Someone rewrote the export after it was read: its texts can no longer be trusted, and
-// OUTPUT.TXD keeps what it had (the notice says why: see WriteFailure).
-TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
-  for (const std::string& changed :
-       {kTwoDeclarations.substr(0, 40), std::string(kTwoDeclarations.size(), 'x'), std::string()}) {
-    PlacedScan scan(kTwoDeclarations);
-    scan.source->replaceContents(changed);
+// Someone changed the export after it was read. What counts is whether the marked texts
+// are still the bytes that were read: if one is not, nothing is written and OUTPUT.TXD keeps
+// what it had (the notice says why: see ProcesarTest); lines added, or a change to a text
+// nobody marked, leave the export as good as it was.
+TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
+  const std::string& in = kTwoDeclarations;
+  const std::size_t b = in.find("B STRING(20)");
+  std::string bChanged = in, aChanged = in, renumbered = in;
+  bChanged.replace(b, 12, "B STRING(21)");
+  aChanged.replace(in.find("A LONG"), 6, "A BYTE");
+  renumbered.replace(in.find("!!> IDENT(7)"), 12, "!!> IDENT(9)");
+  const struct {
+    const char* what;
+    std::string changed;
+    bool markB;  // only A is marked otherwise
+    int expected;
+  } cases[] = {
+      {"cut short", in.substr(0, 40), false, os::kFileChanged},
+      {"every byte written over", std::string(in.size(), 'x'), false, os::kFileChanged},
+      {"emptied", std::string(), false, os::kFileChanged},
+      {"a marked text changed, same length", aChanged, false, os::kFileChanged},
+      {"lines added at the end", in + "[END]\r\nmore\r\n", true, 0},
+      {"an unmarked text changed", bChanged, false, 0},
+      {"only a marked text's old number changed", renumbered, false, os::kFileChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacedScan scan(in);
+    scan.queue.setTransAt(2, c.markB ? "SI" : "");
+    scan.source->replaceContents(c.changed);
+    if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
     const std::string before = file->contents();
-    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
-    EXPECT_EQ(file->contents(), before);
+    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, c.expected);
+    if (c.expected) {
+      EXPECT_EQ(file->contents(), before);
+    } else {
+      EXPECT_EQ(file->contents(), kOpening + (c.markB ? kTwoExported : "A LONG\r\n!!> IDENT(3)\r\n") +
+                                     kClosing);
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/place_check.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -284,9 +286,10 @@ std::int32_t following(std::int32_t n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
 }
 
-// Adds the line of `length` bytes that follows an item kept by place in the file.
-void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
-  (place.numbered ? place.tail : place.head) += 2 + length;
+// Adds the line that follows an item kept by place in the file.
+void growPlace(MiQueue::SourceText& place, std::string_view line) {
+  (place.numbered ? place.tail : place.head) += 2 + line.size();
+  place.check = place_check::addLine(place.check, line);
 }
 
 // The length of the text an item kept by place gives back.
@@ -319,9 +322,9 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
 
   if (!numbered) {
     if (first) {
-      place = {at, length, false, 0, 0, 0};
+      place = {at, length, false, 0, 0, 0, place_check::addLine(place_check::kStart, line.substr(0, length))};
     } else {
-      growPlace(place, length);
+      growPlace(place, line.substr(0, length));
     }
     return true;
   }
@@ -340,7 +343,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   }
   const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
   if (first) {
-    place = {at, kKeptPrefix, true, number, shift, length - from};
+    place = {at, kKeptPrefix, true, number, shift, length - from, place_check::kStart};
   } else {
     place.head += 2 + kKeptPrefix;
     place.numbered = true;
@@ -348,6 +351,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
     place.shift = shift;
     place.tail = length - from;
   }
+  place.check = place_check::addLine(place.check, line.substr(0, length));
   return true;
 }
 
@@ -473,7 +477,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const bool first = state.PRIMERO == 1;
       if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
-        growPlace(place, line.size());  // it follows the item's last line in the file
+        growPlace(place, line);  // it follows the item's last line in the file
       } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
                             line.size(), line, line.size(), numbered, state.IDENTS)) {
         break;

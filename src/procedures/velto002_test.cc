@@ -509,24 +509,51 @@ TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
 #endif
 }
 
-// The window reports what the writer answered: a notice naming the file and the error, after
-// which it closes. An export whose input changed leaves OUTPUT.TXD as it was. (Not /dev/full
-// here: the other tests that write there hold it, and a second holder is refused.)
-TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
-  writeFile("OUTPUT.TXD", "old\r\n");
-  run({
-      [](Window& w) {
-        click(w, BUTTON3);
-        writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
-      },
-      [](Window& w) { click(w, OKBUTTON); },
-  });
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
-  EXPECT_EQ(boxes.shown[0].text,
-            "File OUTPUT.TXD could not be written.  Error: Input Changed Since It Was Read (1006).");
-  EXPECT_TRUE(boxes.shown[0].windowOpen);
-  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+// The export changed while the window was open. Lines added, or a declaration changed that
+// is not marked: the export is written as the list was read. A marked declaration changed:
+// the notice names the export and what to do, OUTPUT.TXD keeps what it had, and the window
+// closes as after any Listo.
+TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
+  const std::string kExport = kThreeDeclarations;
+  std::string unmarkedChanged = kExport, markedChanged = kExport;
+  unmarkedChanged.replace(unmarkedChanged.find("STRING(20)"), 10, "STRING(99)");
+  markedChanged.replace(markedChanged.find("LONG"), 4, "BYTE");
+  const struct {
+    const char* what;
+    std::string changed;
+    bool written;
+  } cases[] = {
+      {"lines appended", kExport + "[END]\r\n! more\r\n", true},
+      {"an unmarked declaration changed", unmarkedChanged, true},
+      {"a marked declaration changed", markedChanged, false},
+  };
+  const std::string zeta = "Zeta                     LONG\r\n!!> IDENT(3)\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("app.txa", kExport);
+    writeFile("OUTPUT.TXD", "old\r\n");
+    boxes.shown.clear();
+    const std::string changed = c.changed;
+    run({
+        [](Window& w) { doubleClick(w, 1); },  // Zeta only
+        [&changed](Window& w) {
+          writeFile("app.txa", changed);
+          click(w, OKBUTTON);
+        },
+    });
+    if (c.written) {
+      EXPECT_TRUE(boxes.shown.empty());
+      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].caption, "File Changed");
+      EXPECT_EQ(boxes.shown[0].text, "File " + (dir_ / "app.txa").string() +
+                                         " has changed since it was read. Process it again.");
+      EXPECT_TRUE(boxes.shown[0].windowOpen);
+      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+    }
+    EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+  }
 }
 
 TEST_F(ProcesarTest, EmptyListStillWorks) {
