@@ -73,7 +73,6 @@ thread_local Dictionary dictionary;
 
 void Hide_Access_ArchivoTXA::Init() {
   Initialized = false;
-  Buffer = &TXA_DATO;
   FileNameValue = "archivotxa";
   Errors = &GlobalErrors;
   File = &ArchivoTXA;
@@ -95,7 +94,6 @@ void Hide_Access_ArchivoTXA::UseFile(UseType useType) {
     // The export is only ever read: one that vanished since it was chosen is an error, not an
     // empty export to make under its name.
     Create = false;
-    LockRecover = 10;
   }
   FileManager::UseFile(useType);
 }
@@ -115,7 +113,6 @@ void Hide_Relate_ArchivoTXA::Kill() {
 
 void Hide_Access_Output::Init() {
   Initialized = false;
-  Buffer = &OUT_DATO;
   FileNameValue = "OUTPUT";
   Errors = &GlobalErrors;
   File = &Output;
@@ -135,7 +132,6 @@ void Hide_Access_Output::UseFile(UseType useType) {
     FileManager::Init(Output, currentOutputName, GlobalErrors);
     if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
     Create = true;
-    LockRecover = 10;
   }
   FileManager::UseFile(useType);
 }

@@ -81,13 +81,11 @@ TEST_F(DictionaryTest, ManagersArePublishedFromDctInitToDctKill) {
 TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   // Before any use: what the declarations set.
   EXPECT_FALSE(Access_ArchivoTXA->Initialized);
-  EXPECT_EQ(Access_ArchivoTXA->Buffer, &TXA_DATO);
   EXPECT_EQ(Access_ArchivoTXA->File, &ArchivoTXA);
   EXPECT_EQ(Access_ArchivoTXA->FileNameValue, "archivotxa");
   EXPECT_EQ(Access_ArchivoTXA->Errors, &GlobalErrors);
   ASSERT_TRUE(Access_ArchivoTXA->FileName) << "the input's messages name the chosen path";
   EXPECT_FALSE(Access_Output->Initialized);
-  EXPECT_EQ(Access_Output->Buffer, &OUT_DATO);
   EXPECT_EQ(Access_Output->File, &Output);
   EXPECT_EQ(Access_Output->FileNameValue, "OUTPUT");
   EXPECT_FALSE(Access_Output->FileName);
@@ -105,14 +103,12 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_EQ(Access_Output->OpenMode,
             (FileOpenMode{os::Access::kReadWrite, os::Share::kDenyWrite}));
   EXPECT_TRUE(Access_Output->Create);
-  EXPECT_EQ(Access_Output->LockRecover, 10);
   EXPECT_TRUE(Access_ArchivoTXA->Initialized);
   EXPECT_EQ(Access_ArchivoTXA->FileNameValue, input.string());
   EXPECT_EQ(Access_ArchivoTXA->GetName(), input.string());
   EXPECT_EQ(Access_ArchivoTXA->OpenMode,
             (FileOpenMode{os::Access::kReadWrite, os::Share::kDenyNone}));
   EXPECT_FALSE(Access_ArchivoTXA->Create) << "the export is never made";
-  EXPECT_EQ(Access_ArchivoTXA->LockRecover, 10);
   EXPECT_TRUE(boxes_.shown.empty());
 
   EXPECT_TRUE(fs::exists(dir_ / "OUTPUT.TXD")) << "the output exists from its opening on";

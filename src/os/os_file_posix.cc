@@ -1,4 +1,5 @@
-// File requests on POSIX systems.
+// File requests on POSIX systems, laid out as os_file_win32.cc is: the error codes, the
+// helpers on names, the system's own helpers, SystemFile, then the requests.
 //
 // Sharing: Windows refuses an open whose access or sharing clashes with an open already in
 // force. Here every velto takes read locks on two bytes far past any real data: one while it
@@ -27,7 +28,7 @@ static_assert(sizeof(off_t) >= 8, "the lock bytes lie past 4 GB");
 constexpr off_t kWriterByte = off_t{1} << 62;       // held by each open with write access
 constexpr off_t kDenyWriteByte = kWriterByte + 1;   // held by each open that denies writing
 
-int openErrorCode(int err, const std::string& name) {
+int openError(int err, const std::string& name) {
   switch (err) {
     case ENOENT: {
       // Windows tells a missing file from a missing folder; so do we.
@@ -62,10 +63,38 @@ int openErrorCode(int err, const std::string& name) {
   }
 }
 
-int writeErrorCode(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
+int writeError(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
 
 bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+int removeName(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
+  return openError(errno, name);
+}
+
+// Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
+// sync a folder at all; the rename has been made by then, so nothing is reported.
+void syncFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // Lock requests, open-file-description locks where the system has them.
@@ -138,41 +167,13 @@ int takeSharing(int fd, Access access, Share share) {
   return 0;
 }
 
-// `name` as a path that still leads to the same file after the working folder changes.
-std::string fullPath(const std::string& name) {
-  if (name.empty() || name[0] == '/') return name;
-  std::string folder(256, '\0');
-  while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (errno != ERANGE) return name;
-    folder.resize(folder.size() * 2);
-  }
-  folder.resize(std::char_traits<char>::length(folder.c_str()));
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
-// sync a folder at all; the rename has been made by then, so nothing is reported.
-void syncFolderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-int removeName(const std::string& name) {
-  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
-  return openErrorCode(errno, name);
-}
-
-class PosixFile : public File {
+class SystemFile : public File {
  public:
   // `path` is the name it was opened under, made full; empty for a file that has none.
-  explicit PosixFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override { ::close(fd_); }
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
+  explicit SystemFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  ~SystemFile() override { ::close(fd_); }
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
 
   std::int64_t size() override {
     struct stat st;
@@ -199,7 +200,7 @@ class PosixFile : public File {
   // append too), so the end is looked up for each append.
   int append(const char* data, std::size_t n) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    if (::fstat(fd_, &st) != 0) return writeError(errno);
     return writeAt(st.st_size, data, n);
   }
 
@@ -209,7 +210,7 @@ class PosixFile : public File {
       const ssize_t r = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return writeErrorCode(errno);
+        return writeError(errno);
       }
       if (r == 0) return kWriteFault;
       data += r;
@@ -222,12 +223,12 @@ class PosixFile : public File {
   int truncate(std::int64_t size) override {
     if (size < 0) return kWriteFault;
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    if (::fstat(fd_, &st) != 0) return writeError(errno);
     if (st.st_size <= size) return kNoError;
     int r;
     do r = ::ftruncate(fd_, static_cast<off_t>(size));
     while (r == -1 && errno == EINTR);
-    if (r != 0) return writeErrorCode(errno);
+    if (r != 0) return writeError(errno);
     return kNoError;
   }
 
@@ -238,7 +239,7 @@ class PosixFile : public File {
     int r;
     do r = ::fsync(fd_);
     while (r == -1 && errno == EINTR);
-    return r == 0 ? kNoError : writeErrorCode(errno);
+    return r == 0 ? kNoError : writeError(errno);
   }
 
   int createReplacement(std::unique_ptr<File>* out) override {
@@ -252,23 +253,23 @@ class PosixFile : public File {
     // Only we can read it until it takes the old file's bits.
     do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     while (fd == -1 && errno == EINTR);
-    if (fd == -1) return openErrorCode(errno, name);
-    *out = std::make_unique<PosixFile>(fd, name);
+    if (fd == -1) return openError(errno, name);
+    *out = std::make_unique<SystemFile>(fd, name);
     return kNoError;
   }
 
   int replaceWith(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<PosixFile*>(replacement.get());
+    auto* next = dynamic_cast<SystemFile*>(replacement.get());
     if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
     const std::string name = next->path_;
     int err = next->sync();
     struct stat st;
     // The bits of the file as it is named now; a file removed meanwhile leaves them as made.
     if (!err && ::stat(path_.c_str(), &st) == 0 && ::fchmod(next->fd_, st.st_mode & 07777) != 0) {
-      err = writeErrorCode(errno);
+      err = writeError(errno);
     }
     replacement.reset();
-    if (!err && ::rename(name.c_str(), path_.c_str()) != 0) err = writeErrorCode(errno);
+    if (!err && ::rename(name.c_str(), path_.c_str()) != 0) err = writeError(errno);
     if (err) {
       removeName(name);
       return err;
@@ -278,7 +279,7 @@ class PosixFile : public File {
   }
 
   void discardReplacement(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<PosixFile*>(replacement.get());
+    auto* next = dynamic_cast<SystemFile*>(replacement.get());
     const std::string name = next ? next->path_ : std::string();
     replacement.reset();
     if (!name.empty()) removeName(name);
@@ -289,7 +290,7 @@ class PosixFile : public File {
   std::unique_ptr<File> reopen() override {
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<SystemFile>(fd);
   }
 
   Stamp stamp() override {
@@ -319,7 +320,7 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
   int fd;
   do fd = ::open(name.c_str(), flags);
   while (fd == -1 && errno == EINTR);
-  if (fd == -1) return openErrorCode(errno, name);
+  if (fd == -1) return openError(errno, name);
 
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -335,7 +336,7 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     ::close(fd);
     return err;
   }
-  *out = std::make_unique<PosixFile>(fd, fullPath(name));
+  *out = std::make_unique<SystemFile>(fd, fullPath(name));
   return kNoError;
 }
 
@@ -351,9 +352,9 @@ int createFile(const std::string& name) {
       if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIsDirectory;
       return kNoError;
     }
-    return errno == ENOENT ? kPathNotFound : openErrorCode(errno, name);
+    return errno == ENOENT ? kPathNotFound : openError(errno, name);
   }
-  if (::close(fd) != 0 && errno != EINTR) return writeErrorCode(errno);
+  if (::close(fd) != 0 && errno != EINTR) return writeError(errno);
   return kNoError;
 }
 

@@ -1,4 +1,6 @@
-// File requests on Windows: the system's own share modes do the sharing.
+// File requests on Windows: the system's own share modes do the sharing. Laid out as
+// os_file_posix.cc is: the error codes, the helpers on names, the system's own helpers,
+// SystemFile, then the requests.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -14,7 +16,7 @@ namespace velto::os {
 
 namespace {
 
-int codeOf(DWORD err) {
+int openError(DWORD err) {
   switch (err) {
     case ERROR_FILE_NOT_FOUND: return kFileNotFound;
     case ERROR_PATH_NOT_FOUND:
@@ -39,13 +41,8 @@ int codeOf(DWORD err) {
   }
 }
 
-int writeCode(DWORD err) {
+int writeError(DWORD err) {
   return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kDiskFull : kWriteFault;
-}
-
-bool isFolder(const std::string& name) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool validName(const std::string& name) {
@@ -74,16 +71,21 @@ int removeName(const std::string& name) {
       DeleteFileA(name.c_str())) {
     return kNoError;
   }
-  return codeOf(err);
+  return openError(err);
 }
 
-class WinFile : public File {
+bool isFolder(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+class SystemFile : public File {
  public:
   // `path` is the name it was opened under, made full; empty for a file that has none.
-  explicit WinFile(HANDLE h, std::string path = {}) : h_(h), path_(std::move(path)) {}
-  ~WinFile() override { close(); }
-  WinFile(const WinFile&) = delete;
-  WinFile& operator=(const WinFile&) = delete;
+  explicit SystemFile(HANDLE h, std::string path = {}) : h_(h), path_(std::move(path)) {}
+  ~SystemFile() override { close(); }
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
 
   std::int64_t size() override {
     LARGE_INTEGER size;
@@ -108,25 +110,25 @@ class WinFile : public File {
 
   int append(const char* data, std::size_t n) override {
     // At the end of the file, wherever that is now.
-    if (!seek(0, FILE_END)) return writeCode(GetLastError());
+    if (!seek(0, FILE_END)) return writeError(GetLastError());
     return write(data, n);
   }
 
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
     if (offset < 0) return kWriteFault;
-    if (!seek(offset, FILE_BEGIN)) return writeCode(GetLastError());
+    if (!seek(offset, FILE_BEGIN)) return writeError(GetLastError());
     return write(data, n);
   }
 
   int truncate(std::int64_t size) override {
     if (size < 0) return kWriteFault;
     LARGE_INTEGER now;
-    if (!GetFileSizeEx(h_, &now)) return writeCode(GetLastError());
+    if (!GetFileSizeEx(h_, &now)) return writeError(GetLastError());
     if (now.QuadPart <= size) return kNoError;
     LARGE_INTEGER at;
     at.QuadPart = size;
     if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h_)) {
-      return writeCode(GetLastError());
+      return writeError(GetLastError());
     }
     return kNoError;
   }
@@ -135,7 +137,7 @@ class WinFile : public File {
   int flush() override { return kNoError; }
 
   int sync() override {
-    return FlushFileBuffers(h_) ? kNoError : writeCode(GetLastError());
+    return FlushFileBuffers(h_) ? kNoError : writeError(GetLastError());
   }
 
   int createReplacement(std::unique_ptr<File>* out) override {
@@ -146,15 +148,15 @@ class WinFile : public File {
     if (int err = removeName(name)) return err;
     const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return codeOf(GetLastError());
-    *out = std::make_unique<WinFile>(h, name);
+    if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
+    *out = std::make_unique<SystemFile>(h, name);
     return kNoError;
   }
 
   // Windows renames nothing over a file held open without delete sharing, which is how we
   // hold it: the hold goes just before the move.
   int replaceWith(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<WinFile*>(replacement.get());
+    auto* next = dynamic_cast<SystemFile*>(replacement.get());
     if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
     const std::string name = next->path_;
     int err = next->sync();
@@ -162,19 +164,19 @@ class WinFile : public File {
     const DWORD attributes = GetFileAttributesA(path_.c_str());
     if (!err && attributes != INVALID_FILE_ATTRIBUTES &&
         !SetFileAttributesA(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-      err = writeCode(GetLastError());
+      err = writeError(GetLastError());
     }
     close();
     if (!err && !MoveFileExA(name.c_str(), path_.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      err = writeCode(GetLastError());
+      err = writeError(GetLastError());
     }
     if (err) removeName(name);
     return err;
   }
 
   void discardReplacement(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<WinFile*>(replacement.get());
+    auto* next = dynamic_cast<SystemFile*>(replacement.get());
     const std::string name = next ? next->path_ : std::string();
     replacement.reset();
     if (!name.empty()) removeName(name);
@@ -186,7 +188,7 @@ class WinFile : public File {
     const HANDLE h = ReOpenFile(h_, GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<WinFile>(h);
+    return std::make_unique<SystemFile>(h);
   }
 
   Stamp stamp() override {
@@ -222,7 +224,7 @@ class WinFile : public File {
     while (n > 0) {
       const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD written = 0;
-      if (!WriteFile(h_, data, want, &written, nullptr)) return writeCode(GetLastError());
+      if (!WriteFile(h_, data, want, &written, nullptr)) return writeError(GetLastError());
       if (written == 0) return kWriteFault;
       data += written;
       n -= written;
@@ -248,9 +250,9 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     const DWORD err = GetLastError();
     // A folder answers "access denied"; say what it is.
     if (err == ERROR_ACCESS_DENIED && isFolder(name)) return kIsDirectory;
-    return codeOf(err);
+    return openError(err);
   }
-  *out = std::make_unique<WinFile>(h, fullPath(name));
+  *out = std::make_unique<SystemFile>(h, fullPath(name));
   return kNoError;
 }
 
@@ -266,7 +268,7 @@ int createFile(const std::string& name) {
       return kIsDirectory;
     }
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kNoError;
-    return codeOf(err);
+    return openError(err);
   }
   CloseHandle(h);
   return kNoError;
