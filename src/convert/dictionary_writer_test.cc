@@ -337,6 +337,25 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
   }
 }
 
+// Everything written, but the new file cannot be put in the old one's place (another program
+// took the file in the moment between): a failed write, the old contents kept.
+TEST_F(Writer, ASwapThatFailsIsAFailedWrite) {
+  class RefusingSwap : public os::MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    int replaceWith(std::unique_ptr<os::File>) override { return os::kAccessDenied; }
+  };
+  auto owned = std::make_unique<RefusingSwap>("the old export\r\n");
+  const std::unique_ptr<os::MemoryFile> bytes = owned->share();
+  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  add("A LONG\r\n!!> IDENT(3)", "SI");
+  const ExportResult result = ExportDictionary(output, queue, INDICE);
+  EXPECT_EQ(result.failure, ExportResult::Failure::kWrite);
+  EXPECT_EQ(result.errorCode, os::kAccessDenied);
+  EXPECT_EQ(bytes->contents(), "the old export\r\n");
+  EXPECT_FALSE(output.isOpen());
+}
+
 // The export written over the very file it is made from: the texts are copied out first.
 TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   PlacedScan scan(kTwoDeclarations);
