@@ -157,11 +157,8 @@ TEST_F(Writer, FailingDiskIsReported) {
 // buffered bytes that only the final flush writes out. Every one is reported.
 TEST_F(Writer, DiskFullAnywhereIsReported) {
   for (int i = 0; i < 200; ++i) add("GLO:V" + std::to_string(i) + " LONG\r\n!!> IDENT(3)", "SI");
-  auto roomy = std::make_unique<SmallDisk>(1 << 20);
-  SmallDisk* disk = roomy.get();
-  output.attach(std::move(roomy), os::Access::kReadWrite, os::Share::kDenyWrite);
   ASSERT_EQ(write(), 0);
-  const auto total = static_cast<std::size_t>(disk->size());
+  const std::size_t total = file->contents().size();
   ASSERT_GT(total, 3 * 2000u) << "the writes must pass through the buffer more than once";
   for (std::size_t room : {std::size_t{0}, std::size_t{100}, total / 2, total - 1}) {
     output.attach(std::make_unique<SmallDisk>(room), os::Access::kReadWrite, os::Share::kDenyWrite);

@@ -68,6 +68,24 @@ int MemoryFile::truncate(std::int64_t size) {
 
 std::string replacementName(const std::string& name) { return name + ".velto-new"; }
 
+int File::replaceWith(std::unique_ptr<File> replacement) {
+  const std::string from = replacement ? replacement->fullName() : std::string();
+  const std::string to = fullName();
+  if (from.empty() || to.empty()) return kWriteFault;
+  int err = replacement->sync();
+  replacement.reset();
+  releaseForSwap();
+  if (!err) err = moveOver(from, to);
+  if (err) removeFile(from);
+  return err;
+}
+
+void File::discardReplacement(std::unique_ptr<File> replacement) {
+  const std::string name = replacement ? replacement->fullName() : std::string();
+  replacement.reset();
+  if (!name.empty()) removeFile(name);
+}
+
 int MemoryFile::createReplacement(std::unique_ptr<File>* out) {
   auto replacement = std::make_unique<MemoryFile>();
   replacement->failWritesWith(contents_->failWrites);

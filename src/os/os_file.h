@@ -87,23 +87,26 @@ class File {
     out->reset();
     return kNoError;
   }
-  // Puts `replacement` in this file's place in one step: synced to the disk, given this file's
-  // permission bits (POSIX) or attributes (Windows), then renamed over it, the folder synced.
-  // Where the system cannot rename over a file held open (Windows), this handle gives it up
-  // just before; it is good for nothing but closing afterwards in any case. On failure the
-  // file is as it was and the replacement is removed.
-  virtual int replaceWith(std::unique_ptr<File> replacement) {
-    (void)replacement;
-    return kWriteFault;
-  }
+  // Puts `replacement` in this file's place in one step: synced to the disk, then moved over
+  // it (moveOver). Where the system cannot move over a file held open (Windows), this handle
+  // gives it up just before; it is good for nothing but closing afterwards in any case. On
+  // failure the file is as it was and the replacement is removed.
+  virtual int replaceWith(std::unique_ptr<File> replacement);
   // Closes and removes `replacement`; this file stays as it was.
-  virtual void discardReplacement(std::unique_ptr<File> replacement) { replacement.reset(); }
+  virtual void discardReplacement(std::unique_ptr<File> replacement);
+  // The name the file was opened under, made full (the working folder may change); empty for
+  // a file that has none.
+  virtual std::string fullName() const { return {}; }
 
   // A second handle on the same file, for reading it later on, or null when this kind of file
   // cannot give one. It stays usable when this one is closed.
   virtual std::unique_ptr<File> reopen() { return nullptr; }
   // The file's stamp now; a default one when it cannot be told.
   virtual Stamp stamp() { return {}; }
+
+ protected:
+  // Lets go of the file where the system moves nothing over a file held open.
+  virtual void releaseForSwap() {}
 };
 
 // Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
@@ -116,6 +119,12 @@ int createFile(const std::string& name);
 // The name under which a replacement of the file `name` is written: in the same folder, with
 // an ending no file of a user's has.
 std::string replacementName(const std::string& name);
+// Removes the file `name`; kNoError also when there is none.
+int removeFile(const std::string& name);
+// Puts the file `from` in the place of the file `to` in one step, with the permission bits
+// (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
+// synced (POSIX), the move written through (Windows).
+int moveOver(const std::string& from, const std::string& to);
 
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
 // to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.

@@ -81,11 +81,6 @@ std::string fullPath(const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-int removeName(const std::string& name) {
-  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
-  return openError(errno, name);
-}
-
 // Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
 // sync a folder at all; the rename has been made by then, so nothing is reported.
 void syncFolderOf(const std::string& path) {
@@ -248,7 +243,7 @@ class SystemFile : public File {
     struct stat st;
     if (path_.empty() || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return kNoError;
     const std::string name = replacementName(path_);
-    if (int err = removeName(name)) return err;
+    if (int err = removeFile(name)) return err;
     int fd;
     // Only we can read it until it takes the old file's bits.
     do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
@@ -258,32 +253,7 @@ class SystemFile : public File {
     return kNoError;
   }
 
-  int replaceWith(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<SystemFile*>(replacement.get());
-    if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
-    const std::string name = next->path_;
-    int err = next->sync();
-    struct stat st;
-    // The bits of the file as it is named now; a file removed meanwhile leaves them as made.
-    if (!err && ::stat(path_.c_str(), &st) == 0 && ::fchmod(next->fd_, st.st_mode & 07777) != 0) {
-      err = writeError(errno);
-    }
-    replacement.reset();
-    if (!err && ::rename(name.c_str(), path_.c_str()) != 0) err = writeError(errno);
-    if (err) {
-      removeName(name);
-      return err;
-    }
-    syncFolderOf(path_);
-    return kNoError;
-  }
-
-  void discardReplacement(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<SystemFile*>(replacement.get());
-    const std::string name = next ? next->path_ : std::string();
-    replacement.reset();
-    if (!name.empty()) removeName(name);
-  }
+  std::string fullName() const override { return path_; }
 
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
@@ -337,6 +307,22 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     return err;
   }
   *out = std::make_unique<SystemFile>(fd, fullPath(name));
+  return kNoError;
+}
+
+int removeFile(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
+  return openError(errno, name);
+}
+
+int moveOver(const std::string& from, const std::string& to) {
+  struct stat st;
+  // The bits of the file as it is named now; one removed meanwhile leaves them as made.
+  if (::stat(to.c_str(), &st) == 0 && ::chmod(from.c_str(), st.st_mode & 07777) != 0) {
+    return writeError(errno);
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return writeError(errno);
+  syncFolderOf(to);
   return kNoError;
 }
 

@@ -332,7 +332,9 @@ TEST_F(OsFileTest, ReplacementTakesTheHeldFilesPlace) {
     EXPECT_FALSE(fs::exists(replacementName(name)));
   }
 #ifdef _WIN32
-  if (attributesKept) EXPECT_EQ(GetFileAttributesA(name.c_str()) & set, set);
+  if (attributesKept) {
+    EXPECT_EQ(GetFileAttributesA(name.c_str()) & set, set);
+  }
 #else
   EXPECT_EQ(fs::status(name).permissions(), bits);
 #endif

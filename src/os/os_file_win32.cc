@@ -62,18 +62,6 @@ std::string fullPath(const std::string& name) {
   return full;
 }
 
-int removeName(const std::string& name) {
-  if (DeleteFileA(name.c_str())) return kNoError;
-  const DWORD err = GetLastError();
-  if (err == ERROR_FILE_NOT_FOUND) return kNoError;
-  // A leftover someone made read-only (or hidden) is still ours to remove.
-  if (err == ERROR_ACCESS_DENIED && SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-      DeleteFileA(name.c_str())) {
-    return kNoError;
-  }
-  return openError(err);
-}
-
 bool isFolder(const std::string& name) {
   const DWORD attributes = GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -145,7 +133,7 @@ class SystemFile : public File {
     // A device or a pipe is written where it is: only a plain file can be renamed over.
     if (path_.empty() || GetFileType(h_) != FILE_TYPE_DISK) return kNoError;
     const std::string name = replacementName(path_);
-    if (int err = removeName(name)) return err;
+    if (int err = removeFile(name)) return err;
     const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
@@ -153,34 +141,7 @@ class SystemFile : public File {
     return kNoError;
   }
 
-  // Windows renames nothing over a file held open without delete sharing, which is how we
-  // hold it: the hold goes just before the move.
-  int replaceWith(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<SystemFile*>(replacement.get());
-    if (!next || next->path_.empty() || path_.empty()) return kWriteFault;
-    const std::string name = next->path_;
-    int err = next->sync();
-    replacement.reset();
-    const DWORD attributes = GetFileAttributesA(path_.c_str());
-    if (!err && attributes != INVALID_FILE_ATTRIBUTES &&
-        !SetFileAttributesA(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-      err = writeError(GetLastError());
-    }
-    close();
-    if (!err && !MoveFileExA(name.c_str(), path_.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      err = writeError(GetLastError());
-    }
-    if (err) removeName(name);
-    return err;
-  }
-
-  void discardReplacement(std::unique_ptr<File> replacement) override {
-    auto* next = dynamic_cast<SystemFile*>(replacement.get());
-    const std::string name = next ? next->path_ : std::string();
-    replacement.reset();
-    if (!name.empty()) removeName(name);
-  }
+  std::string fullName() const override { return path_; }
 
   // A new open of the same file, with a position of its own, for reading; it shares with
   // every open there is, this one included.
@@ -204,6 +165,11 @@ class SystemFile : public File {
     s.changed = s.modified;
     return s;
   }
+
+ protected:
+  // Windows moves nothing over a file held open without delete sharing, which is how we hold
+  // it: the hold goes just before the move.
+  void releaseForSwap() override { close(); }
 
  private:
   void close() {
@@ -253,6 +219,30 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     return openError(err);
   }
   *out = std::make_unique<SystemFile>(h, fullPath(name));
+  return kNoError;
+}
+
+int removeFile(const std::string& name) {
+  if (DeleteFileA(name.c_str())) return kNoError;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND) return kNoError;
+  // A leftover someone made read-only (or hidden) is still ours to remove.
+  if (err == ERROR_ACCESS_DENIED && SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+      DeleteFileA(name.c_str())) {
+    return kNoError;
+  }
+  return openError(err);
+}
+
+int moveOver(const std::string& from, const std::string& to) {
+  const DWORD attributes = GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      !SetFileAttributesA(from.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return writeError(GetLastError());
+  }
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return writeError(GetLastError());
+  }
   return kNoError;
 }
 
