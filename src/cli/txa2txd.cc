@@ -130,6 +130,7 @@ int run(const Options& o) {
 
   MiQueue queue;
   ScanState state;
+  state.forExport = o.mode != Mode::kList;
   ExtractGlobals(ArchivoTXA, queue, state);
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.

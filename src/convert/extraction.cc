@@ -7,8 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "text/place_check.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -286,10 +284,9 @@ std::int32_t following(std::int32_t n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u);
 }
 
-// Adds the line that follows an item kept by place in the file.
-void growPlace(MiQueue::SourceText& place, std::string_view line) {
-  (place.numbered ? place.tail : place.head) += 2 + line.size();
-  place.check = place_check::addLine(place.check, line);
+// Adds the line of `length` bytes that follows an item kept by place in the file.
+void growPlace(MiQueue::SourceText& place, std::uint64_t length) {
+  (place.numbered ? place.tail : place.head) += 2 + length;
 }
 
 // The length of the text an item kept by place gives back.
@@ -322,9 +319,9 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
 
   if (!numbered) {
     if (first) {
-      place = {at, length, false, 0, 0, 0, place_check::addLine(place_check::kStart, line.substr(0, length))};
+      place = {at, length, false, 0, 0, 0, {}};
     } else {
-      growPlace(place, line.substr(0, length));
+      growPlace(place, length);
     }
     return true;
   }
@@ -343,7 +340,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   }
   const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
   if (first) {
-    place = {at, kKeptPrefix, true, number, shift, length - from, place_check::kStart};
+    place = {at, kKeptPrefix, true, number, shift, length - from, {}};
   } else {
     place.head += 2 + kKeptPrefix;
     place.numbered = true;
@@ -351,7 +348,6 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
     place.shift = shift;
     place.tail = length - from;
   }
-  place.check = place_check::addLine(place.check, line.substr(0, length));
   return true;
 }
 
@@ -373,6 +369,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                                               kBytesPerItemGuess));
   MiQueue::SourceText place;
   bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
+  // Where the bytes of `place` that its check has not had yet begin, in the read buffer, while
+  // many lines are taken at a time: they go into it in one piece (settleCheck).
+  const char* unchecked = nullptr;
+  const bool checked = state.forExport;
+  auto settleCheck = [&](const char* end) {
+    if (unchecked) place.check.add(unchecked, static_cast<std::size_t>(end - unchecked));
+    unchecked = nullptr;
+  };
 
   // A structure and its members are one item, named by the structure's own line: `depth`
   // counts the structures open in the item being read, `structure` says it holds one, and
@@ -433,6 +437,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         return;
       }
       if (placing) {
+        settleCheck(line.data() + line.size());
         queue.appendItem(place);
       } else {
         queue.appendItem();
@@ -477,10 +482,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       const bool first = state.PRIMERO == 1;
       if (numbered && line[0] != '!') break;  // renumbered in the record at once
       if (!first && !numbered) {
-        growPlace(place, line);  // it follows the item's last line in the file
+        growPlace(place, line.size());  // it follows the item's last line in the file
       } else if (!placeLine(place, first, true, run.offset + static_cast<std::int64_t>(at),
                             line.size(), line, line.size(), numbered, state.IDENTS)) {
         break;
+      }
+      if (checked && !unchecked) {
+        if (!first) place.check.add(kLineBreak.data(), kLineBreak.size());
+        unchecked = begin;
       }
       if (numbered) {
         lastNumber = state.IDENTS;
@@ -497,6 +506,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       endLine(line);
     }
     if (at == 0) return false;
+    settleCheck(run.bytes + at - 2);
     ArchivoTXA.takePlainRun(at, last);
     raw = std::string_view(run.bytes + last, at - last - 2);
     inRecord = false;
@@ -545,6 +555,10 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
         if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
+      }
+      if (placing && checked) {
+        if (state.PRIMERO != 1) place.check.add(kLineBreak.data(), kLineBreak.size());
+        place.check.add(raw.data(), static_cast<std::size_t>(ArchivoTXA.lineLength() - 2));
       }
       if (numbered) {
         // The renumbered line keeps its first characters, so a placed one that begins with

@@ -6,8 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "text/place_check.h"
-
 namespace velto {
 
 namespace {
@@ -278,27 +276,20 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
 }
 
 bool MiQueue::placeUnchanged(const Entry& e, std::int64_t end, const char* region) {
-  std::uint64_t check = place_check::kStart;
+  PlaceCheck check;
   if (region) {
-    check = place_check::ofText(std::string_view(region, static_cast<std::size_t>(end - e.at)));
+    check.add(region, static_cast<std::size_t>(end - e.at));
   } else {
-    // A long text, read again a buffer at a time: each read goes on from the last line end.
-    std::int64_t from = e.at;
-    for (;;) {
+    // A long text, read again a buffer at a time.
+    for (std::int64_t from = e.at; from < end;) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, kReadAhead));
       const char* bytes = readSource(from, n);
       if (!bytes) return false;
-      std::string_view rest;
-      check = place_check::addEndedLines(check, std::string_view(bytes, n), &rest);
-      if (from + static_cast<std::int64_t>(n) == end) {
-        check = place_check::addLine(check, rest);
-        break;
-      }
-      if (rest.size() == n) break;  // no line that long was ever kept by place: changed
-      from += static_cast<std::int64_t>(n - rest.size());
+      check.add(bytes, n);
+      from += static_cast<std::int64_t>(n);
     }
   }
-  const std::uint32_t kept = place_check::kept(check);
+  const std::uint32_t kept = check.kept();
   if (e.check[0] == static_cast<std::uint8_t>(kept) &&
       e.check[1] == static_cast<std::uint8_t>(kept >> 8) &&
       e.check[2] == static_cast<std::uint8_t>(kept >> 16)) {
@@ -381,7 +372,7 @@ bool MiQueue::appendItem(const SourceText& where) {
     e.shift = static_cast<std::int16_t>(where.shift);  // a renumbered line fits the record
     e.length = where.tail;
   }
-  const std::uint32_t kept = place_check::kept(where.check);
+  const std::uint32_t kept = where.check.kept();
   e.check[0] = static_cast<std::uint8_t>(kept);
   e.check[1] = static_cast<std::uint8_t>(kept >> 8);
   e.check[2] = static_cast<std::uint8_t>(kept >> 16);

@@ -26,6 +26,7 @@
 #include "os/large_block.h"
 #include "os/os_file.h"
 #include "text/fixed_text.h"
+#include "text/place_check.h"
 
 namespace velto {
 
@@ -49,8 +50,9 @@ class MiQueue {
   // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
   // the digits of `number` and `tail` bytes from `at + head + shift` (the rest of that line
   // and any lines after it; `shift` may go back into the head's last ten bytes).
-  // `check` is the checksum of the text's lines as the scan read them (place_check.h): a text
-  // whose bytes differ when read back for an export fails it.
+  // `check` is the checksum of the text's bytes in the source as the scan read them (from `at`
+  // to the end of its last line): a text whose bytes differ when read back for an export
+  // fails it.
   struct SourceText {
     std::int64_t at = 0;
     std::uint64_t head = 0;
@@ -58,7 +60,7 @@ class MiQueue {
     std::int32_t number = 0;
     std::int32_t shift = 0;
     std::uint64_t tail = 0;
-    std::uint64_t check = 0;
+    PlaceCheck check;
   };
 
   // Removes every entry and releases their texts, and lets go of the source. The item buffer
@@ -149,8 +151,8 @@ class MiQueue {
     std::int32_t number;
     std::int16_t shift;    // within a line of the record's length
     Kind kind;
-    // From the source: place_check::kept of the text's check, in three bytes so that an
-    // entry stays 56 bytes long (a million of them are the list's memory).
+    // From the source: PlaceCheck::kept of the text's check, in three bytes so that an entry
+    // stays 56 bytes long (a million of them are the list's memory).
     std::uint8_t check[3];
     char variable[kVariableLength];
     char trans[kTransLength];

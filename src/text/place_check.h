@@ -1,68 +1,83 @@
-// The checksum of a text kept by place in the export: taken line by line while the scan reads
-// it, and again over the same bytes when they are read back for the export, so that a
-// declaration changed in between is told from one that is as it was read.
+// The checksum of a text kept by place in the export: taken over its bytes while the scan reads
+// them, and again over the same stretch of the file when it is read back for the export, so
+// that a declaration changed in between is told from one that is as it was read.
 //
-// It tells changes made by other programs, not by an adversary: the words of each line are
-// summed twice over (a running sum and the sum of the running sums, as Fletcher's checksum does
-// with bytes), which a change of any byte, and a move of bytes within the line, alters; the
-// lines are chained with a multiplication, which an exchange of two lines alters. It costs a
-// few additions per eight bytes of a line that the scan has just looked at anyway.
+// It tells changes made by other programs, not by an adversary: the bytes, as 64-bit words,
+// are summed twice over (a running sum and the sum of the running sums, as Fletcher's checksum
+// does with single bytes), which a change of any byte and a move of bytes alters. It costs
+// two additions per eight bytes, and it can be fed in pieces of any size: the scan feeds it
+// many lines at a time from its read buffer, the export a buffer of the file at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
-namespace velto::place_check {
+namespace velto {
 
-// The check of a text with no line yet.
-inline constexpr std::uint64_t kStart = 0;
-
-// The check after one more line (its bytes without the line end).
-inline std::uint64_t addLine(std::uint64_t check, std::string_view line) {
-  const char* p = line.data();
-  std::size_t n = line.size();
-  std::uint64_t sum = n;
-  std::uint64_t sums = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    sum += word;
-    sums += sum;
+class PlaceCheck {
+ public:
+  // Adds the next n bytes of the text.
+  void add(const char* p, std::size_t n) {
+    length_ += n;
+    if (partBytes_ > 0) {
+      const std::size_t take = n < kUnit - partBytes_ ? n : kUnit - partBytes_;
+      std::memcpy(part_ + partBytes_, p, take);
+      partBytes_ += take;
+      p += take;
+      n -= take;
+      if (partBytes_ < kUnit) return;
+      unit(part_);
+      partBytes_ = 0;
+    }
+    // In locals: the bytes are chars, which may alias the sums as far as the compiler knows.
+    Sums s = sums_;
+    for (; n >= kUnit; p += kUnit, n -= kUnit) s.add(p);
+    sums_ = s;
+    if (n > 0) {
+      std::memcpy(part_, p, n);
+      partBytes_ = n;
+    }
   }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    sum += word;
-    sums += sum;
+
+  // What an entry of the list keeps of the check of the bytes added so far: 24 bits.
+  std::uint32_t kept() const {
+    Sums s = sums_;
+    if (partBytes_ > 0) {
+      char last[kUnit] = {};
+      std::memcpy(last, part_, partBytes_);
+      s.add(last);
+    }
+    const std::uint64_t mixed = (s.sum[0] ^ (s.sum[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                                 (s.sums[0] * 0x9E3779B97F4A7C15u) ^
+                                 (s.sums[1] * 0x165667B19E3779F9u) ^ length_) *
+                                0xD6E8FEB86659FD93u;
+    return static_cast<std::uint32_t>(mixed >> 40);
   }
-  return (check ^ sum ^ (sums * 0x9E3779B97F4A7C15u)) * 0x100000001B3u;
-}
 
-// What an entry of the list keeps of a check: its 24 best-mixed bits.
-inline std::uint32_t kept(std::uint64_t check) {
-  return static_cast<std::uint32_t>((check * 0xD6E8FEB86659FD93u) >> 40);
-}
+ private:
+  // The bytes go sixteen at a time, as two words side by side (which the compiler may add as
+  // one vector): each piece of the text lands in the same place of a unit however the pieces
+  // fall, as the bytes of an unfinished unit are kept until it is whole.
+  static constexpr std::size_t kUnit = 16;
+  struct Sums {
+    std::uint64_t sum[2] = {0, 0};
+    std::uint64_t sums[2] = {0, 0};
+    void add(const char* p) {
+      std::uint64_t w[2];
+      std::memcpy(w, p, kUnit);
+      sum[0] += w[0];
+      sum[1] += w[1];
+      sums[0] += sum[0];
+      sums[1] += sum[1];
+    }
+  };
+  void unit(const char* p) { sums_.add(p); }
 
-// Adds every line of `text` that ends in it (in LF, after a CR as a rule); *rest is what
-// follows the last of them: a text read a piece at a time goes on there.
-inline std::uint64_t addEndedLines(std::uint64_t check, std::string_view text,
-                                   std::string_view* rest) {
-  for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
-    const std::size_t end = lf > 0 && text[lf - 1] == '\r' ? lf - 1 : lf;
-    check = addLine(check, text.substr(0, end));
-    text.remove_prefix(lf + 1);
-  }
-  *rest = text;
-  return check;
-}
+  Sums sums_;
+  std::uint64_t length_ = 0;
+  char part_[kUnit] = {};  // the bytes of a unit not yet whole
+  std::size_t partBytes_ = 0;
+};
 
-// The check of a text as it stands in the file: lines joined by CR LF, without a last line end.
-inline std::uint64_t ofText(std::string_view text, std::uint64_t check = kStart) {
-  std::string_view last;
-  check = addEndedLines(check, text, &last);
-  return addLine(check, last);
-}
-
-}  // namespace velto::place_check
+}  // namespace velto
