@@ -84,8 +84,8 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
     return err;
   }
 
-  for (std::string_view text : kClosing) {
-    if (int err = addFixed(Output, text)) return err;
+  for (std::string_view closing : kClosing) {
+    if (int err = addFixed(Output, closing)) return err;
   }
   // Writes are buffered: only now do we know they reached the file.
   return Output.flush();
