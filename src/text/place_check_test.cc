@@ -45,7 +45,7 @@ TEST(PlaceCheck, ChangesAreTold) {
   exchanged = kText.substr(kText.find("!!>"), kText.find("GLO:Nombre") - kText.find("!!>")) +
               kText.substr(0, kText.find("!!>")) + kText.substr(kText.find("GLO:Nombre"));
   shorter.pop_back();
-  const std::string zeros = kText + std::string(8, '\0');
+  std::string zeros = kText + std::string(8, '\0');
   for (const std::string* changed : {&oneByte, &moved, &exchanged, &longer, &shorter, &zeros}) {
     EXPECT_NE(keptOf(*changed), whole) << *changed;
   }
