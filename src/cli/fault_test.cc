@@ -30,7 +30,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "platform/ini_class.h"
-#include "ui/message_box.h"
+#include "ui/message_box_testing.h"
 #include "os/os_file.h"
 #include "os/process_testing.h"
 #include "os/scratch_folder_testing.h"
@@ -279,15 +279,11 @@ TEST_F(Txa2txdFaults, FullDisk) {
   }
   spit(at("big.txa"), big);
   // An earlier export, a few lines, that the user may still need.
-  std::string kOldExport;
-  for (int i = 0; i < 40; ++i) kOldExport += "an earlier export, line " + std::to_string(i) + "\r\n";
+  std::string oldExport;
+  for (int i = 0; i < 40; ++i) oldExport += "an earlier export, line " + std::to_string(i) + "\r\n";
 
-#ifdef _WIN32
-  // Wine hands Linux's full device to a program as a file that is always full.
-  const std::string full = "Z:\\dev\\full";
-#else
-  const std::string full = "/dev/full";
-#endif
+  const testing::FullDeviceTurn device;
+  const std::string& full = device.path();
   const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
   EXPECT_EQ(dev.err, writeError(full, "Disk Full (112)"));
@@ -298,11 +294,11 @@ TEST_F(Txa2txdFaults, FullDisk) {
   if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
   const fs::path small = drive + "\\" + dir_.path().filename().string();
   fs::create_directory(small);
-  spit(small / "OUTPUT.TXD", kOldExport);
+  spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", (dir_.path() / "big.txa").string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
-  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), kOldExport);
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
   EXPECT_FALSE(fs::exists(replacementIn(small)));
   fs::remove_all(small);
 #else
@@ -312,11 +308,11 @@ TEST_F(Txa2txdFaults, FullDisk) {
     GTEST_SKIP() << "cannot mount a small tmpfs here; the full disk is covered with a fake in "
                     "LineFileFaults";
   }
-  spit(small / "OUTPUT.TXD", kOldExport);
+  spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", "../big.txa"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
-  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), kOldExport);
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
   EXPECT_FALSE(fs::exists(replacementIn(small)));
   umount(small.c_str());
 #endif
@@ -374,20 +370,6 @@ TEST_F(Txa2txdFaults, ReplacedExportKeepsItsPermissions) {
 
 // --- the same faults below the program, through the os::File layer ---------------------------
 
-// Records what the error manager shows.
-class Boxes : public MessageBox {
- public:
-  Boxes() : previous_(setMessageBox(this)) {}
-  ~Boxes() override { setMessageBox(previous_); }
-  void show(std::string_view caption, std::string_view text) override {
-    shown += std::string(caption) + ": " + std::string(text) + "\n";
-  }
-  std::string shown;
-
- private:
-  MessageBox* previous_;
-};
-
 MiQueue& markedQueue(MiQueue& queue) {
   LineFile::Record rec;
   LineFile in(rec, 0, 2000);
@@ -430,10 +412,11 @@ TEST(LineFileFaults, WriterOnAFileItCannotChange) {
     const int rc = WriteDictionary(out, queue, INDICE).errorCode;
     EXPECT_EQ(rc, c.expected);
     EXPECT_EQ(mem->contents(), "kept\r\n");
-    Boxes boxes;
+    testing::RecordingBoxes boxes;
     GlobalErrors.ThrowFile(FileMessage::kWriteError, "OUTPUT.TXD", rc);
-    EXPECT_EQ(boxes.shown, "File Write Error: File OUTPUT.TXD could not be written.  Error: " +
-                               std::string(c.error) + ".\n");
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{"File Write Error|File OUTPUT.TXD could not be written.  "
+                                       "Error: " + std::string(c.error) + "."});
   }
 }
 
@@ -568,13 +551,13 @@ TEST_F(SettingsFaults, FolderThatCannotBeWritten) {
   spit(dir_.path() / "plain-file", "x");
   useFolder(dir_.path() / "plain-file" / "config");  // a folder under a file cannot exist
   {
-    Boxes boxes;
+    testing::RecordingBoxes boxes;
     INIClass ini;
     ini.Init("velto.INI");
     ini.Update("Main", "XPos", 10);
     EXPECT_EQ(ini.TryFetch("Main", "XPos"), "");
     ini.Kill();
-    EXPECT_EQ(boxes.shown, "");
+    EXPECT_TRUE(boxes.shown.empty());
   }
 
   const fs::path locked = dir_.path() / "locked";

@@ -1,9 +1,6 @@
 // File requests on Windows: the system's own share modes do the sharing. Laid out as
 // os_file_posix.cc is: the error codes, the helpers on names, the system's own helpers,
 // SystemFile, then the requests.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <memory>

@@ -19,7 +19,7 @@
 
 #include "platform/error_class.h"
 #include "platform/file_manager.h"
-#include "ui/message_box.h"
+#include "ui/message_box_testing.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
@@ -41,24 +41,7 @@ using ui::testing::Key;
 
 using namespace selection_window;
 
-// Answers every box with OK and remembers what it said, and whether a window stood open.
-class RecordingBoxes : public MessageBox {
- public:
-  struct Shown {
-    std::string caption, text;
-    bool windowOpen;
-  };
-  void show(std::string_view caption, std::string_view text) override {
-    Window* window = ui::currentWindow();
-    shown.push_back({std::string(caption), std::string(text),
-                     window && driver().shown(*window)});
-    // Death tests read the boxes from the child's stderr.
-    std::fprintf(stderr, "[box] %.*s: %.*s%s\n", static_cast<int>(caption.size()),
-                 caption.data(), static_cast<int>(text.size()), text.data(),
-                 window ? " (over a window)" : "");
-  }
-  std::vector<Shown> shown;
-};
+const std::string kSelectionTitle = "Seleccione la variables globales a transferir";
 
 const char kThreeDeclarations[] =
     "[PROGRAM]\r\n"
@@ -86,7 +69,6 @@ class ProcesarTest : public ::testing::Test {
   static void SetUpTestSuite() { driver().start(); }
 
   void SetUp() override {
-    oldBoxes_ = setMessageBox(&boxes);
     GlobalErrors.Init(GlobalErrorStatus);
     // A settings file of this run's own: on Windows it lives in the Windows folder, which the
     // tests running at once share.
@@ -108,7 +90,6 @@ class ProcesarTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove(os::profilePath(iniName_), ignored);
     assign(NOMBREARCHIVO1, "");
-    setMessageBox(oldBoxes_);
   }
 
 
@@ -131,18 +112,13 @@ class ProcesarTest : public ::testing::Test {
     EXPECT_EQ(ui::currentWindow(), before);
   }
 
-  // Every row as "name|mark", as shown (names without their padding).
+  // Every row as "name|mark", as the list shows it.
   static std::vector<std::string> rows(Window& w) {
     std::vector<std::string> result;
     for (int row = 1; row <= driver().rowCount(w, LIST1); ++row) {
-      result.push_back(clipped(driver().cell(w, LIST1, row, 1)) + "|" +
-                       clipped(driver().cell(w, LIST1, row, 2)));
+      result.push_back(driver().cell(w, LIST1, row, 1) + "|" + driver().cell(w, LIST1, row, 2));
     }
     return result;
-  }
-  static std::string clipped(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
   }
   static void doubleClick(Window& w, int row, std::uint32_t modifiers = 0) {
     driver().doubleClickRow(w, LIST1, row, modifiers);
@@ -150,14 +126,13 @@ class ProcesarTest : public ::testing::Test {
   static void click(Window& w, int field) { driver().click(w, field); }
   static std::string counter(Window& w) { return driver().text(w, IDENTS); }
 
-  RecordingBoxes boxes;
+  testing::RecordingBoxes boxes;
   testing::ScratchFolder folder_{"velto002_test"};
   const fs::path& dir_ = folder_.path();
 
  private:
   testing::WorkingFolder inFolder_{dir_};
   testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
-  MessageBox* oldBoxes_ = nullptr;
   std::string iniName_ = "velto.INI";
 };
 
@@ -175,7 +150,7 @@ TEST_F(ProcesarTest, OpensWithEveryDeclarationUnmarkedInFileOrder) {
     EXPECT_EQ(w.focusedField(), LIST1);
     EXPECT_EQ(rows(w), (std::vector<std::string>{"GLO:Contador|", "GLO:NombreDelCliente|"}));
     EXPECT_EQ(counter(w), "5");
-    EXPECT_EQ(driver().title(w), "Seleccione la variables globales a transferir");
+    EXPECT_EQ(driver().title(w), kSelectionTitle);
     click(w, CANCELBUTTON);
   }});
   EXPECT_TRUE(boxes.shown.empty());
@@ -250,6 +225,35 @@ TEST_F(ProcesarTest, DoubleClickTogglesTheMarkUnlessAModifierIsHeld) {
         click(w, CANCELBUTTON);
       },
   });
+}
+
+TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
+  run({
+      [](Window& w) {
+        driver().clickRow(w, LIST1, 3);
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|SI"}));
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "Space moves nothing";
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|"}));
+        EXPECT_EQ(w.selectedRow(LIST1), 3);
+        click(w, CANCELBUTTON);
+      },
+  });
+}
+
+TEST_F(ProcesarTest, ARowsTipShowsTheEntryWhole) {
+  run({[](Window& w) {
+    for (int row = 1; row <= 3; ++row) {
+      EXPECT_EQ(driver().tooltip(w, LIST1, row), driver().cell(w, LIST1, row, 1)) << row;
+    }
+    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "alfa");
+    click(w, CANCELBUTTON);
+  }});
 }
 
 TEST_F(ProcesarTest, MarkAllUnmarkAllAndSortCarryTheMarks) {
@@ -451,20 +455,16 @@ TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
 }
 
 TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
-#ifdef _WIN32
-  // Wine hands Linux's full device to a program as a file that is always full.
-  SetOutputName("Z:\\dev\\full");
-#else
-  SetOutputName("/dev/full");
-#endif
+  const testing::FullDeviceTurn device;
+  SetOutputName(device.path());
   run({
       [](Window& w) { click(w, BUTTON3); },
       [](Window& w) { click(w, OKBUTTON); },
   });
   SetOutputName("");
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
-  EXPECT_TRUE(boxes.shown[0].windowOpen);
+  EXPECT_EQ(boxes.shown[0].rfind("File Write Error|", 0), 0u) << boxes.shown[0];
+  EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
 }
 
 // A disk that fills up during Listo (a real one: a tmpfs of 64 KB here, the test session's
@@ -497,9 +497,8 @@ TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
       [](Window& w) { click(w, OKBUTTON); },
   });
   SetOutputName("");
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].caption, "File Write Error");
-  EXPECT_EQ(boxes.shown[0].text, "File " + output + " could not be written.  Error: Disk Full (112).");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + output +
+                                                  " could not be written.  Error: Disk Full (112)."});
   EXPECT_EQ(readFile(small / "OUTPUT.TXD"), old);
   EXPECT_FALSE(fs::exists(os::replacementName(output)));
 #ifdef _WIN32
@@ -533,6 +532,7 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
     writeFile("app.txa", kExport);
     writeFile("OUTPUT.TXD", "old\r\n");
     boxes.shown.clear();
+    boxes.over.clear();
     const std::string changed = c.changed;
     run({
         [](Window& w) { doubleClick(w, 1); },  // Zeta only
@@ -545,11 +545,10 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
       EXPECT_TRUE(boxes.shown.empty());
       EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
     } else {
-      ASSERT_EQ(boxes.shown.size(), 1u);
-      EXPECT_EQ(boxes.shown[0].caption, "File Changed");
-      EXPECT_EQ(boxes.shown[0].text, "File " + (dir_ / "app.txa").string() +
-                                         " has changed since it was read. Process it again.");
-      EXPECT_TRUE(boxes.shown[0].windowOpen);
+      EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
+                                                      " has changed since it was read. Process it again."});
+      ASSERT_EQ(boxes.over.size(), 1u);
+      EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
       EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
     }
     EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
@@ -580,8 +579,8 @@ TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
         procesar();
       },
       ::testing::ExitedWithCode(1),
-      "\\[box\\] File Access Error: .*Press OK to end this application\n"
-      "\\[box\\] Halt: File Access Error\n$");
+      "\\[File Access Error\\|.*Press OK to end this application\\]\n"
+      "\\[Halt\\|File Access Error\\]\n$");
 }
 
 // The export vanished after it was chosen: the fatal message of a file that cannot be opened,
@@ -595,9 +594,9 @@ TEST_F(ProcesarTest, AnExportRemovedAfterItWasChosenEndsTheProgram) {
         procesar();
       },
       ::testing::ExitedWithCode(1),
-      "\\[box\\] File Access Error: File .*app\\.txa could not be opened\\.  Error: File Not "
-      "Found \\(2\\)\\.  Press OK to end this application\n"
-      "\\[box\\] Halt: File Access Error\n$");
+      "\\[File Access Error\\|File .*app\\.txa could not be opened\\.  Error: File Not "
+      "Found \\(2\\)\\.  Press OK to end this application\\]\n"
+      "\\[Halt\\|File Access Error\\]\n$");
   EXPECT_FALSE(fs::exists(dir_ / "app.txa"));
 }
 
@@ -635,11 +634,11 @@ TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
   const FileRequests before = setFileRequests({+open, nullptr});
   run({[&](Window& w) {
     EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|"}));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "File Read Error");
-    EXPECT_EQ(boxes.shown[0].text, "File " + (dir_ / "app.txa").string() +
-                                       " could not be read.  Error: Read Fault (30).");
-    EXPECT_TRUE(boxes.shown[0].windowOpen);
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Read Error|File " +
+                                                    (dir_ / "app.txa").string() +
+                                                    " could not be read.  Error: Read Fault (30)."});
+    ASSERT_EQ(boxes.over.size(), 1u);
+    EXPECT_EQ(boxes.over[0], kSelectionTitle);
     click(w, CANCELBUTTON);
   }});
   setFileRequests(before);
