@@ -51,23 +51,27 @@ void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, t
 
 // Prints every entry's label, one a line, in blocks whatever standard output is: a console or
 // NUL served a line at a time costs Windows (and Wine) far more than the labels themselves.
-bool PrintLabels(MiQueue& queue) {
+// 0, or 1 when stdout would not take them.
+int printList(MiQueue& queue) {
   constexpr std::size_t kBlock = std::size_t{32} << 10;
   std::string block;
   block.reserve(kBlock + 1024);
-  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+  bool written = true;
+  for (std::int32_t i = 1; written && i <= queue.itemCount(); ++i) {
     block.append(queue.labelAt(i)).append(os::kOutputLineEnd);
     if (block.size() >= kBlock) {
-      if (!os::writeStandardOutput(block)) return false;
+      written = os::writeStandardOutput(block);
       block.clear();
     }
   }
-  return os::writeStandardOutput(block);
+  if (written && os::writeStandardOutput(block)) return 0;
+  std::fprintf(stderr, "txa2txd: the list could not be written\n");
+  return 1;
 }
 
 // Marks the entries to export: all, or those whose label a pattern matches. A pattern that
 // matches none is most likely mistyped: it is told, and the export goes on without it.
-void MarkSelected(MiQueue& queue, const Options& o) {
+void markChosen(const Options& o, MiQueue& queue) {
   std::vector<bool> used(o.patterns.size(), false);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     bool marked = o.mode == Mode::kAll;
@@ -87,15 +91,47 @@ void MarkSelected(MiQueue& queue, const Options& o) {
   }
 }
 
+// The dictionary module for one run: DctInit now, the input closed and DctKill however the
+// run ends.
+class Dictionary {
+ public:
+  Dictionary() { DctInit(); }
+  ~Dictionary() {
+    if (Relate_ArchivoTXA) Relate_ArchivoTXA->Close();
+    DctKill();
+  }
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+};
+
+// Writes the marked entries into the output; 0, or 1 after saying what failed.
+int writeExport(MiQueue& queue) {
+  Relate_Output->Open();
+  std::int32_t INDICE = 0;
+  const ExportResult result = ExportDictionary(Output, queue, INDICE);
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      return 0;
+    case ExportResult::Failure::kWrite:
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceRead:
+      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceChanged:
+      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+  }
+  return 1;
+}
+
 int run(const Options& o) {
   GlobalErrors.Init(GlobalErrorStatus);
   GlobalErrors.SetCommandLine("txa2txd");
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
-  // Reading a file never makes it: a wrong name is an error here, not an empty export.
-  SetArchivoTXACreate(false);
   if (o.outputGiven) SetOutputName(o.output);
-  DctInit();
+  const Dictionary dictionary;
 
   // Only read: asking for write access would make a read-only export complain.
   Access_ArchivoTXA->UseFile(UseType::kInitialize);
@@ -105,12 +141,11 @@ int run(const Options& o) {
 
   MiQueue queue;
   ScanState state;
+  state.forExport = o.mode != Mode::kList;
   ExtractGlobals(ArchivoTXA, queue, state);
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
     GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
-    Relate_ArchivoTXA->Close();
-    DctKill();
     return 1;
   }
   if (!state.dataFound) {
@@ -120,29 +155,9 @@ int run(const Options& o) {
                  input.c_str());
   }
   if (o.sort) queue.sortItems();
-
-  int status = 0;
-  if (o.mode == Mode::kList) {
-    if (!PrintLabels(queue)) {
-      std::fprintf(stderr, "txa2txd: the list could not be written\n");
-      status = 1;
-    }
-  } else {
-    MarkSelected(queue, o);
-    Relate_Output->Open();
-    std::int32_t INDICE = 0;
-    int err = WriteDictionary(Output, queue, INDICE).errorCode;
-    const std::string name = Access_Output->GetName();
-    if (const int closed = Relate_Output->Close(); !err) err = closed;
-    if (err) {
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, name, err);
-      status = 1;
-    }
-  }
-
-  Relate_ArchivoTXA->Close();
-  DctKill();
-  return status;
+  if (o.mode == Mode::kList) return printList(queue);
+  markChosen(o, queue);
+  return writeExport(queue);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, const ReadLine& line,
 
   if (!how) {
     if (first) {
-      place = {line.at, line.length, false, false, 0, 0, 0};
+      place = {line.at, line.length, false, false, 0, 0, 0, {}};
     } else {
       growPlace(place, line.length);
     }
@@ -286,7 +286,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, const ReadLine& line,
       static_cast<std::int32_t>(how.from) - static_cast<std::int32_t>(how.keep);
   const bool withIdent = how.kind == Renumbering::kGuidLine;
   if (first) {
-    place = {line.at, how.keep, true, withIdent, number, shift, rest};
+    place = {line.at, how.keep, true, withIdent, number, shift, rest, {}};
   } else {
     place.head += 2 + how.keep;
     place.numbered = true;
@@ -331,6 +331,11 @@ class Scanner {
   bool takePlacedRun();
   // What becomes of the item the data left open.
   void finishOpenItem();
+  // Adds the bytes from unchecked_ up to `end` to the check of place_.
+  void settleCheck(const char* end) {
+    if (unchecked_) place_.check.add(unchecked_, static_cast<std::size_t>(end - unchecked_));
+    unchecked_ = nullptr;
+  }
 
   LineFile& file_;
   LineFile::Record& record_;  // TXA:DATO
@@ -344,6 +349,11 @@ class Scanner {
   bool byPlace_ = false;
   MiQueue::SourceText place_;
   bool placing_ = false;  // the item so far is place_; MIQ_EXTRADATA is not kept up
+  // Whether texts kept by place get the checksum an export checks them by, and where the
+  // bytes of place_ that its check has not had yet begin, in the read buffer, while many
+  // lines are taken at a time: they go into it in one piece (settleCheck).
+  bool checked_ = true;
+  const char* unchecked_ = nullptr;
 
   // A structure and its members are one item, named by the structure's own line: depth_
   // counts the structures open in the item being read, structure_ says it holds one, and
@@ -421,6 +431,7 @@ void Scanner::endLine(std::string_view line) {
       return;
     }
     if (placing_) {
+      settleCheck(line.data() + line.size());
       queue_.appendItem(place_);
     } else {
       queue_.appendItem();
@@ -478,6 +489,10 @@ bool Scanner::takePlacedRun() {
                           how, state_.IDENTS)) {
       break;
     }
+    if (checked_ && !unchecked_) {
+      if (!first) place_.check.add(kLineBreak.data(), kLineBreak.size());
+      unchecked_ = begin;
+    }
     if (how) {
       lastNumber = state_.IDENTS;
       state_.IDENTS = following(state_.IDENTS);
@@ -493,6 +508,7 @@ bool Scanner::takePlacedRun() {
     endLine(line);
   }
   if (at == 0) return false;
+  settleCheck(run.bytes + at - 2);
   file_.takePlainRun(at, last);
   raw_ = std::string_view(run.bytes + last, at - last - 2);
   inRecord_ = false;
@@ -520,6 +536,10 @@ bool Scanner::takeLine() {
     // fails leaves it without those lines; the list's source status then tells.
     placing_ = false;
     if (state_.PRIMERO != 1 && !queue_.readSourceText(place_, text)) text.clear();
+  }
+  if (placing_ && checked_) {
+    if (state_.PRIMERO != 1) place_.check.add(kLineBreak.data(), kLineBreak.size());
+    place_.check.add(raw_.data(), static_cast<std::size_t>(file_.lineLength() - 2));
   }
   if (how) {
     // The renumbered line keeps its first characters, so a placed one that begins with "!"
@@ -583,6 +603,7 @@ void Scanner::run() {
   queue_.clearItems();
   os::File* const source = file_.osFile();
   byPlace_ = source && queue_.useSource(*source);
+  checked_ = state_.forExport;
 
   file_.SET(1);
   while (findHeader()) {

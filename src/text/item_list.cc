@@ -96,7 +96,6 @@ bool MiQueue::sourceIs(os::File& file) {
 int MiQueue::sourceStatus() {
   if (!source_) return 0;
   if (sourceError_) return sourceError_;
-  if (!(source_->file().stamp() == sourceStamp_)) sourceError_ = os::kFileChanged;
   return sourceError_;
 }
 
@@ -104,13 +103,13 @@ bool MiQueue::copySourceTexts() {
   if (!source_) return true;
   for (std::size_t i = 0; i < count_; ++i) {
     Entry& e = entry(i);
-    if (e.kind() == Kind::kCopy) continue;
+    if (e.kind == Kind::kCopy) continue;
     if (!sourceText(placeOf(e), scratch_)) return false;
     const char* kept = keep(scratch_);
     if (!kept) return false;
     e.text = kept;
     e.length = scratch_.size();
-    e.setKind(Kind::kCopy);
+    e.kind = Kind::kCopy;
   }
   source_.reset();
   sourceError_ = 0;
@@ -125,9 +124,9 @@ MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
   SourceText where;
   where.at = e.at;
   where.head = e.head;
-  if (e.kind() == Kind::kSourceNumbered || e.kind() == Kind::kSourceIdent) {
+  if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
     where.numbered = true;
-    where.withIdent = e.kind() == Kind::kSourceIdent;
+    where.withIdent = e.kind == Kind::kSourceIdent;
     where.number = e.number;
     where.shift = e.shift;
     where.tail = e.length;
@@ -260,7 +259,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.head = parts.tail = {};
   parts.digitCount = 0;
   parts.more = false;
-  if (e->kind() == Kind::kCopy) {
+  if (e->kind == Kind::kCopy) {
     parts.head = std::string_view(e->text, e->length).substr(std::min(from, e->length));
     parts.next = e->length;
     return true;
@@ -271,9 +270,12 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   const std::int64_t end = regionEnd(where);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
     if (!sourceParts(where, parts)) return false;
+    // The head's view begins where the text's stretch of the source does.
+    if (!placeUnchanged(*e, end, parts.head.data())) return false;
     parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
     return true;
   }
+  if (from == 0 && !placeUnchanged(*e, end, nullptr)) return false;
   // A piece of a long text: some of the head, or the number and some of the tail, each no
   // longer than the shared read buffer.
   if (from < e->head) {
@@ -301,6 +303,30 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.next = e->head + digits + done + n;
   parts.more = done + n < tail;
   return true;
+}
+
+bool MiQueue::placeUnchanged(const Entry& e, std::int64_t end, const char* region) {
+  PlaceCheck check;
+  if (region) {
+    check.add(region, static_cast<std::size_t>(end - e.at));
+  } else {
+    // A long text, read again a buffer at a time.
+    for (std::int64_t from = e.at; from < end;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, kReadAhead));
+      const char* bytes = readSource(from, n);
+      if (!bytes) return false;
+      check.add(bytes, n);
+      from += static_cast<std::int64_t>(n);
+    }
+  }
+  const std::uint32_t kept = check.kept();
+  if (e.check[0] == static_cast<std::uint8_t>(kept) &&
+      e.check[1] == static_cast<std::uint8_t>(kept >> 8) &&
+      e.check[2] == static_cast<std::uint8_t>(kept >> 16)) {
+    return true;
+  }
+  sourceError_ = os::kFileChanged;
+  return false;
 }
 
 const char* MiQueue::keep(std::string_view text) {
@@ -361,7 +387,7 @@ bool MiQueue::appendItem() {
   e.text = keep(text);
   if (!e.text) return false;
   e.length = text.size();
-  e.setKind(Kind::kCopy);
+  e.kind = Kind::kCopy;
   addEntry(e);
   return true;
 }
@@ -370,17 +396,22 @@ bool MiQueue::appendItem(const SourceText& where) {
   if (!source_ || !roomForOne()) return false;
   // A renumbered line's tail never starts further than a line's length from its head.
   if (where.numbered && (where.shift < INT16_MIN || where.shift > INT16_MAX)) return false;
+  if (where.head > kMostHead) return false;  // no export comes near
   Entry e{};
   e.nameLine = nameLineOf(namingLineStart);
   e.at = where.at;
   e.head = where.head;
-  e.setKind(Kind::kSource);
+  e.kind = Kind::kSource;
   if (where.numbered) {
-    e.setKind(where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered);
+    e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
     e.number = where.number;
     e.shift = static_cast<std::int16_t>(where.shift);
     e.length = where.tail;
   }
+  const std::uint32_t kept = where.check.kept();
+  e.check[0] = static_cast<std::uint8_t>(kept);
+  e.check[1] = static_cast<std::uint8_t>(kept >> 8);
+  e.check[2] = static_cast<std::uint8_t>(kept >> 16);
   addEntry(e);
   return true;
 }
@@ -394,7 +425,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (position == 0) current_ = 0;
   const Entry* e = at(position);
   if (!e) return false;
-  if (e->kind() == Kind::kCopy) {
+  if (e->kind == Kind::kCopy) {
     MIQ_EXTRADATA.assign(e->text, e->length);
   } else if (!sourceText(placeOf(*e), scratch_)) {
     current_ = 0;
@@ -416,14 +447,14 @@ bool MiQueue::storeItem() {
   // The window only changes the mark: the text is then the one already kept. A different
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
-  if (e.kind() != Kind::kCopy) {
+  if (e.kind != Kind::kCopy) {
     const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
     if (!same) {
       const char* kept = keep(text);
       if (!kept) return false;
       e.text = kept;
       e.length = text.size();
-      e.setKind(Kind::kCopy);
+      e.kind = Kind::kCopy;
     }
   } else if (text != std::string_view(e.text, e.length)) {
     if (text.size() <= e.length && e.length > 0) {
@@ -503,32 +534,36 @@ std::string_view MiQueue::transAt(std::int32_t position) const {
 LongText MiQueue::extraDataAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
-  if (e->kind() == Kind::kCopy) return LongText(e->text, e->length);
+  if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
   LongText text;
   if (!sourceText(placeOf(*e), text)) text.clear();
   return text;
 }
 
-bool MiQueue::readNamingLine(std::int32_t position, const Entry& e) {
-  // A naming line as the scan takes it is at most a record long; a longer one is cut here
-  // rather than read whole.
-  constexpr std::size_t kMost = std::size_t{64} << 10;
-  nameScratch_.clear();
-  std::uint64_t from = e.nameLine;
+bool MiQueue::readNamingLine(const Entry& e) {
+  // The line is a part of the text, read for what it shows: no export rests on it, so its
+  // text is read without the check an export makes of it.
+  std::string_view text;
   TextParts parts;
-  for (;;) {
-    if (!textPartsAt(position, parts, from)) return false;
-    for (std::string_view part : {parts.head, parts.digits(), parts.tail}) {
-      nameScratch_.append(part.substr(0, kMost - std::min(kMost, nameScratch_.size())));
+  if (e.kind == Kind::kCopy) {
+    text = std::string_view(e.text, e.length);
+  } else {
+    const SourceText where = placeOf(e);
+    if (regionEnd(where) - where.at <= static_cast<std::int64_t>(kReadAhead)) {
+      if (!sourceParts(where, parts)) return false;
+      nameScratch_.assign(parts.head);
+      nameScratch_.append(parts.digits());
+      nameScratch_.append(parts.tail);
+    } else if (!sourceText(where, nameScratch_)) {
+      return false;
     }
-    if (const std::size_t end = nameScratch_.find("\r\n"); end != LongText::npos) {
-      nameScratch_.resize(end);
-      break;
-    }
-    if (!parts.more || nameScratch_.size() >= kMost) break;
-    from = parts.next;
+    text = nameScratch_;
   }
-  nameScratch_.resize(clip(nameScratch_).size());
+  if (e.nameLine > text.size()) return false;
+  text.remove_prefix(static_cast<std::size_t>(e.nameLine));
+  text = clip(text.substr(0, text.find("\r\n")));
+  // The line may be nameScratch_ itself: moved down to its start.
+  nameScratch_.assign(text.data(), text.size());
   return true;
 }
 
@@ -536,7 +571,7 @@ std::string_view MiQueue::namingLineAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
   const std::string_view name = clip({e->variable, kVariableLength});
-  if (e->nameLine == kNoNameLine || !readNamingLine(position, *e)) return name;
+  if (e->nameLine == kNoNameLine || !readNamingLine(*e)) return name;
   // The line gives the entry its name; a text stored since may no longer hold it there.
   const std::string_view line = nameScratch_;
   if (clip(line.substr(0, kVariableLength)) != name) return name;
