@@ -49,25 +49,40 @@ using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
-// Prints every entry's label, one a line, in blocks whatever standard output is: a console or
-// NUL served a line at a time costs Windows (and Wine) far more than the labels themselves.
-// 0, or 1 when stdout would not take them.
-int printList(MiQueue& queue) {
-  constexpr std::size_t kBlock = std::size_t{32} << 10;
-  std::string block;
-  block.reserve(kBlock + 1024);
-  bool written = true;
-  for (std::int32_t i = 1; written && i <= queue.itemCount(); ++i) {
-    block.append(queue.labelAt(i)).append(os::kOutputLineEnd);
-    if (block.size() >= kBlock) {
-      written = os::writeStandardOutput(block);
-      block.clear();
+// The labels of the list, one a line, in blocks of about 32 KB ready for standard output.
+// Taken from the list as the scan makes it, which then forgets its entries: the labels take
+// a fraction of the list's memory, and the kernel clears pages only for the few entries held
+// at a time (clearing them all was a third of the time of --list).
+class Labels {
+ public:
+  // Takes the entries of `queue` once it holds at least `atLeast`, and forgets them.
+  void take(MiQueue& queue, std::int32_t atLeast = 1) {
+    if (queue.itemCount() < atLeast) return;
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      if (blocks_.empty() || blocks_.back().size() >= kBlock) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlock + 1024);
+      }
+      blocks_.back().append(queue.labelAt(i)).append(os::kOutputLineEnd);
     }
+    queue.forgetEntries();
   }
-  if (written && os::writeStandardOutput(block)) return 0;
-  std::fprintf(stderr, "txa2txd: the list could not be written\n");
-  return 1;
-}
+  // 0, or 1 when stdout would not take them. Blocks, whatever standard output is: a console
+  // or NUL served a line at a time costs Windows (and Wine) far more than the labels.
+  int print() const {
+    for (const std::string& block : blocks_) {
+      if (!os::writeStandardOutput(block)) {
+        std::fprintf(stderr, "txa2txd: the list could not be written\n");
+        return 1;
+      }
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{32} << 10;
+  std::vector<std::string> blocks_;
+};
 
 // Marks the entries to export: all, or those whose label a pattern matches. A pattern that
 // matches none is most likely mistyped: it is told, and the export goes on without it.
@@ -142,7 +157,12 @@ int run(const Options& o) {
   MiQueue queue;
   ScanState state;
   state.forExport = o.mode != Mode::kList;
-  ExtractGlobals(ArchivoTXA, queue, state);
+  // Labels in file order need no list: they are taken as it grows, a few thousand entries at
+  // a time (under half a megabyte of them, which stays in the cache).
+  const bool streamed = o.mode == Mode::kList && !o.sort;
+  Labels labels;
+  auto takeLabels = [&queue, &labels] { labels.take(queue, 8192); };
+  ExtractGlobals(ArchivoTXA, queue, state, streamed ? Redisplay(takeLabels) : Redisplay());
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
     GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
@@ -155,7 +175,11 @@ int run(const Options& o) {
                  input.c_str());
   }
   if (o.sort) queue.sortItems();
-  if (o.mode == Mode::kList) return printList(queue);
+  if (o.mode == Mode::kList) {
+    // Printed only now: a scan that failed part way prints nothing.
+    labels.take(queue);
+    return labels.print();
+  }
   markChosen(o, queue);
   return writeExport(queue);
 }
