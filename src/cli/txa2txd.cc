@@ -6,9 +6,11 @@
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "os/large_block.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
 
@@ -49,39 +52,54 @@ using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
-// The labels of the list, one a line, in blocks of about 32 KB ready for standard output.
-// Taken from the list as the scan makes it, which then forgets its entries: the labels take
-// a fraction of the list's memory, and the kernel clears pages only for the few entries held
-// at a time (clearing them all was a third of the time of --list).
+// The labels of the list, one a line, ready for standard output. Taken from the list as the
+// scan makes it, which then forgets its entries: the labels take a third of the list's
+// memory, and the kernel clears pages only for the few entries held at a time (clearing them
+// all was a third of the time of --list). Held in large blocks, a page fault every 2 MB.
 class Labels {
  public:
   // Takes the entries of `queue` once it holds at least `atLeast`, and forgets them.
   void take(MiQueue& queue, std::int32_t atLeast = 1) {
     if (queue.itemCount() < atLeast) return;
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      if (blocks_.empty() || blocks_.back().size() >= kBlock) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(kBlock + 1024);
-      }
-      blocks_.back().append(queue.labelAt(i)).append(os::kOutputLineEnd);
+      add(queue.labelAt(i));
+      add(os::kOutputLineEnd);
     }
     queue.forgetEntries();
   }
-  // 0, or 1 when stdout would not take them. Blocks, whatever standard output is: a console
-  // or NUL served a line at a time costs Windows (and Wine) far more than the labels.
+  // 0, or 1 when stdout would not take them. In pieces of 32 KB whatever standard output is:
+  // a console or NUL served a line at a time costs Windows (and Wine) far more than the
+  // labels, and larger pieces gain nothing there.
   int print() const {
-    for (const std::string& block : blocks_) {
-      if (!os::writeStandardOutput(block)) {
-        std::fprintf(stderr, "txa2txd: the list could not be written\n");
-        return 1;
+    constexpr std::size_t kPiece = std::size_t{32} << 10;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const std::string_view block(blocks_[b].data(), b + 1 < blocks_.size() ? used_[b] : last_);
+      for (std::size_t at = 0; at < block.size(); at += kPiece) {
+        if (!os::writeStandardOutput(block.substr(at, kPiece))) {
+          std::fprintf(stderr, "txa2txd: the list could not be written\n");
+          return 1;
+        }
       }
     }
     return 0;
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{32} << 10;
-  std::vector<std::string> blocks_;
+  void add(std::string_view text) {
+    if (blocks_.empty() || blocks_.back().size() - last_ < text.size()) {
+      if (!blocks_.empty()) used_.push_back(last_);
+      blocks_.emplace_back(std::max(kBlock, text.size()));
+      if (!blocks_.back().data()) throw std::bad_alloc();
+      last_ = 0;
+    }
+    std::memcpy(blocks_.back().data() + last_, text.data(), text.size());
+    last_ += text.size();
+  }
+
+  static constexpr std::size_t kBlock = std::size_t{2} << 20;
+  std::vector<os::LargeBlock> blocks_;
+  std::vector<std::size_t> used_;  // of each block but the last
+  std::size_t last_ = 0;           // of the last block
 };
 
 // Marks the entries to export: all, or those whose label a pattern matches. A pattern that
