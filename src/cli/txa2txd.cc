@@ -58,12 +58,16 @@ void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, t
 // all was a third of the time of --list). Held in large blocks, a page fault every 2 MB.
 class Labels {
  public:
-  // Takes the entries of `queue` once it holds at least `atLeast`, and forgets them.
-  void take(MiQueue& queue, std::int32_t atLeast = 1) {
-    if (queue.itemCount() < atLeast) return;
+  // Takes the entries of `queue`, and forgets them.
+  void take(MiQueue& queue) {
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      add(queue.labelAt(i));
-      add(os::kOutputLineEnd);
+      const std::string_view label = queue.labelAt(i);
+      const std::size_t n = label.size() + os::kOutputLineEnd.size();
+      if (blocks_.empty() || blocks_.back().size() - last_ < n) newBlock(n);
+      char* to = blocks_.back().data() + last_;
+      std::memcpy(to, label.data(), label.size());
+      std::memcpy(to + label.size(), os::kOutputLineEnd.data(), os::kOutputLineEnd.size());
+      last_ += n;
     }
     queue.forgetEntries();
   }
@@ -85,15 +89,11 @@ class Labels {
   }
 
  private:
-  void add(std::string_view text) {
-    if (blocks_.empty() || blocks_.back().size() - last_ < text.size()) {
-      if (!blocks_.empty()) used_.push_back(last_);
-      blocks_.emplace_back(std::max(kBlock, text.size()));
-      if (!blocks_.back().data()) throw std::bad_alloc();
-      last_ = 0;
-    }
-    std::memcpy(blocks_.back().data() + last_, text.data(), text.size());
-    last_ += text.size();
+  void newBlock(std::size_t atLeast) {
+    if (!blocks_.empty()) used_.push_back(last_);
+    blocks_.emplace_back(std::max(kBlock, atLeast));
+    if (!blocks_.back().data()) throw std::bad_alloc();
+    last_ = 0;
   }
 
   static constexpr std::size_t kBlock = std::size_t{2} << 20;
@@ -179,7 +179,9 @@ int run(const Options& o) {
   // a time (under half a megabyte of them, which stays in the cache).
   const bool streamed = o.mode == Mode::kList && !o.sort;
   Labels labels;
-  auto takeLabels = [&queue, &labels] { labels.take(queue, 8192); };
+  auto takeLabels = [&queue, &labels] {
+    if (queue.itemCount() >= 8192) labels.take(queue);
+  };
   ExtractGlobals(ArchivoTXA, queue, state, streamed ? Redisplay(takeLabels) : Redisplay());
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
