@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,9 +53,9 @@ using cli::Options;
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
 // The labels of the list, one a line, ready for standard output. Taken from the list as the
-// scan makes it, which then forgets its entries: the labels take a third of the list's
-// memory, and the kernel clears pages only for the few entries held at a time (clearing them
-// all was a third of the time of --list). Held in large blocks, a page fault every 2 MB.
+// scan makes it, which then forgets its entries: the labels take half the list's memory, and
+// the kernel clears fresh pages only for the few entries held at a time, not for 41 MB of
+// them on a large export. Held in large blocks, a page fault every 2 MB.
 class Labels {
  public:
   // Takes the entries of `queue`, and forgets them.
