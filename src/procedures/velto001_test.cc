@@ -461,6 +461,32 @@ TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   EXPECT_EQ(findSection(sections, "Main")->entries, placeAt(13, 21));
 }
 
+// A window that was not moved opens where it was, to the pixel: the centred first place is
+// stored in dialog units and read back without creeping.
+TEST_F(MainWindowTest, AStoredPlaceReadBackMovesNothing) {
+  ui::testing::Point first, again;
+  std::int32_t x = 0, y = 0;
+  user_.inMain([&](Window& w) {
+    first = driver().frameOrigin(w);
+    w.position(&x, &y);
+    click(w, OKBUTTON);
+  });
+  runMain();
+  for (int run = 0; run < 2; ++run) {
+    user_.inMain([&](Window& w) {
+      again = driver().frameOrigin(w);
+      click(w, OKBUTTON);
+    });
+    runMain();
+    EXPECT_EQ(again.x, first.x) << "run " << run + 2;
+    EXPECT_EQ(again.y, first.y) << "run " << run + 2;
+    const std::vector<Section> sections = readSettings(settingsFile());
+    const Section* main = findSection(sections, "Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->entries, placeAt(x, y));
+  }
+}
+
 // The whole program, from start-up to exit code, as a user goes through it.
 TEST_F(MainWindowTest, WholeRoad) {
   const std::string file = makeExport("work/app.txa");

@@ -27,8 +27,9 @@ QString fromAnsi(std::string_view bytes) {
 // --- dialog units -----------------------------------------------------------------------------
 
 DialogUnits dialogUnitsOf(const QFont& font) {
-  const QFontMetricsF metrics(font);
-  double letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
+  // In whole pixels, as the dialog manager measures a font.
+  const QFontMetrics metrics(font);
+  int letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
   if (letters <= 0) letters = metrics.averageCharWidth() * kMeasuredLetterCount;
   return dialogUnitsFromLetters(letters, metrics.height());
 }
@@ -432,8 +433,9 @@ void QtWindow::open(Window* owner) {
   if (screen) {
     const QRect area = screen->availableGeometry();
     const QSize size = frame_->frameSize();
-    frame_->move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
+    // On a whole unit, so that the position it is stored at places it here again.
+    frame_->move(units_.onGridX(area.x() + (area.width() - size.width()) / 2),
+                 units_.onGridY(area.y() + (area.height() - size.height()) / 2));
   }
   detail::windowOpened(this);
   queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});

@@ -235,8 +235,9 @@ void Win32Window::open(Window* owner) {
     area = monitor.rcWork;
   }
   const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
-  SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
-               area.top + (area.bottom - area.top - height) / 2, 0, 0,
+  // On a whole unit, so that the position it is stored at places it here again.
+  SetWindowPos(hwnd_, nullptr, units_.onGridX(area.left + (area.right - area.left - width) / 2),
+               units_.onGridY(area.top + (area.bottom - area.top - height) / 2), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   detail::windowOpened(this);
   queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});

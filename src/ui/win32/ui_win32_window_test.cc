@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,7 +105,7 @@ TEST_F(Win32WindowTest, DialogUnitsComeFromTheFontAtTheSystemDpi) {
   DeleteObject(font);
 
   const DialogUnits& units = window->units();
-  EXPECT_DOUBLE_EQ(units.x, letters.cx / 52.0 / 4);
+  EXPECT_DOUBLE_EQ(units.x, (letters.cx / 26 + 1) / 2 / 4.0);
   EXPECT_DOUBLE_EQ(units.y, metrics.tmHeight / 8.0);
   RECT client;
   GetClientRect(window->handle(), &client);
@@ -116,6 +117,60 @@ TEST_F(Win32WindowTest, DialogUnitsComeFromTheFontAtTheSystemDpi) {
   EXPECT_EQ(button.left, units.toPixelsX(130));
   EXPECT_EQ(button.top, units.toPixelsY(24));
   EXPECT_EQ(button.right - button.left, units.toPixelsX(60));
+}
+
+// A dialog template of the same font: the dialog manager's own mapping of dialog units.
+class SameFontDialog {
+ public:
+  explicit SameFontDialog(const WindowDef& def) {
+    // DLGTEMPLATE, then the menu, class and title (empty), the point size and the face, all
+    // of it WORD-aligned UTF-16.
+    DLGTEMPLATE header{};
+    header.style = WS_POPUP | DS_SETFONT;
+    header.cx = static_cast<short>(def.width);
+    header.cy = static_cast<short>(def.height);
+    std::vector<WORD> words(sizeof header / sizeof(WORD), 0);
+    std::memcpy(words.data(), &header, sizeof header);
+    words.insert(words.end(), {0, 0, 0, static_cast<WORD>(def.fontPoints)});
+    for (char c : def.fontName) words.push_back(static_cast<WORD>(static_cast<unsigned char>(c)));
+    words.push_back(0);
+    dialog_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                         reinterpret_cast<const DLGTEMPLATE*>(words.data()),
+                                         nullptr, &SameFontDialog::procedure, 0);
+  }
+  ~SameFontDialog() {
+    if (dialog_) DestroyWindow(dialog_);
+  }
+  HWND handle() const { return dialog_; }
+  RECT map(RECT units) const {
+    MapDialogRect(dialog_, &units);
+    return units;
+  }
+
+ private:
+  static INT_PTR CALLBACK procedure(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+  }
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(Win32WindowTest, LaidOutAsTheDialogManagerMapsTheSameFont) {
+  const SameFontDialog dialog(definition());
+  ASSERT_NE(dialog.handle(), nullptr);
+  const DialogUnits& units = window->units();
+  // Odd values too, where halves are rounded; the selection window's width and the counter.
+  for (RECT r : {RECT{130, 24, 60, 14}, RECT{60, 16, 101, 14}, RECT{301, 224, 246, 106},
+                 RECT{255, 131, 27, 9}, RECT{1, 3, 5, 7}}) {
+    const RECT mapped = dialog.map(r);
+    EXPECT_EQ(units.toPixelsX(r.left), mapped.left) << r.left;
+    EXPECT_EQ(units.toPixelsY(r.top), mapped.top) << r.top;
+    EXPECT_EQ(units.toPixelsX(r.right), mapped.right) << r.right;
+    EXPECT_EQ(units.toPixelsY(r.bottom), mapped.bottom) << r.bottom;
+  }
+  RECT client;
+  GetClientRect(window->handle(), &client);
+  EXPECT_EQ(client.right, dialog.map(RECT{0, 0, 200, 100}).right);
+  EXPECT_EQ(client.bottom, dialog.map(RECT{0, 0, 200, 100}).bottom);
 }
 
 TEST_F(Win32WindowTest, WithoutASystemMenuThereIsNoBoxAndNoSizingFrame) {
