@@ -487,6 +487,32 @@ TEST_F(MainWindowTest, AStoredPlaceReadBackMovesNothing) {
   }
 }
 
+// A place stored on a wider screen: the window opens pulled just onto this one, and the
+// settings keep the stored place until the window is stored again as it closes.
+TEST_F(MainWindowTest, APlaceOffTheScreenOpensOnIt) {
+  INIMgr.Init("velto.INI", 0, 0);
+  INIMgr.Update("Main", "Maximize", "No");
+  INIMgr.Update("Main", "Minimize", "No");
+  INIMgr.Update("Main", "XPos", 5000);
+  INIMgr.Update("Main", "YPos", 21);
+  INIMgr.Kill();
+  std::int32_t x = 0, y = 0;
+  user_.inMain([&](Window& w) {
+    const ui::testing::Box frame = driver().frame(w), area = driver().workArea(w);
+    EXPECT_EQ(frame.x + frame.width, area.x + area.width) << "moved only as far as needed";
+    EXPECT_EQ(frame.y, driver().units(w).toPixelsY(21)) << "the title bar was on the screen";
+    EXPECT_EQ(INIMgr.TryFetch("Main", "XPos"), "5000");
+    w.position(&x, &y);
+    click(w, OKBUTTON);
+  });
+  runMain();
+  EXPECT_LT(x, 5000);
+  EXPECT_EQ(y, 21);
+  const std::vector<Section> sections = readSettings(settingsFile());
+  ASSERT_NE(findSection(sections, "Main"), nullptr);
+  EXPECT_EQ(findSection(sections, "Main")->entries, placeAt(x, y));
+}
+
 // The whole program, from start-up to exit code, as a user goes through it.
 TEST_F(MainWindowTest, WholeRoad) {
   const std::string file = makeExport("work/app.txa");

@@ -68,6 +68,9 @@ class Driver {
   virtual Point frameOrigin(Window& w) = 0;
   virtual Point frameCentre(Window& w) = 0;
   virtual Point screenCentre() = 0;
+  // The window's frame and the work area of the screen it is on, in screen pixels.
+  virtual Box frame(Window& w) = 0;
+  virtual Box workArea(Window& w) = 0;
 
   // --- the window system's own file-open dialog ---
   // Installs it (ui::setFileDialog) in place of whatever answers now.

@@ -138,6 +138,15 @@ class QtDriver : public Driver {
     const QPoint p = qtWindow(w).widget()->pos();
     return Point{p.x(), p.y()};
   }
+  Box frame(Window& w) override {
+    const QRect r = qtWindow(w).widget()->frameGeometry();
+    return Box{r.x(), r.y(), r.width(), r.height()};
+  }
+  Box workArea(Window& w) override {
+    const QScreen* screen = qtWindow(w).widget()->screen();
+    const QRect r = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    return Box{r.x(), r.y(), r.width(), r.height()};
+  }
   void useDesktopFileDialog() override {
     static qt::QtFileDialog dialog;
     setFileDialog(&dialog);

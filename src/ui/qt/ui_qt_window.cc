@@ -15,7 +15,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+
+#include "ui/qt/ui_qt_screen.h"
 
 namespace velto::ui::qt {
 
@@ -604,7 +607,7 @@ void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
   QPoint at = frame_->pos();
   if (x != NoValue) at.setX(units_.toPixelsX(x));
   if (y != NoValue) at.setY(units_.toPixelsY(y));
-  frame_->move(at);
+  frame_->move(reachablePlace(*frame_, at));
 }
 
 void QtWindow::setSize(std::int32_t width, std::int32_t height) {

@@ -197,6 +197,18 @@ class Win32Driver : public Driver {
     GetWindowRect(winWindow(w).handle(), &r);
     return Point{r.left, r.top};
   }
+  Box frame(Window& w) override {
+    RECT r;
+    GetWindowRect(winWindow(w).handle(), &r);
+    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  Box workArea(Window& w) override {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(winWindow(w).handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& r = monitor.rcWork;
+    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
   void useDesktopFileDialog() override {
     static win32::Win32FileDialog dialog;
     setFileDialog(&dialog);

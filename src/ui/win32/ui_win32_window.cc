@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/win32/ui_win32_screen.h"
+
 namespace velto::ui::win32 {
 
 namespace {
@@ -593,7 +595,9 @@ void Win32Window::setPosition(std::int32_t x, std::int32_t y) {
   GetWindowRect(hwnd_, &frame);
   const int left = x != NoValue ? units_.toPixelsX(x) : frame.left;
   const int top = y != NoValue ? units_.toPixelsY(y) : frame.top;
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const ScreenRect place = reachablePlace(hwnd_, left, top);
+  SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::setSize(std::int32_t width, std::int32_t height) {

@@ -1,0 +1,25 @@
+// The monitors as the Win32 window system reports them, for placing windows.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <vector>
+
+#include "ui/window_placement.h"
+
+namespace velto::ui::win32 {
+
+// The work area of every monitor (the screen without the task bar and docked bars).
+std::vector<ScreenRect> workAreas();
+
+// Where the frame of `hwnd` goes when it is asked to move its top left corner to (left, top):
+// there, unless that would leave it out of reach (see keepOnScreen).
+ScreenRect reachablePlace(HWND hwnd, int left, int top);
+
+}  // namespace velto::ui::win32
