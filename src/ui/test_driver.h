@@ -61,6 +61,8 @@ class Driver {
   virtual std::int32_t rowCount(Window& w, int field) = 0;
   virtual std::string cell(Window& w, int field, std::int32_t row, int column) = 0;
   virtual Box box(Window& w, int field) = 0;
+  // How wide `text` is in pixels, in the font of a control.
+  virtual int textWidth(Window& w, int field, const std::string& text) = 0;
   virtual Box client(Window& w) = 0;
   virtual DialogUnits units(Window& w) = 0;
   // The top left corner and the centre of the window's frame, and the centre of the screen's

@@ -125,6 +125,10 @@ class QtDriver : public Driver {
     const QRect r = qtWindow(w).control(field)->geometry();
     return Box{r.x(), r.y(), r.width(), r.height()};
   }
+  int textWidth(Window& w, int field, const std::string& text) override {
+    const QWidget* control = qtWindow(w).control(field);
+    return QFontMetrics(control->font()).horizontalAdvance(qt::fromAnsi(text));
+  }
   Box client(Window& w) override {
     const QSize s = qtWindow(w).widget()->size();
     return Box{0, 0, s.width(), s.height()};

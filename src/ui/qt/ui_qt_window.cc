@@ -58,6 +58,17 @@ Qt::Alignment alignmentOf(Align align) {
   }
 }
 
+// The width of the widest text of a number picture of `length` characters.
+int pictureWidth(const QFont& font, int length) {
+  // Measured as a whole run: advances need not add up to whole pixels.
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString(length, QLatin1Char(c))));
+  }
+  return widest;
+}
+
 std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
   std::uint32_t code = 0;
   if (modifiers & Qt::ShiftModifier) code |= kShiftKey;
@@ -330,8 +341,11 @@ void QtWindow::build() {
   for (const ControlDef& c : def_.controls) {
     ++field;
     Control control;
-    const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-                    units_.toPixelsY(c.height));
+    QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+              units_.toPixelsY(c.height));
+    if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+      box.setWidth(std::max(box.width(), pictureWidth(font_, c.pictureLength)));
+    }
     switch (c.kind) {
       case ControlKind::kButton: {
         auto* button = new QPushButton(fromAnsi(c.text), frame_);

@@ -181,6 +181,16 @@ class Win32Driver : public Driver {
     MapWindowPoints(nullptr, winWindow(w).handle(), reinterpret_cast<POINT*>(&r), 2);
     return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
   }
+  int textWidth(Window& w, int field, const std::string& text) override {
+    const HWND control = winWindow(w).control(field);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+  }
   Box client(Window& w) override {
     RECT r;
     GetClientRect(winWindow(w).handle(), &r);

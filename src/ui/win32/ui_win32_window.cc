@@ -77,6 +77,16 @@ SIZE textExtent(HFONT font, const std::string& text) {
   return size;
 }
 
+// The width of the widest text of a number picture of `length` characters.
+int pictureWidth(HFONT font, int length) {
+  // Measured as a whole run, as it is drawn.
+  LONG widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, textExtent(font, std::string(static_cast<std::size_t>(length), c)).cx);
+  }
+  return static_cast<int>(widest);
+}
+
 int columnFormat(Align align) {
   switch (align) {
     case Align::kCenter: return LVCFMT_CENTER;
@@ -181,6 +191,9 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
     const SIZE natural = textExtent(font_, text.empty() ? std::string(" ") : text);
     if (c.width == kNatural) width = natural.cx;
     if (c.height == kNatural) height = natural.cy;
+  }
+  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+    width = std::max(width, pictureWidth(font_, c.pictureLength));
   }
   control.hwnd = CreateWindowExA(
       exStyle, className, text.c_str(), style, units_.toPixelsX(c.x), units_.toPixelsY(c.y),
