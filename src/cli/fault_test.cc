@@ -305,17 +305,17 @@ TEST_F(Txa2txdFaults, FullDisk) {
 // --- the same faults below the program, through the os::File layer ---------------------------
 
 // Records what the error manager shows.
-class Boxes : public MessageBox {
+class Boxes : public ui::MessageBoxes {
  public:
-  Boxes() : previous_(setMessageBox(this)) {}
-  ~Boxes() override { setMessageBox(previous_); }
+  Boxes() : previous_(ui::setMessageBoxes(this)) {}
+  ~Boxes() override { ui::setMessageBoxes(previous_); }
   void show(std::string_view caption, std::string_view text) override {
     shown += std::string(caption) + ": " + std::string(text) + "\n";
   }
   std::string shown;
 
  private:
-  MessageBox* previous_;
+  ui::MessageBoxes* previous_;
 };
 
 MiQueue& markedQueue(MiQueue& queue) {

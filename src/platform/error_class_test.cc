@@ -19,7 +19,7 @@ struct Box {
 
 // Keeps the boxes, and in a child process that is about to end also prints them on stderr,
 // where the death test can see them.
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override {
     shown.push_back({std::string(caption), std::string(text)});
@@ -32,13 +32,13 @@ class RecordingBoxes : public MessageBox {
 class ErrorClassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = setMessageBox(&boxes_);
+    old_ = ui::setMessageBoxes(&boxes_);
     errors_.Init(status_);
   }
-  void TearDown() override { setMessageBox(old_); }
+  void TearDown() override { ui::setMessageBoxes(old_); }
 
   RecordingBoxes boxes_;
-  MessageBox* old_ = nullptr;
+  ui::MessageBoxes* old_ = nullptr;
   ErrorStatusClass status_;
   ErrorClass errors_;
 };

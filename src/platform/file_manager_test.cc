@@ -107,13 +107,13 @@ class FileManagerTest : public ::testing::Test {
   void SetUp() override {
     disk = &disk_;
     oldRequests_ = setFileRequests({&fakeOpen, &fakeCreate});
-    oldBoxes_ = setMessageBox(&boxes_);
+    oldBoxes_ = ui::setMessageBoxes(&boxes_);
     errors_.Init(status_);
   }
   void TearDown() override {
     manager_.Kill();
     setFileRequests(oldRequests_);
-    setMessageBox(oldBoxes_);
+    ui::setMessageBoxes(oldBoxes_);
     disk = nullptr;
   }
 
@@ -133,7 +133,7 @@ class FileManagerTest : public ::testing::Test {
   FakeDisk disk_;
   FileRequests oldRequests_;
   RecordingBoxes boxes_;
-  MessageBox* oldBoxes_ = nullptr;
+  ui::MessageBoxes* oldBoxes_ = nullptr;
   ErrorStatusClass status_;
   ErrorClass errors_;
   LineFile::Record record_;

@@ -122,7 +122,7 @@ class ScriptedDialog : public ui::FileDialog {
   std::vector<fs::path> folders;
 };
 
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override {
     shown.push_back(std::string(caption) + ": " + std::string(text));
@@ -186,14 +186,14 @@ class MainWindowTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove(settingsFile(), ignored);
     oldDialog_ = ui::setFileDialog(&dialog_);
-    oldBoxes_ = setMessageBox(&boxes_);
+    oldBoxes_ = ui::setMessageBoxes(&boxes_);
     assign(NOMBREARCHIVO1, "");
   }
 
   void TearDown() override {
     ui::setIdleHook(nullptr);
     ui::setFileDialog(oldDialog_);
-    setMessageBox(oldBoxes_);
+    ui::setMessageBoxes(oldBoxes_);
     assign(NOMBREARCHIVO1, "");
   }
 
@@ -228,7 +228,7 @@ class MainWindowTest : public ::testing::Test {
   ScriptedDialog dialog_;
   RecordingBoxes boxes_;
   ui::FileDialog* oldDialog_ = nullptr;
-  MessageBox* oldBoxes_ = nullptr;
+  ui::MessageBoxes* oldBoxes_ = nullptr;
   User user_;
 };
 
@@ -587,7 +587,7 @@ TEST_F(MainWindowDeathTest, ProcessingWithoutAFileEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setMessageBox(nullptr);  // the messages go to stderr, where the test reads them
+        ui::setMessageBoxes(nullptr);  // the messages go to stderr, where the test reads them
         user_.inMain([](Window& w) { click(w, BUTTON5); });
         user_.inSelection([](Window& w) { click(w, kLeave); });
         user_.inMain([](Window& w) { click(w, OKBUTTON); });

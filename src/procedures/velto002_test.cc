@@ -39,7 +39,7 @@ using ui::testing::Key;
 using namespace selection_window;
 
 // Answers every box with OK and remembers what it said, and whether a window stood open.
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   struct Shown {
     std::string caption, text;
@@ -83,7 +83,7 @@ class ProcesarTest : public ::testing::Test {
   static void SetUpTestSuite() { driver().start(); }
 
   void SetUp() override {
-    oldBoxes_ = setMessageBox(&boxes);
+    oldBoxes_ = ui::setMessageBoxes(&boxes);
     GlobalErrors.Init(GlobalErrorStatus);
     // A settings file of this run's own: on Windows it lives in the Windows folder, which the
     // tests running at once share.
@@ -105,7 +105,7 @@ class ProcesarTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove(os::profilePath(iniName_), ignored);
     assign(NOMBREARCHIVO1, "");
-    setMessageBox(oldBoxes_);
+    ui::setMessageBoxes(oldBoxes_);
   }
 
 
@@ -128,18 +128,13 @@ class ProcesarTest : public ::testing::Test {
     EXPECT_EQ(ui::currentWindow(), before);
   }
 
-  // Every row as "name|mark", as shown (names without their padding).
+  // Every row as "name|mark", as the list shows it.
   static std::vector<std::string> rows(Window& w) {
     std::vector<std::string> result;
     for (int row = 1; row <= driver().rowCount(w, LIST1); ++row) {
-      result.push_back(clipped(driver().cell(w, LIST1, row, 1)) + "|" +
-                       clipped(driver().cell(w, LIST1, row, 2)));
+      result.push_back(driver().cell(w, LIST1, row, 1) + "|" + driver().cell(w, LIST1, row, 2));
     }
     return result;
-  }
-  static std::string clipped(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
   }
   static void doubleClick(Window& w, int row, std::uint32_t modifiers = 0) {
     driver().doubleClickRow(w, LIST1, row, modifiers);
@@ -154,7 +149,7 @@ class ProcesarTest : public ::testing::Test {
  private:
   testing::WorkingFolder inFolder_{dir_};
   testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
-  MessageBox* oldBoxes_ = nullptr;
+  ui::MessageBoxes* oldBoxes_ = nullptr;
   std::string iniName_ = "velto.INI";
 };
 

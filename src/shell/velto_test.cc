@@ -70,7 +70,7 @@ void RecordingMain() {
   if (mainBody) mainBody();
 }
 
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override {
     std::fprintf(stderr, "[%.*s|%.*s]\n", static_cast<int>(caption.size()), caption.data(),
@@ -88,18 +88,18 @@ class StartupTest : public testing::ProfileFolderTest {
     mainBody = nullptr;
     LCURRENTFDSETTING = 0;
     oldRequest_ = setSystemParametersRequest(&fakeRequest);
-    oldBoxes_ = setMessageBox(&boxes_);
+    oldBoxes_ = ui::setMessageBoxes(&boxes_);
   }
   void TearDown() override {
     DctKill();  // what the end of the thread would do
     setSystemParametersRequest(oldRequest_);
-    setMessageBox(oldBoxes_);
+    ui::setMessageBoxes(oldBoxes_);
     ProfileFolderTest::TearDown();
   }
 
   SystemParametersRequest oldRequest_ = nullptr;
   RecordingBoxes boxes_;
-  MessageBox* oldBoxes_ = nullptr;
+  ui::MessageBoxes* oldBoxes_ = nullptr;
 };
 
 TEST_F(StartupTest, TheDesktopOptionIsTouchedOnlyWhenItWasFoundOn) {

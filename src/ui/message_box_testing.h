@@ -11,7 +11,7 @@
 
 namespace velto::testing {
 
-class RecordingBoxes : public MessageBox {
+class RecordingBoxes : public ui::MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override {
     shown.push_back(std::string(caption) + "|" + std::string(text));

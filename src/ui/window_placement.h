@@ -1,26 +1,20 @@
 // Where a window may open: a place stored on a wider screen, on a monitor that is gone or at
-// another DPI must not leave the window where nobody can reach it. Pixels, screen coordinates;
-// the window systems report their monitors' work areas and move the window.
+// another DPI must not leave the window where nobody can reach it. Screen pixels; the window
+// systems report their monitors' work areas and move the window.
 #pragma once
 
 #include <vector>
 
-namespace velto::ui {
+#include "ui/window_core.h"
 
-// Right and bottom are exclusive, as on the desktop.
-struct ScreenRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+namespace velto::ui {
 
 // The frame `frame`, whose title bar is the top `titleHeight` pixels of it, as it may open
 // among monitors with the work areas `workAreas`. Unchanged while the title bar lies wholly in
 // one work area and the frame is no larger than that area; otherwise moved, and only as far
 // as needed, into the work area nearest to it (the one it overlaps most, else the closest),
 // its top left corner first when it is larger than the area. Unchanged without work areas.
-ScreenRect keepOnScreen(const ScreenRect& frame, int titleHeight,
-                        const std::vector<ScreenRect>& workAreas);
+PixelBox keepOnScreen(const PixelBox& frame, int titleHeight,
+                      const std::vector<PixelBox>& workAreas);
 
 }  // namespace velto::ui

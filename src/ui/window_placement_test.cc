@@ -2,25 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace velto::ui {
 namespace {
 
 // A 1280 x 1024 monitor with a task bar of 30 pixels, and a second one to its right, set lower.
-constexpr ScreenRect kLeft{0, 0, 1280, 994};
-constexpr ScreenRect kRight{1280, 100, 2560, 1124};
+constexpr PixelBox kLeft{0, 0, 1280, 994};
+constexpr PixelBox kRight{1280, 100, 1280, 1024};
 
-ScreenRect frameAt(int left, int top, int width = 400, int height = 300) {
-  return ScreenRect{left, top, left + width, top + height};
+PixelBox frameAt(int x, int y, int width = 400, int height = 300) {
+  return PixelBox{x, y, width, height};
 }
+
+std::array<int, 4> at(const PixelBox& b) { return {b.x, b.y, b.width, b.height}; }
 
 TEST(WindowPlacementTest, MovedOnlyWhenTheTitleBarOrTheSizeIsOutOfEveryWorkArea) {
   struct Case {
     const char* what;
-    ScreenRect frame;
-    std::vector<ScreenRect> areas;
-    ScreenRect expected;
+    PixelBox frame;
+    std::vector<PixelBox> areas;
+    PixelBox expected;
   } cases[] = {
       {"wholly on the screen", frameAt(100, 50), {kLeft}, frameAt(100, 50)},
       {"its lower part under the task bar, the title bar free", frameAt(100, 900), {kLeft},
@@ -43,15 +46,15 @@ TEST(WindowPlacementTest, MovedOnlyWhenTheTitleBarOrTheSizeIsOutOfEveryWorkArea)
       {"no monitor reported", frameAt(5000, 5000), {}, frameAt(5000, 5000)},
   };
   for (const Case& c : cases) {
-    const ScreenRect placed = keepOnScreen(c.frame, 20, c.areas);
-    EXPECT_EQ(placed, c.expected) << c.what << ": " << placed.left << ", " << placed.top;
+    const PixelBox placed = keepOnScreen(c.frame, 20, c.areas);
+    EXPECT_EQ(at(placed), at(c.expected)) << c.what;
   }
 }
 
 TEST(WindowPlacementTest, AFrameWithoutATitleBarIsTakenByItsTopRow) {
-  EXPECT_EQ(keepOnScreen(frameAt(100, -1), 0, {kLeft}), frameAt(100, 0));
-  EXPECT_EQ(keepOnScreen(frameAt(100, 0), 0, {kLeft}), frameAt(100, 0));
-  EXPECT_EQ(keepOnScreen(frameAt(100, 993), 0, {kLeft}), frameAt(100, 993));
+  EXPECT_EQ(at(keepOnScreen(frameAt(100, -1), 0, {kLeft})), at(frameAt(100, 0)));
+  EXPECT_EQ(at(keepOnScreen(frameAt(100, 0), 0, {kLeft})), at(frameAt(100, 0)));
+  EXPECT_EQ(at(keepOnScreen(frameAt(100, 993), 0, {kLeft})), at(frameAt(100, 993)));
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 namespace velto::ui::qt {
 
-std::vector<ScreenRect> workAreas() {
-  std::vector<ScreenRect> areas;
+std::vector<PixelBox> workAreas() {
+  std::vector<PixelBox> areas;
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect r = screen->availableGeometry();
-    areas.push_back(ScreenRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()});
+    areas.push_back(PixelBox{r.x(), r.y(), r.width(), r.height()});
   }
   return areas;
 }
@@ -19,10 +19,9 @@ QPoint reachablePlace(const QWidget& widget, QPoint at) {
   const QSize frame = widget.frameSize();
   // The title bar is what the window manager's frame adds above the client area.
   const int title = widget.geometry().top() - widget.frameGeometry().top();
-  const ScreenRect placed = keepOnScreen(
-      ScreenRect{at.x(), at.y(), at.x() + frame.width(), at.y() + frame.height()}, title,
-      workAreas());
-  return QPoint(placed.left, placed.top);
+  const PixelBox placed =
+      keepOnScreen(PixelBox{at.x(), at.y(), frame.width(), frame.height()}, title, workAreas());
+  return QPoint(placed.x, placed.y);
 }
 
 }  // namespace velto::ui::qt

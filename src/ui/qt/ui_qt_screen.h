@@ -12,7 +12,7 @@ class QWidget;
 namespace velto::ui::qt {
 
 // The available geometry of every screen (without task bars and docks).
-std::vector<ScreenRect> workAreas();
+std::vector<PixelBox> workAreas();
 
 // Where the frame of the top-level `widget` goes when it is asked to move its top left corner
 // to `at`: there, unless that would leave it out of reach (see keepOnScreen).

@@ -189,12 +189,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
   if (!rows_ || !index.isValid() || index.row() >= known_) return {};
   const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
   if (role == Qt::DisplayRole) {
-    std::string_view text = rows_->cell(index.row() + 1, index.column() + 1);
-    if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
-      text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
-    }
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return fromAnsi(text);
+    return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
   return {};
@@ -303,8 +298,8 @@ void Frame::closeEvent(QCloseEvent* event) {
 
 // --- the window -------------------------------------------------------------------------------
 
-QtWindow::QtWindow(const WindowDef& def) : def_(def) {
-  font_ = fontFor(def_);
+QtWindow::QtWindow(const WindowDef& def) : WindowCore(def) {
+  font_ = fontFor(def);
   units_ = dialogUnitsOf(font_);
   build();
 }
@@ -315,22 +310,23 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::build() {
+  const WindowDef& def = definition();
   frame_ = new Frame(this);
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (def_.systemMenu) {
+  if (def.systemMenu) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   }
   frame_->setWindowFlags(flags);
-  frame_->setWindowTitle(fromAnsi(def_.title));
+  frame_->setWindowTitle(fromAnsi(def.title));
   frame_->setFont(font_);
-  if (def_.gray) {
+  if (def.gray) {
     QPalette palette = frame_->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     frame_->setPalette(palette);
     frame_->setAutoFillBackground(true);
   }
-  const QSize client(units_.toPixelsX(def_.width), units_.toPixelsY(def_.height));
-  if (def_.resizable) {
+  const QSize client(units_.toPixelsX(def.width), units_.toPixelsY(def.height));
+  if (def.resizable) {
     frame_->resize(client);
   } else {
     frame_->setFixedSize(client);
@@ -338,7 +334,7 @@ void QtWindow::build() {
 
   QWidget* previous = nullptr;
   int field = 0;
-  for (const ControlDef& c : def_.controls) {
+  for (const ControlDef& c : def.controls) {
     ++field;
     Control control;
     QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
@@ -429,12 +425,7 @@ void QtWindow::build() {
   }
 }
 
-void QtWindow::open(Window* owner) {
-  if (open_) return;
-  open_ = true;
-  shown_ = false;
-  alertsArmed_ = false;
-  queue_.clear();
+void QtWindow::attach(Window* owner) {
   auto* ownerWindow = dynamic_cast<QtWindow*>(owner);
   owner_ = ownerWindow ? ownerWindow->widget() : nullptr;
   if (owner_) {
@@ -443,30 +434,31 @@ void QtWindow::open(Window* owner) {
     frame_->setWindowModality(Qt::WindowModal);
     blocker_ = std::make_unique<InputBlocker>(owner_);
   }
-  // Centred on the screen until someone places it; the frame's own size is known once the
-  // window system has the window.
+  // The frame's own size is known once the window system has the window.
   frame_->winId();
-  QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    const QRect area = screen->availableGeometry();
-    const QSize size = frame_->frameSize();
-    // On a whole unit, so that the position it is stored at places it here again.
-    frame_->move(units_.onGridX(area.x() + (area.width() - size.width()) / 2),
-                 units_.onGridY(area.y() + (area.height() - size.height()) / 2));
-  }
-  detail::windowOpened(this);
-  queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});
 }
 
-void QtWindow::showNow() {
-  shown_ = true;
+PixelBox QtWindow::workArea() const {
+  QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return frameBox();  // nowhere to centre on: it stays where it is
+  const QRect area = screen->availableGeometry();
+  return PixelBox{area.x(), area.y(), area.width(), area.height()};
+}
+
+PixelBox QtWindow::frameBox() const {
+  const QRect frame = frame_->frameGeometry();
+  return PixelBox{frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+// On a whole unit, so that the place the window is stored at puts it on this pixel again.
+void QtWindow::moveFrame(int x, int y) { frame_->move(units_.onGridX(x), units_.onGridY(y)); }
+
+void QtWindow::showFrame() {
   frame_->show();
   frame_->activateWindow();
 }
 
-void QtWindow::close() {
-  if (!open_) return;
-  open_ = false;
+void QtWindow::detach() {
   if (frame_) {
     frame_->closingForGood = true;
     frame_->hide();
@@ -476,52 +468,20 @@ void QtWindow::close() {
   blocker_.reset();
   if (owner_) owner_->activateWindow();
   owner_ = nullptr;
-  queue_.clear();
-  if (waiting_) waiting_->quit();
-  detail::windowClosed(this);
 }
 
-Event QtWindow::nextEvent() {
-  if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
-  if (!shown_) showNow();
-  flushPending();
-  while (queue_.empty() && open_) {
-    if (detail::runIdleHook(*this)) {
-      QCoreApplication::processEvents();
-      continue;
-    }
-    QEventLoop loop;
-    waiting_ = &loop;
-    loop.exec();
-    waiting_ = nullptr;
-  }
-  if (queue_.empty()) return Event{EventKind::kCloseWindow, 0, 0};
-  Event event = queue_.front();
-  queue_.pop_front();
-  return event;
+void QtWindow::handlePending() { QCoreApplication::processEvents(); }
+
+void QtWindow::waitForInput() {
+  QEventLoop loop;
+  waiting_ = &loop;
+  loop.exec();
+  waiting_ = nullptr;
 }
 
-void QtWindow::post(const Event& event) {
-  if (!open_) return;
-  queue_.push_back(event);
+void QtWindow::wake() {
   if (waiting_) waiting_->quit();
 }
-
-void QtWindow::requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
-
-bool QtWindow::alertKeyPressed(int field, std::uint32_t keyCode) {
-  if (!alertsArmed_ || field < 1 || field > static_cast<int>(def_.controls.size())) return false;
-  const auto& keys = def_.controls[static_cast<std::size_t>(field - 1)].alertKeys;
-  for (std::uint32_t key : keys) {
-    if (key == keyCode) {
-      post(Event{EventKind::kAlertKey, field, keyCode});
-      return true;
-    }
-  }
-  return false;
-}
-
-void QtWindow::armAlertKeys() { alertsArmed_ = true; }
 
 QWidget* QtWindow::control(int field) const {
   if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
@@ -554,37 +514,25 @@ int QtWindow::focusedField() const {
   return 0;
 }
 
-void QtWindow::display(int field) {
-  if (pacing_.request(field)) paintNow();
-}
-
-void QtWindow::paintNow() {
-  flushPending();
+void QtWindow::paintShown() {
   // Paints, but holds the user's input back until the caller is done.
-  if (open_ && shown_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  pacing_.painted();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void QtWindow::flushPending() {
-  if (!pacing_.anyPending()) return;
-  ++paints_;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (!pacing_.pending(static_cast<int>(i) + 1)) continue;
-    const Control& control = controls_[i];
-    if (control.label) {
-      const auto& value = def_.controls[i].value;
-      const QString text = value ? fromAnsi(value()) : QString();
-      if (control.label->text() != text) control.label->setText(text);
-    }
-    if (control.model) {
-      control.model->sync();
-      // A list with rows always has one selected, the first until the user picks another.
-      if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
-        control.list->setCurrentIndex(control.model->index(0, 0));
-      }
-    }
+void QtWindow::drawString(int field, const std::string& text) {
+  QLabel* label = controls_[static_cast<std::size_t>(field - 1)].label;
+  const QString shown = fromAnsi(text);
+  if (label && label->text() != shown) label->setText(shown);
+}
+
+void QtWindow::drawList(int field) {
+  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (!control.model) return;
+  control.model->sync();
+  // A list with rows always has one selected, the first until the user picks another.
+  if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
+    control.list->setCurrentIndex(control.model->index(0, 0));
   }
-  pacing_.clear();
 }
 
 void QtWindow::bindRows(int field, const RowSource* rows) {
@@ -625,7 +573,7 @@ void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
 }
 
 void QtWindow::setSize(std::int32_t width, std::int32_t height) {
-  if (!frame_ || !def_.resizable) return;
+  if (!frame_ || !resizable()) return;
   QSize client = frame_->size();
   if (width != NoValue) client.setWidth(units_.toPixelsX(width));
   if (height != NoValue) client.setHeight(units_.toPixelsY(height));

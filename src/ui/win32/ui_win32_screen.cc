@@ -9,29 +9,28 @@ BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
   info.cbSize = sizeof info;
   if (GetMonitorInfoA(monitor, &info)) {
     const RECT& r = info.rcWork;
-    reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(
-        ScreenRect{r.left, r.top, r.right, r.bottom});
+    reinterpret_cast<std::vector<PixelBox>*>(areas)->push_back(
+        PixelBox{r.left, r.top, r.right - r.left, r.bottom - r.top});
   }
   return TRUE;
 }
 
 }  // namespace
 
-std::vector<ScreenRect> workAreas() {
-  std::vector<ScreenRect> areas;
+std::vector<PixelBox> workAreas() {
+  std::vector<PixelBox> areas;
   EnumDisplayMonitors(nullptr, nullptr, &addWorkArea, reinterpret_cast<LPARAM>(&areas));
   return areas;
 }
 
-ScreenRect reachablePlace(HWND hwnd, int left, int top) {
+PixelBox reachablePlace(HWND hwnd, int left, int top) {
   RECT frame{};
   GetWindowRect(hwnd, &frame);
   // The title bar is what lies above the client area: caption and border.
   POINT client{0, 0};
   ClientToScreen(hwnd, &client);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  return keepOnScreen(ScreenRect{left, top, left + width, top + height}, client.y - frame.top,
-                      workAreas());
+  return keepOnScreen(PixelBox{left, top, width, height}, client.y - frame.top, workAreas());
 }
 
 }  // namespace velto::ui::win32

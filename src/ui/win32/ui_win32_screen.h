@@ -16,10 +16,10 @@
 namespace velto::ui::win32 {
 
 // The work area of every monitor (the screen without the task bar and docked bars).
-std::vector<ScreenRect> workAreas();
+std::vector<PixelBox> workAreas();
 
 // Where the frame of `hwnd` goes when it is asked to move its top left corner to (left, top):
 // there, unless that would leave it out of reach (see keepOnScreen).
-ScreenRect reachablePlace(HWND hwnd, int left, int top);
+PixelBox reachablePlace(HWND hwnd, int left, int top);
 
 }  // namespace velto::ui::win32

@@ -130,8 +130,8 @@ DialogUnits dialogUnitsOf(HFONT font) {
 
 // --- building ---------------------------------------------------------------------------------
 
-Win32Window::Win32Window(const WindowDef& def) : def_(def) {
-  font_ = createFont(def_);
+Win32Window::Win32Window(const WindowDef& def) : WindowCore(def) {
+  font_ = createFont(def);
   units_ = dialogUnitsOf(font_);
   build();
 }
@@ -148,15 +148,16 @@ Win32Window::~Win32Window() {
 
 void Win32Window::build() {
   registerWindowClass();
-  RECT frame{0, 0, units_.toPixelsX(def_.width), units_.toPixelsY(def_.height)};
-  AdjustWindowRectEx(&frame, frameStyle(def_), FALSE, kFrameExStyle);
+  const WindowDef& def = definition();
+  RECT frame{0, 0, units_.toPixelsX(def.width), units_.toPixelsY(def.height)};
+  AdjustWindowRectEx(&frame, frameStyle(def), FALSE, kFrameExStyle);
   // Until hwnd_ is set, the messages of the creation go to the system's own handling.
-  hwnd_ = CreateWindowExA(kFrameExStyle, kWindowClass, def_.title.c_str(), frameStyle(def_),
+  hwnd_ = CreateWindowExA(kFrameExStyle, kWindowClass, def.title.c_str(), frameStyle(def),
                   CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                   nullptr, nullptr, GetModuleHandleA(nullptr), this);
   int field = 0;
-  controls_.resize(def_.controls.size());
-  for (const ControlDef& c : def_.controls) buildControl(++field, c);
+  controls_.resize(def.controls.size());
+  for (const ControlDef& c : def.controls) buildControl(++field, c);
 }
 
 void Win32Window::buildControl(int field, const ControlDef& c) {
@@ -228,20 +229,15 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
 
 // --- opening and closing ----------------------------------------------------------------------
 
-void Win32Window::open(Window* owner) {
-  if (open_ || !hwnd_) return;
-  open_ = true;
-  shown_ = false;
-  alertsArmed_ = false;
-  queue_.clear();
+void Win32Window::attach(Window* owner) {
   auto* ownerWindow = dynamic_cast<Win32Window*>(owner);
   owner_ = ownerWindow && ownerWindow->isOpen() ? ownerWindow->handle() : nullptr;
   // An owned window stays above its owner; its owner takes no input while it is open.
   SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
   if (owner_) EnableWindow(owner_, FALSE);
+}
 
-  RECT frame;
-  GetWindowRect(hwnd_, &frame);
+PixelBox Win32Window::workArea() const {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -249,26 +245,29 @@ void Win32Window::open(Window* owner) {
                       &monitor)) {
     area = monitor.rcWork;
   }
-  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
-  // On a whole unit, so that the position it is stored at places it here again.
-  SetWindowPos(hwnd_, nullptr, units_.onGridX(area.left + (area.right - area.left - width) / 2),
-               units_.onGridY(area.top + (area.bottom - area.top - height) / 2), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  detail::windowOpened(this);
-  queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});
+  return PixelBox{area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
-void Win32Window::showNow() {
-  shown_ = true;
+PixelBox Win32Window::frameBox() const {
+  RECT frame;
+  GetWindowRect(hwnd_, &frame);
+  return PixelBox{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// On a whole unit, so that the place the window is stored at puts it on this pixel again.
+void Win32Window::moveFrame(int x, int y) {
+  SetWindowPos(hwnd_, nullptr, units_.onGridX(x), units_.onGridY(y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::showFrame() {
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   if (lastFocus_) SetFocus(lastFocus_);
   UpdateWindow(hwnd_);
 }
 
-void Win32Window::close() {
-  if (!open_) return;
-  open_ = false;
+void Win32Window::detach() {
   // The owner first gets its input back, so that the system activates it, and not some other
   // program, when this window goes.
   if (owner_) EnableWindow(owner_, TRUE);
@@ -276,8 +275,6 @@ void Win32Window::close() {
   if (owner_) SetActiveWindow(owner_);
   if (hwnd_) SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, 0);
   owner_ = nullptr;
-  queue_.clear();
-  detail::windowClosed(this);
 }
 
 // --- events -----------------------------------------------------------------------------------
@@ -289,17 +286,15 @@ bool Win32Window::pumpOne(bool wait) {
     if (got <= 0) {
       // The program is being ended: every window closes, and the request stays for whoever
       // waits next.
-      quitSeen_ = true;
       PostQuitMessage(static_cast<int>(msg.wParam));
-      requestClose();
+      programEnding();
       return false;
     }
   } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     return false;
   } else if (msg.message == WM_QUIT) {
-    quitSeen_ = true;
     PostQuitMessage(static_cast<int>(msg.wParam));
-    requestClose();
+    programEnding();
     return false;
   }
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -318,39 +313,9 @@ bool Win32Window::pumpOne(bool wait) {
   return true;
 }
 
-Event Win32Window::nextEvent() {
-  if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
-  if (!shown_) showNow();
-  flushPending();
-  while (queue_.empty() && open_ && !quitSeen_) {
-    if (detail::runIdleHook(*this)) {
-      while (pumpOne(false)) {
-      }
-      continue;
-    }
-    pumpOne(true);
-  }
-  if (queue_.empty()) return Event{EventKind::kCloseWindow, 0, 0};
-  Event event = queue_.front();
-  queue_.pop_front();
-  return event;
-}
-
-void Win32Window::post(const Event& event) {
-  if (open_) queue_.push_back(event);
-}
-
-bool Win32Window::alertKeyPressed(int field, std::uint32_t keyCode) {
-  if (!alertsArmed_ || field < 1 || field > static_cast<int>(def_.controls.size())) return false;
-  const auto& keys = def_.controls[static_cast<std::size_t>(field - 1)].alertKeys;
-  if (std::find(keys.begin(), keys.end(), keyCode) == keys.end()) return false;
-  post(Event{EventKind::kAlertKey, field, keyCode});
-  return true;
-}
-
 bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   const HWND list = control(field);
-  if (!list || !alertsArmed_) return false;
+  if (!list || !alertsArmed()) return false;
   // The row under the pointer is the selected one, also when the first click of the pair was
   // taken for something else.
   LVHITTESTINFO hit{};
@@ -380,7 +345,8 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       const int field = id - kFirstControlId;
       if (field < 1 || field > static_cast<int>(controls_.size())) return 0;
-      if (def_.controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) return 0;
+      const auto& controlDef = definition().controls[static_cast<std::size_t>(field - 1)];
+      if (controlDef.kind != ControlKind::kButton) return 0;
       if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
       if (code == BN_SETFOCUS) {
         lastFocus_ = reinterpret_cast<HWND>(lParam);
@@ -434,7 +400,7 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
 void Win32Window::showAsDefault(int field) {
   if (field == shownDefault_) return;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (def_.controls[i].kind != ControlKind::kButton) continue;
+    if (definition().controls[i].kind != ControlKind::kButton) continue;
     const bool isDefault = static_cast<int>(i) + 1 == field;
     SendMessageA(controls_[i].hwnd, BM_SETSTYLE,
                  BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
@@ -450,8 +416,10 @@ LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
   auto& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
   std::string_view text;
-  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount()) {
-    text = control.rows->cell(item.iItem + 1, item.iSubItem + 1);
+  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount() &&
+      item.iSubItem >= 0 && item.iSubItem < static_cast<int>(control.columns.size())) {
+    text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
+                    control.rows->cell(item.iItem + 1, item.iSubItem + 1));
   }
   const std::size_t room = static_cast<std::size_t>(item.cchTextMax) - 1;
   const std::size_t n = std::min(text.size(), room);
@@ -528,7 +496,7 @@ void Win32Window::select(int field) {
   const HWND hwnd = control(field);
   if (!hwnd || !(GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP)) return;
   lastFocus_ = hwnd;
-  if (shown_) SetFocus(hwnd);
+  if (shown()) SetFocus(hwnd);
 }
 
 int Win32Window::focusedField() const {
@@ -537,50 +505,33 @@ int Win32Window::focusedField() const {
   return fieldOf(lastFocus_);
 }
 
-void Win32Window::display(int field) {
-  if (pacing_.request(field)) paintNow();
+void Win32Window::paintShown() {
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // What the system sends and what paints; the user's input waits in the queue until the
+  // caller is done.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
-void Win32Window::paintNow() {
-  flushPending();
-  if (open_ && shown_) {
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // What the system sends and what paints; the user's input waits in the queue until the
-    // caller is done.
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      DispatchMessageA(&msg);
-    }
-  }
-  pacing_.painted();
+void Win32Window::drawString(int field, const std::string& text) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (text == control.shown) return;
+  SetWindowTextA(control.hwnd, text.c_str());
+  control.shown = text;
 }
 
-void Win32Window::flushPending() {
-  if (!pacing_.anyPending()) return;
-  ++paints_;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    const int field = static_cast<int>(i) + 1;
-    if (!pacing_.pending(field)) continue;
-    Control& control = controls_[i];
-    const ControlDef& def = def_.controls[i];
-    if (def.kind == ControlKind::kString && def.value) {
-      std::string text = def.value();
-      if (text != control.shown) {
-        SetWindowTextA(control.hwnd, text.c_str());
-        control.shown = std::move(text);
-      }
-    }
-    if (!control.columns.empty()) {
-      syncList(control);
-      // A list with rows always has one selected, the first until the user picks another.
-      keepASelectedRow(field);
-    }
-  }
-  pacing_.clear();
+void Win32Window::drawList(int field) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (control.columns.empty()) return;
+  syncList(control);
+  // A list with rows always has one selected, the first until the user picks another.
+  keepASelectedRow(field);
 }
 
 // --- geometry ---------------------------------------------------------------------------------
@@ -608,28 +559,28 @@ void Win32Window::setPosition(std::int32_t x, std::int32_t y) {
   GetWindowRect(hwnd_, &frame);
   const int left = x != NoValue ? units_.toPixelsX(x) : frame.left;
   const int top = y != NoValue ? units_.toPixelsY(y) : frame.top;
-  const ScreenRect place = reachablePlace(hwnd_, left, top);
-  SetWindowPos(hwnd_, nullptr, place.left, place.top, 0, 0,
+  const PixelBox place = reachablePlace(hwnd_, left, top);
+  SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::setSize(std::int32_t width, std::int32_t height) {
-  if (!hwnd_ || !def_.resizable) return;
+  if (!hwnd_ || !resizable()) return;
   RECT client;
   GetClientRect(hwnd_, &client);
   if (width != NoValue) client.right = units_.toPixelsX(width);
   if (height != NoValue) client.bottom = units_.toPixelsY(height);
-  AdjustWindowRectEx(&client, frameStyle(def_), FALSE, kFrameExStyle);
+  AdjustWindowRectEx(&client, frameStyle(definition()), FALSE, kFrameExStyle);
   SetWindowPos(hwnd_, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::maximize() {
-  if (hwnd_ && shown_) ShowWindow(hwnd_, SW_MAXIMIZE);
+  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MAXIMIZE);
 }
 
 void Win32Window::minimize() {
-  if (hwnd_ && shown_) ShowWindow(hwnd_, SW_MINIMIZE);
+  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MINIMIZE);
 }
 
 void Win32Window::restore() {

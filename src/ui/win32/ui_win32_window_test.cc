@@ -251,6 +251,32 @@ TEST_F(Win32WindowTest, TheVirtualListKnowsTheRowCountAndAsksOnlyForShownRows) {
   EXPECT_STREQ(text, "SI");
 }
 
+TEST_F(Win32WindowTest, CellsAreCutToThePictureWithoutTrailingBlanks) {
+  struct PaddedRows : RowSource {
+    std::int32_t rowCount() const override { return 2; }
+    std::string_view cell(std::int32_t row, int column) const override {
+      if (column == 2) return "  ";
+      return row == 1 ? "fila 1              " : "ABCDEFGHIJKLMN";
+    }
+  } padded;
+  window->bindRows(kList, &padded);
+  openAndShow(*window);
+  auto shown = [&](int row, int column) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.iSubItem = column - 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(window->control(kList), LVM_GETITEMTEXTA, static_cast<WPARAM>(row - 1),
+                 reinterpret_cast<LPARAM>(&item));
+    return std::string(text);
+  };
+  EXPECT_EQ(shown(1, 1), "fila 1");
+  EXPECT_EQ(shown(2, 1), "ABCDEFGHIJ");
+  EXPECT_EQ(shown(1, 2), "");
+  window->bindRows(kList, nullptr);
+}
+
 TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
   openAndShow(*window);
   const HWND list = window->control(kList);
