@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/win32/ui_win32_list.h"
 #include "ui/win32/ui_win32_screen.h"
 
 namespace velto::ui::win32 {
@@ -221,8 +222,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   }
   // The last column takes what is left of the list's width: its declared width is often too
   // narrow for its own heading.
-  SendMessageA(control.hwnd, LVM_SETCOLUMNWIDTH, control.columns.size() - 1,
-               MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  fitLastColumn(control.hwnd);
   SetWindowSubclass(control.hwnd, &listProcedure, static_cast<UINT_PTR>(field),
                     reinterpret_cast<DWORD_PTR>(this));
 }
@@ -442,6 +442,8 @@ void Win32Window::syncList(Control& control) {
     SendMessageA(control.hwnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     control.known = count;
+    // The vertical bar may have come or gone.
+    fitLastColumn(control.hwnd);
   }
   // Rows that were there may have changed too (marks, a sort); only the shown ones are asked
   // for again.

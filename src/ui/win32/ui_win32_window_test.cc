@@ -277,6 +277,32 @@ TEST_F(Win32WindowTest, CellsAreCutToThePictureWithoutTrailingBlanks) {
   window->bindRows(kList, nullptr);
 }
 
+// The columns fill the visible width, beside the vertical bar when the rows need it, and
+// there is never a horizontal bar.
+TEST_F(Win32WindowTest, TheColumnsFitTheVisibleWidthWithOrWithoutTheVerticalBar) {
+  const HWND list = window->control(kList);
+  openAndShow(*window);
+  for (std::int32_t count : {3, 700000, 0, 3}) {
+    rows.setCount(count);
+    window->display(kList);
+    window->processPending();
+    setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+    ASSERT_EQ(window->nextEvent().field, 99);
+    setIdleHook(nullptr);
+    UpdateWindow(list);
+    RECT client;
+    GetClientRect(list, &client);
+    const int widths = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0) +
+                                        SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    const LONG style = GetWindowLongA(list, GWL_STYLE);
+    EXPECT_EQ(widths, client.right) << count << " rows";
+    EXPECT_FALSE(style & WS_HSCROLL) << count << " rows";
+    EXPECT_EQ((style & WS_VSCROLL) != 0, count > 10) << count << " rows";
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), window->units().toPixelsX(60))
+        << "the first column keeps its declared width";
+  }
+}
+
 TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
   openAndShow(*window);
   const HWND list = window->control(kList);
