@@ -236,6 +236,7 @@ TEST_F(MainWindowTest, WindowAsLaidOut) {
   user_.inMain([](Window& w) {
     EXPECT_EQ(driver().title(w), kMainTitle);
     EXPECT_FALSE(w.resizable());
+    EXPECT_TRUE(driver().hasProgramIcon(w)) << "the task bar shows velto's icon";
     const ui::DialogUnits du = driver().units(w);
     const ui::testing::Box client = driver().client(w);
     EXPECT_EQ(client.width, du.toPixelsX(246));

@@ -176,6 +176,7 @@ TEST_F(ProcesarTest, OpensWithEveryDeclarationUnmarkedInFileOrder) {
 TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
   run({[](Window& w) {
     const ui::DialogUnits units = driver().units(w);
+    EXPECT_TRUE(driver().hasProgramIcon(w)) << "the task bar shows velto's icon";
     EXPECT_NEAR(driver().client(w).width, units.toPixelsX(301), 1);
     EXPECT_NEAR(driver().client(w).height, units.toPixelsY(224), 1);
     struct Expected {

@@ -52,6 +52,9 @@ class Driver {
   virtual std::string title(Window& w) = 0;
   virtual bool shown(Window& w) = 0;
   virtual bool ownedBy(Window& w, Window& owner) = 0;
+  // Whether the task bar and the window switcher show velto's icon for the window, large and
+  // small, at the sizes the system asks for.
+  virtual bool hasProgramIcon(Window& w) = 0;
   virtual std::string text(Window& w, int field) = 0;
   // Whether a button is the window's default one: the one Enter presses when the focus is on
   // no push button.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -96,6 +97,13 @@ class QtDriver : public Driver {
   bool shown(Window& w) override { return qtWindow(w).widget()->isVisible(); }
   bool ownedBy(Window& w, Window& owner) override {
     return qtWindow(w).widget()->parentWidget() == qtWindow(owner).widget();
+  }
+  bool hasProgramIcon(Window& w) override {
+    const QWidget* frame = qtWindow(w).widget();
+    const QList<QSize> sizes = frame->windowIcon().availableSizes();
+    const int small = frame->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int large = frame->style()->pixelMetric(QStyle::PM_LargeIconSize);
+    return sizes.contains(QSize(small, small)) && sizes.contains(QSize(large, large));
   }
   std::string text(Window& w, int field) override {
     QWidget* c = qtWindow(w).control(field);

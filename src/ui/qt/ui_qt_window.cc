@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -56,6 +58,16 @@ Qt::Alignment alignmentOf(Align align) {
     case Align::kRight: return Qt::AlignRight | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
+}
+
+// velto's icon in every size the build draws it, from the program's resources.
+QIcon programIcon() {
+  QIcon icon;
+  const QDir icons(QStringLiteral(":/velto"));
+  for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+    icon.addFile(icons.filePath(file));
+  }
+  return icon;
 }
 
 // The width of the widest text of a number picture of `length` characters.
@@ -318,6 +330,8 @@ void QtWindow::build() {
   }
   frame_->setWindowFlags(flags);
   frame_->setWindowTitle(fromAnsi(def.title));
+  // For the desktop's task list; the definitions give the frames no icon of their own.
+  frame_->setWindowIcon(programIcon());
   frame_->setFont(font_);
   if (def.gray) {
     QPalette palette = frame_->palette();

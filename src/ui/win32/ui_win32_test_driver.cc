@@ -37,6 +37,17 @@ RECT rowRect(HWND list, std::int32_t row) {
   return r;
 }
 
+// The width of an icon's image, 0 without one.
+int iconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap{};
+  GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
 // The system hands no mouse input to a window that is disabled, nor to its controls; a
 // posted message would reach them all the same, so the driver leaves it out.
 bool takesMouse(HWND control) {
@@ -138,6 +149,13 @@ class Win32Driver : public Driver {
   bool shown(Window& w) override { return IsWindowVisible(winWindow(w).handle()) != FALSE; }
   bool ownedBy(Window& w, Window& owner) override {
     return GetWindow(winWindow(w).handle(), GW_OWNER) == winWindow(owner).handle();
+  }
+  bool hasProgramIcon(Window& w) override {
+    const HWND frame = winWindow(w).handle();
+    const auto large = reinterpret_cast<HICON>(GetClassLongPtrA(frame, GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(GetClassLongPtrA(frame, GCLP_HICONSM));
+    return iconWidth(large) == GetSystemMetrics(SM_CXICON) &&
+           iconWidth(small) == GetSystemMetrics(SM_CXSMICON);
   }
   std::string text(Window& w, int field) override {
     return windowText(winWindow(w).control(field));

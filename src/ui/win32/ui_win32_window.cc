@@ -18,6 +18,8 @@ constexpr int kFirstControlId = 1000;
 // Posted by a list that has just lost its selected row; wParam is the field.
 constexpr UINT kKeepSelectedRow = WM_APP + 1;
 constexpr const char* kWindowClass = "veltoWindow";
+// velto's icon among the program's resources.
+constexpr int kIconResource = 1;
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -41,6 +43,14 @@ LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
+// The program's first icon (resource 1) at the system's size for `width` and `height`; null
+// when the program carries none.
+HICON programIcon(int width, int height) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconResource),
+                                       IMAGE_ICON, GetSystemMetrics(width),
+                                       GetSystemMetrics(height), LR_DEFAULTCOLOR | LR_SHARED));
+}
+
 void registerWindowClass() {
   static const bool registered = [] {
     WNDCLASSEXA wc{};
@@ -49,6 +59,9 @@ void registerWindowClass() {
     wc.lpfnWndProc = &windowProcedure;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    // What the task bar and Alt+Tab show for the windows; the frames themselves have no icon.
+    wc.hIcon = programIcon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = programIcon(SM_CXSMICON, SM_CYSMICON);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
     return RegisterClassExA(&wc) != 0;
