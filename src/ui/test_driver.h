@@ -14,7 +14,7 @@
 
 namespace velto::ui::testing {
 
-enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace };
+enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
 
 // Pixels: a control's box in its window's client area, or the client area itself (x, y 0).
 struct Box {

@@ -86,6 +86,12 @@ class QtDriver : public Driver {
       case Key::kEscape: QTest::keyClick(target, Qt::Key_Escape); break;
       case Key::kAltF4: QTest::keyClick(target, Qt::Key_F4, Qt::AltModifier); break;
       case Key::kSpace: QTest::keyClick(target, Qt::Key_Space); break;
+      case Key::kUp: QTest::keyClick(target, Qt::Key_Up); break;
+      case Key::kDown: QTest::keyClick(target, Qt::Key_Down); break;
+      case Key::kPageUp: QTest::keyClick(target, Qt::Key_PageUp); break;
+      case Key::kPageDown: QTest::keyClick(target, Qt::Key_PageDown); break;
+      case Key::kHome: QTest::keyClick(target, Qt::Key_Home); break;
+      case Key::kEnd: QTest::keyClick(target, Qt::Key_End); break;
     }
   }
   void askToClose(Window& w) override { qtWindow(w).widget()->close(); }

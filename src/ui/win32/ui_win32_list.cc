@@ -29,4 +29,49 @@ void fitLastColumn(HWND list) {
   }
 }
 
+namespace {
+
+void setState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMA item{};
+  item.state = state;
+  item.stateMask = mask;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+void ListSelection::noteChange(const NMLISTVIEW& change) {
+  if (!(change.uChanged & LVIF_STATE)) return;
+  const bool was = change.uOldState & LVIS_SELECTED, is = change.uNewState & LVIS_SELECTED;
+  if (is && change.iItem >= 0) {
+    row_ = change.iItem;
+  } else if (was && !is && (change.iItem < 0 || change.iItem == row_)) {
+    row_ = -1;
+  }
+}
+
+int ListSelection::selected(HWND list) const {
+  const LRESULT rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+  if (row_ >= 0 && row_ < rows &&
+      (SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row_), LVIS_SELECTED) &
+       LVIS_SELECTED)) {
+    return row_;
+  }
+  // Not told of it (a change of the row count drops a selection silently): asked once.
+  return rows > 0 ? static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM,
+                                                  static_cast<WPARAM>(-1), LVNI_SELECTED))
+                  : -1;
+}
+
+void ListSelection::select(HWND list, int row) {
+  if (selected(list) != row) release(list);
+  setState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void ListSelection::release(HWND list) {
+  const int row = selected(list);
+  if (row >= 0) setState(list, row, 0, LVIS_SELECTED);
+  row_ = -1;
+}
+
 }  // namespace velto::ui::win32

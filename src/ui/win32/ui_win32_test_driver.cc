@@ -124,6 +124,12 @@ class Win32Driver : public Driver {
       case Key::kEscape: vk = VK_ESCAPE; break;
       case Key::kAltF4: vk = VK_F4; break;
       case Key::kSpace: vk = VK_SPACE; break;
+      case Key::kUp: vk = VK_UP; break;
+      case Key::kDown: vk = VK_DOWN; break;
+      case Key::kPageUp: vk = VK_PRIOR; break;
+      case Key::kPageDown: vk = VK_NEXT; break;
+      case Key::kHome: vk = VK_HOME; break;
+      case Key::kEnd: vk = VK_END; break;
     }
     if (key == Key::kAltF4) {
       PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);

@@ -32,12 +32,24 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return window->route(message, wParam, lParam);
 }
 
+bool movesSelection(WPARAM key) {
+  switch (key) {
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The list's own procedure sees the double-click first, with the keys held in wParam.
 LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR field, DWORD_PTR data) {
+  auto* window = reinterpret_cast<Win32Window*>(data);
   if (message == WM_LBUTTONDBLCLK) {
-    auto* window = reinterpret_cast<Win32Window*>(data);
     if (window->listDoubleClicked(static_cast<int>(field), wParam, lParam)) return 0;
+  }
+  if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
+    window->listMovesSelection(static_cast<int>(field));
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
   return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -335,12 +347,7 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   hit.pt.x = static_cast<short>(LOWORD(point));
   hit.pt.y = static_cast<short>(HIWORD(point));
   const int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (row >= 0) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  }
+  if (row >= 0) controls_[static_cast<std::size_t>(field - 1)].selection.select(list, row);
   std::uint32_t code = kMouseLeft2;
   if (keys & MK_SHIFT) code |= kShiftKey;
   if (keys & MK_CONTROL) code |= kCtrlKey;
@@ -385,6 +392,7 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (header.code == LVN_ITEMCHANGED) {
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
+        controls_[static_cast<std::size_t>(field - 1)].selection.noteChange(change);
         if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
           PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
         }
@@ -466,13 +474,16 @@ void Win32Window::syncList(Control& control) {
 void Win32Window::keepASelectedRow(int field) {
   const HWND list = control(field);
   if (!list || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) <= 0) return;
-  if (SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0) return;
-  LRESULT row = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
-  if (row < 0) row = 0;
-  LVITEMA item{};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  ListSelection& selection = controls_[static_cast<std::size_t>(field - 1)].selection;
+  if (selection.selected(list) >= 0) return;
+  const LRESULT focused = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+  selection.select(list, focused < 0 ? 0 : static_cast<int>(focused));
+}
+
+void Win32Window::listMovesSelection(int field) {
+  if (const HWND list = control(field)) {
+    controls_[static_cast<std::size_t>(field - 1)].selection.release(list);
+  }
 }
 
 void Win32Window::bindRows(int field, const RowSource* rows) {
@@ -487,8 +498,7 @@ void Win32Window::bindRows(int field, const RowSource* rows) {
 std::int32_t Win32Window::selectedRow(int field) const {
   const HWND list = control(field);
   if (!list || controls_[static_cast<std::size_t>(field - 1)].columns.empty()) return 0;
-  return static_cast<std::int32_t>(
-             SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
+  return controls_[static_cast<std::size_t>(field - 1)].selection.selected(list) + 1;
 }
 
 // --- focus and redisplay ----------------------------------------------------------------------

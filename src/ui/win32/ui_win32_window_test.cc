@@ -303,6 +303,55 @@ TEST_F(Win32WindowTest, TheColumnsFitTheVisibleWidthWithOrWithoutTheVerticalBar)
   }
 }
 
+// The window keeps the selected row itself; the list's keys and clicks still move it, and one
+// row stays selected.
+TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
+  const HWND list = window->control(kList);
+  rows.setCount(700000);
+  openAndShow(*window);
+  window->display(kList);
+  setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+  ASSERT_EQ(window->nextEvent().field, 99);
+  setIdleHook(nullptr);
+  ASSERT_EQ(window->selectedRow(kList), 1);
+  struct Step {
+    WPARAM key;
+    std::int32_t row;
+  } steps[] = {{VK_DOWN, 2}, {VK_END, 700000}, {VK_UP, 699999}, {VK_HOME, 1}, {VK_UP, 1},
+               {VK_NEXT, 0}, {VK_PRIOR, 1}};
+  std::int32_t page = 0;
+  for (const Step& step : steps) {
+    eventsAfter([&] { key(list, step.key); });
+    const std::int32_t row = window->selectedRow(kList);
+    if (step.key == VK_NEXT) {
+      page = row;
+      EXPECT_GT(page, 2) << "Page Down goes down a page";
+    } else {
+      EXPECT_EQ(row, step.row) << "key " << step.key;
+    }
+    EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1) << "key " << step.key;
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) + 1,
+              row);
+  }
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  eventsAfter([&] {
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+  });
+  EXPECT_EQ(window->selectedRow(kList), 5) << "a click selects the row under the pointer";
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  rows.setCount(3);
+  window->display(kList);
+  window->processPending();
+  setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+  ASSERT_EQ(window->nextEvent().field, 99);
+  EXPECT_GE(window->selectedRow(kList), 1) << "fewer rows: still one selected";
+  EXPECT_LE(window->selectedRow(kList), 3);
+}
+
 TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
   openAndShow(*window);
   const HWND list = window->control(kList);
