@@ -52,9 +52,9 @@ struct Result {
 class Txa2txd : public ::testing::Test {
  protected:
   Result run(const std::vector<std::string>& args) { return runIn(dir, args); }
-  Result runIn(const fs::path& folder, const std::vector<std::string>& args) {
+  Result runIn(const fs::path& workDir, const std::vector<std::string>& args) {
     Result r;
-    r.status = testing::runProgram(TXA2TXD_PATH, args, folder, (dir / ".out").string(),
+    r.status = testing::runProgram(TXA2TXD_PATH, args, workDir, (dir / ".out").string(),
                                    (dir / ".err").string());
     r.out = readFile(dir / ".out");
     r.err = readFile(dir / ".err");
@@ -244,11 +244,9 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
-#ifdef _WIN32
-  // Wine hands Linux's full device to a program as a file that is always full.
-  const std::string full = "Z:\\dev\\full";
-#else
-  const std::string full = "/dev/full";
+  const testing::FullDeviceTurn device;
+  const std::string& full = device.path();
+#ifndef _WIN32
   if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
 #endif
   writeFile(dir / "w.txa", crlf(kWorked));

@@ -107,13 +107,11 @@ class FileManagerTest : public ::testing::Test {
   void SetUp() override {
     disk = &disk_;
     oldRequests_ = setFileRequests({&fakeOpen, &fakeCreate});
-    oldBoxes_ = ui::setMessageBoxes(&boxes_);
     errors_.Init(status_);
   }
   void TearDown() override {
     manager_.Kill();
     setFileRequests(oldRequests_);
-    ui::setMessageBoxes(oldBoxes_);
     disk = nullptr;
   }
 
@@ -133,7 +131,6 @@ class FileManagerTest : public ::testing::Test {
   FakeDisk disk_;
   FileRequests oldRequests_;
   RecordingBoxes boxes_;
-  ui::MessageBoxes* oldBoxes_ = nullptr;
   ErrorStatusClass status_;
   ErrorClass errors_;
   LineFile::Record record_;

@@ -37,6 +37,8 @@ class QueueRows : public ui::RowSource {
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
   }
+  // The entry's text, whole: what the item list keeps of the line that named the entry.
+  std::string_view tooltip(std::int32_t row) const override { return queue_.variableAt(row); }
 
  private:
   const ::velto::MiQueue& queue_;

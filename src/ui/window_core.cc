@@ -73,6 +73,16 @@ bool WindowCore::alertKeyPressed(int field, std::uint32_t keyCode) {
   return true;
 }
 
+bool WindowCore::listKeyPressed(int field, std::uint32_t keyCode) {
+  if (field < 1 || field > static_cast<int>(def_.controls.size()) ||
+      def_.controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kList) {
+    return false;
+  }
+  if (alertKeyPressed(field, keyCode)) return true;
+  if ((keyCode & ~kModifierMask) != kSpaceKey) return false;
+  return alertKeyPressed(field, kMouseLeft2 | (keyCode & kModifierMask));
+}
+
 void WindowCore::display(int field) {
   if (pacing_.request(field)) paintNow();
 }

@@ -46,6 +46,10 @@ class WindowCore : public Window {
   // A key (or a double-click) on a control: true when it is one of the control's alert keys,
   // armed, and its event has been queued; false leaves the key to its usual work.
   bool alertKeyPressed(int field, std::uint32_t keyCode);
+  // A key on a list. Space (with the same keys held) stands for a double-click on the
+  // selected row, so that a list that takes double-clicks takes Space too: true when that (or
+  // the key itself) was one of the list's alert keys and its event has been queued.
+  bool listKeyPressed(int field, std::uint32_t keyCode);
 
  protected:
   bool shown() const { return shown_; }

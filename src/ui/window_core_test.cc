@@ -226,6 +226,37 @@ TEST_F(WindowCoreTest, OnlyArmedAlertKeysOfTheControlRaiseTheirEvent) {
   EXPECT_FALSE(window.alertKeyPressed(kList, kMouseLeft2)) << "opening again disarms them";
 }
 
+TEST_F(WindowCoreTest, SpaceOnAListIsItsDoubleClick) {
+  window.open(nullptr);
+  window.nextEvent();
+  EXPECT_FALSE(window.listKeyPressed(kList, kSpaceKey)) << "not armed yet";
+  window.armAlertKeys();
+  struct Case {
+    int field;
+    std::uint32_t key;
+    bool taken;
+  } cases[] = {
+      {kList, kSpaceKey, true},
+      {kList, kSpaceKey | kShiftKey, false},  // a Shift double-click is no alert key here
+      {kList, 'A', false},
+      {kList, kMouseLeft2, true},  // the list's own alert key, whichever way it comes
+      {kFirst, kSpaceKey, false},  // a button's Space is its own
+      {0, kSpaceKey, false},
+      {kPrompt + 1, kSpaceKey, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(window.listKeyPressed(c.field, c.key), c.taken) << c.field << " " << c.key;
+    if (!c.taken) {
+      EXPECT_FALSE(window.hasEvent());
+      continue;
+    }
+    const Event event = window.nextEvent();
+    EXPECT_EQ(event.kind, EventKind::kAlertKey);
+    EXPECT_EQ(event.field, kList);
+    EXPECT_EQ(event.keyCode, kMouseLeft2) << "the procedure hears the double-click";
+  }
+}
+
 TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) {
   window.open(nullptr);
   count = 7;
@@ -244,17 +275,17 @@ TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) 
 
 TEST_F(WindowCoreTest, ADueRedisplayDrawsThenPaintsButPaintsOnlyAShownWindow) {
   // A window that never painted is due at the pacing's first look at the clock.
-  const std::size_t enough = 64;
+  const std::uint32_t enough = RedisplayPacing::kRequestsPerClockRead;
   window.open(nullptr);
   window.steps.clear();
-  for (std::size_t i = 0; i < enough; ++i) window.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) window.display(kCounter);
   EXPECT_EQ(window.steps, (std::vector<std::string>{"string 4 0"})) << "not shown yet";
 
   FakeWindow shown(testWindow([] { return std::string("9"); }));
   shown.open(nullptr);
   shown.nextEvent();
   shown.steps.clear();
-  for (std::size_t i = 0; i < enough; ++i) shown.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) shown.display(kCounter);
   EXPECT_EQ(shown.steps, (std::vector<std::string>{"string 4 9", "paint"}));
 }
 

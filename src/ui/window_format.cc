@@ -119,6 +119,10 @@ std::string_view cellText(const ColumnFormat& column, std::string_view text) {
   if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
     text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
   }
+  return withoutTrailingBlanks(text);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -60,13 +61,18 @@ Qt::Alignment alignmentOf(Align align) {
   }
 }
 
-// velto's icon in every size the build draws it, from the program's resources.
-QIcon programIcon() {
-  QIcon icon;
-  const QDir icons(QStringLiteral(":/velto"));
-  for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-    icon.addFile(icons.filePath(file));
-  }
+// velto's icon in every size the build draws it, from the program's resources. Read once, on
+// the thread of the windows: an icon that reads its files when it is first drawn does so on
+// whichever thread draws it (a file dialog's icon provider among them).
+const QIcon& programIcon() {
+  static const QIcon icon = [] {
+    QIcon read;
+    const QDir icons(QStringLiteral(":/velto"));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+      read.addPixmap(QPixmap(icons.filePath(file)));
+    }
+    return read;
+  }();
   return icon;
 }
 
@@ -132,14 +138,20 @@ class InputBlocker : public QObject {
   QPointer<QWidget> blocked_;
 };
 
-// Turns the list's double-clicks into its alert key.
-class DoubleClickWatcher : public QObject {
+// Hands the list's double-clicks (on its viewport) and its Space (on the list itself) to the
+// window, which turns them into the list's alert key.
+class ListInputWatcher : public QObject {
  public:
-  DoubleClickWatcher(QtWindow* window, int field, QObject* parent)
+  ListInputWatcher(QtWindow* window, int field, QObject* parent)
       : QObject(parent), window_(window), field_(field) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
+      return window_->listKeyPressed(field_, kSpaceKey | modifiersOf(key->modifiers()));
+    }
     if (event->type() != QEvent::MouseButtonDblClick) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
@@ -204,6 +216,10 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
     return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
+  if (role == Qt::ToolTipRole) {
+    const std::string_view tip = withoutTrailingBlanks(rows_->tooltip(index.row() + 1));
+    if (!tip.empty()) return fromAnsi(tip);
+  }
   return {};
 }
 
@@ -322,6 +338,37 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::build() {
+  buildFrame();
+  QWidget* previous = nullptr;
+  int field = 0;
+  for (const ControlDef& c : definition().controls) {
+    ++field;
+    Control control;
+    switch (c.kind) {
+      case ControlKind::kButton: control.widget = buildButton(field, c); break;
+      case ControlKind::kPrompt:
+      case ControlKind::kString: {
+        QLabel* label = buildLabel(c);
+        if (c.kind == ControlKind::kString) control.label = label;
+        control.widget = label;
+        break;
+      }
+      case ControlKind::kList:
+        control.list = buildList(field, c);
+        control.model = static_cast<RowModel*>(control.list->model());
+        control.widget = control.list;
+        break;
+    }
+    place(control.widget, c);
+    if (control.widget->focusPolicy() != Qt::NoFocus) {
+      if (previous) QWidget::setTabOrder(previous, control.widget);
+      previous = control.widget;
+    }
+    controls_.push_back(control);
+  }
+}
+
+void QtWindow::buildFrame() {
   const WindowDef& def = definition();
   frame_ = new Frame(this);
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -330,8 +377,6 @@ void QtWindow::build() {
   }
   frame_->setWindowFlags(flags);
   frame_->setWindowTitle(fromAnsi(def.title));
-  // For the desktop's task list; the definitions give the frames no icon of their own.
-  frame_->setWindowIcon(programIcon());
   frame_->setFont(font_);
   if (def.gray) {
     QPalette palette = frame_->palette();
@@ -345,97 +390,81 @@ void QtWindow::build() {
   } else {
     frame_->setFixedSize(client);
   }
+}
 
-  QWidget* previous = nullptr;
-  int field = 0;
-  for (const ControlDef& c : def.controls) {
-    ++field;
-    Control control;
-    QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-              units_.toPixelsY(c.height));
-    if (c.kind == ControlKind::kString && c.pictureLength > 0) {
-      box.setWidth(std::max(box.width(), pictureWidth(font_, c.pictureLength)));
-    }
-    switch (c.kind) {
-      case ControlKind::kButton: {
-        auto* button = new QPushButton(fromAnsi(c.text), frame_);
-        button->setAutoDefault(true);
-        button->setDefault(c.defaultButton);
-        button->setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
-        control.widget = button;
-        break;
-      }
-      case ControlKind::kPrompt:
-      case ControlKind::kString: {
-        auto* label = new QLabel(fromAnsi(c.text), frame_);
-        label->setFocusPolicy(Qt::NoFocus);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (c.kind == ControlKind::kString) {
-          control.label = label;
-          if (c.value) label->setText(fromAnsi(c.value()));
-        }
-        control.widget = label;
-        break;
-      }
-      case ControlKind::kList: {
-        auto parsed = parseListFormat(c.format);
-        std::vector<ColumnFormat> columns =
-            parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
-        auto* list = new ListView(frame_);
-        auto* model = new RowModel(columns, list);
-        list->setModel(model);
-        list->setItemDelegate(new ColumnDelegate(columns, units_, list));
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setTabKeyNavigation(false);
-        list->setShowGrid(false);
-        list->setWordWrap(false);
-        list->setCornerButtonEnabled(false);
-        list->setFocusPolicy(Qt::StrongFocus);
-        // No bars, as designed; the wheel and the keys still scroll.
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        QHeaderView* rows = list->verticalHeader();
-        rows->hide();
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setMinimumSectionSize(1);
-        rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
-        QHeaderView* heads = list->horizontalHeader();
-        heads->setSectionsClickable(false);
-        heads->setSectionsMovable(false);
-        heads->setHighlightSections(false);
-        heads->setSectionResizeMode(QHeaderView::Fixed);
-        // The last column takes what is left of the list's width: its declared width is
-        // often too narrow for its own heading.
-        heads->setStretchLastSection(true);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
-        }
-        list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
-        control.widget = list;
-        control.list = list;
-        control.model = model;
-        break;
-      }
-    }
-    if (c.width == kNatural || c.height == kNatural) {
-      control.widget->adjustSize();
-      QSize natural = control.widget->sizeHint();
-      control.widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
-                                  c.height == kNatural ? natural.height() : box.height());
-    } else {
-      control.widget->setGeometry(box);
-    }
-    if (control.widget->focusPolicy() != Qt::NoFocus) {
-      if (previous) QWidget::setTabOrder(previous, control.widget);
-      previous = control.widget;
-    }
-    controls_.push_back(control);
+QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
+  auto* button = new QPushButton(fromAnsi(c.text), frame_);
+  button->setAutoDefault(true);
+  button->setDefault(c.defaultButton);
+  button->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
+  return button;
+}
+
+QLabel* QtWindow::buildLabel(const ControlDef& c) {
+  auto* label = new QLabel(fromAnsi(c.text), frame_);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (c.kind == ControlKind::kString && c.value) label->setText(fromAnsi(c.value()));
+  return label;
+}
+
+ListView* QtWindow::buildList(int field, const ControlDef& c) {
+  auto parsed = parseListFormat(c.format);
+  std::vector<ColumnFormat> columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+  auto* list = new ListView(frame_);
+  auto* model = new RowModel(columns, list);
+  list->setModel(model);
+  list->setItemDelegate(new ColumnDelegate(columns, units_, list));
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setTabKeyNavigation(false);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setCornerButtonEnabled(false);
+  list->setFocusPolicy(Qt::StrongFocus);
+  // No bars, as designed; the wheel and the keys still scroll.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  QHeaderView* rows = list->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
+  QHeaderView* heads = list->horizontalHeader();
+  heads->setSectionsClickable(false);
+  heads->setSectionsMovable(false);
+  heads->setHighlightSections(false);
+  heads->setSectionResizeMode(QHeaderView::Fixed);
+  // The last column takes what is left of the list's width: its declared width is often too
+  // narrow for its own heading.
+  heads->setStretchLastSection(true);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
+  }
+  auto* watcher = new ListInputWatcher(this, field, list);
+  list->viewport()->installEventFilter(watcher);
+  list->installEventFilter(watcher);
+  return list;
+}
+
+void QtWindow::place(QWidget* widget, const ControlDef& c) {
+  QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+            units_.toPixelsY(c.height));
+  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+    box.setWidth(std::max(box.width(), pictureWidth(font_, c.pictureLength)));
+  }
+  if (c.width == kNatural || c.height == kNatural) {
+    widget->adjustSize();
+    const QSize natural = widget->sizeHint();
+    widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
+                        c.height == kNatural ? natural.height() : box.height());
+  } else {
+    widget->setGeometry(box);
   }
 }
 
@@ -468,6 +497,9 @@ PixelBox QtWindow::frameBox() const {
 void QtWindow::moveFrame(int x, int y) { frame_->move(units_.onGridX(x), units_.onGridY(y)); }
 
 void QtWindow::showFrame() {
+  // For the desktop's task list, which lists shown windows only; the definitions give the
+  // frames no icon of their own.
+  frame_->setWindowIcon(programIcon());
   frame_->show();
   frame_->activateWindow();
 }

@@ -164,6 +164,12 @@ class QtWindow final : public WindowCore {
   void drawList(int field) override;
 
   void build();
+  void buildFrame();
+  QWidget* buildButton(int field, const ControlDef& c);
+  QLabel* buildLabel(const ControlDef& c);
+  ListView* buildList(int field, const ControlDef& c);
+  // Puts a control where its definition says, at its natural size where it asks for that.
+  void place(QWidget* widget, const ControlDef& c);
 
   QFont font_;
   DialogUnits units_;

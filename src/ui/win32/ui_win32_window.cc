@@ -41,7 +41,9 @@ bool movesSelection(WPARAM key) {
   }
 }
 
-// The list's own procedure sees the double-click first, with the keys held in wParam.
+// The list's own procedure sees the double-click first, with the keys held in wParam, and
+// Space as the character it types: taken there, it starts no search for a row beginning with
+// a blank.
 LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR field, DWORD_PTR data) {
   auto* window = reinterpret_cast<Win32Window*>(data);
@@ -50,6 +52,9 @@ LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
   if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
     window->listMovesSelection(static_cast<int>(field));
+  }
+  if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
+    if (window->listSpacePressed(static_cast<int>(field))) return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
   return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -118,6 +123,23 @@ int columnFormat(Align align) {
     case Align::kCenter: return LVCFMT_CENTER;
     case Align::kRight: return LVCFMT_RIGHT;
     default: return LVCFMT_LEFT;
+  }
+}
+
+// Puts `text` into a buffer a list handed over, of `capacity` characters (wide ones for a W
+// notification), cut to fit and ended.
+void copyForList(std::string_view text, char* buffer, int capacity, bool wide) {
+  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+  const std::size_t n = std::min(text.size(), room);
+  if (wide) {
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), out,
+                                                static_cast<int>(room))
+                          : 0;
+    out[written] = L'\0';
+  } else {
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
   }
 }
 
@@ -229,9 +251,9 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (c.kind != ControlKind::kList) return;
 
-  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  // Info tips: the list asks for a row's tip when the pointer rests on it.
+  constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
+  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
   auto parsed = parseListFormat(c.format);
   control.columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
   for (std::size_t i = 0; i < control.columns.size(); ++i) {
@@ -355,49 +377,29 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   return alertKeyPressed(field, code);
 }
 
+bool Win32Window::listSpacePressed(int field) {
+  std::uint32_t code = kSpaceKey;
+  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
+  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
+  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
+  return listKeyPressed(field, code);
+}
+
 LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDCANCEL) {  // Escape
-        requestClose();
-        return 0;
-      }
-      const int field = id - kFirstControlId;
-      if (field < 1 || field > static_cast<int>(controls_.size())) return 0;
-      const auto& controlDef = definition().controls[static_cast<std::size_t>(field - 1)];
-      if (controlDef.kind != ControlKind::kButton) return 0;
-      if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
-      if (code == BN_SETFOCUS) {
-        lastFocus_ = reinterpret_cast<HWND>(lParam);
-        // Enter presses the focused push button: it is the default one while it has the focus.
-        showAsDefault(field);
-      }
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    }
     case DM_GETDEFID:
-      // Enter when the focus is not on a push button.
-      if (!shownDefault_) return 0;
-      return MAKELRESULT(kFirstControlId + shownDefault_, DC_HASDEFID);
+      // The window's own default, as a dialog box answers: Enter presses it when the focus is
+      // not on a push button (a focused one is shown as the default and pressed itself).
+      if (!defaultField_) return 0;
+      return MAKELRESULT(kFirstControlId + defaultField_, DC_HASDEFID);
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);
       if (!field) break;
-      if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
-        return listDisplayInfo(header);
-      }
-      if (header.code == NM_SETFOCUS) {
-        lastFocus_ = header.hwndFrom;
-        showAsDefault(defaultField_);
-      }
-      if (header.code == LVN_ITEMCHANGED) {
-        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-        controls_[static_cast<std::size_t>(field - 1)].selection.noteChange(change);
-        if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
-          PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
-        }
-      }
-      return 0;
+      return onNotify(field, header);
     }
     case kKeepSelectedRow:
       keepASelectedRow(static_cast<int>(wParam));
@@ -416,6 +418,45 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+void Win32Window::onCommand(int id, int code, HWND from) {
+  if (id == IDCANCEL) {  // Escape
+    requestClose();
+    return;
+  }
+  const int field = id - kFirstControlId;
+  if (field < 1 || field > static_cast<int>(controls_.size())) return;
+  if (definition().controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) {
+    return;
+  }
+  if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
+  if (code == BN_SETFOCUS) {
+    lastFocus_ = from;
+    // Enter presses the focused push button: it is the default one while it has the focus.
+    showAsDefault(field);
+  }
+}
+
+LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
+  if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
+    return listDisplayInfo(header);
+  }
+  if (header.code == LVN_GETINFOTIPA || header.code == LVN_GETINFOTIPW) {
+    return listInfoTip(field, header);
+  }
+  if (header.code == NM_SETFOCUS) {
+    lastFocus_ = header.hwndFrom;
+    showAsDefault(defaultField_);
+  }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    controls_[static_cast<std::size_t>(field - 1)].selection.noteChange(change);
+    if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
+      PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
+    }
+  }
+  return 0;
 }
 
 void Win32Window::showAsDefault(int field) {
@@ -442,18 +483,21 @@ LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
     text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
                     control.rows->cell(item.iItem + 1, item.iSubItem + 1));
   }
-  const std::size_t room = static_cast<std::size_t>(item.cchTextMax) - 1;
-  const std::size_t n = std::min(text.size(), room);
-  if (header.code == LVN_GETDISPINFOW) {
-    auto* wide = reinterpret_cast<wchar_t*>(item.pszText);
-    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), wide,
-                                                static_cast<int>(room))
-                          : 0;
-    wide[written] = L'\0';
-  } else {
-    std::memcpy(item.pszText, text.data(), n);
-    item.pszText[n] = '\0';
+  copyForList(text, item.pszText, item.cchTextMax, header.code == LVN_GETDISPINFOW);
+  return 0;
+}
+
+LRESULT Win32Window::listInfoTip(int field, const NMHDR& header) {
+  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  // The A and W records share their layout up to the text pointer's type.
+  auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
+  if (!tip.pszText || tip.cchTextMax <= 0) return 0;
+  std::string_view text;
+  if (control.rows && tip.iItem >= 0 && tip.iItem < control.rows->rowCount()) {
+    text = withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1));
   }
+  // An empty text shows no tip, also where the list would have shown a cut cell whole.
+  copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
   return 0;
 }
 

@@ -50,7 +50,6 @@ class Win32Window final : public WindowCore {
   HWND handle() const { return hwnd_; }
   HWND control(int field) const;
   const DialogUnits& units() const { return units_; }
-  int defaultField() const { return defaultField_; }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
   // Handles every message that is waiting, as the window's loop does, without waiting.
@@ -62,6 +61,7 @@ class Win32Window final : public WindowCore {
   // From the window procedures.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
   bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
+  bool listSpacePressed(int field);
   // The list is about to move its selection by a key or a click.
   void listMovesSelection(int field);
 
@@ -94,7 +94,12 @@ class Win32Window final : public WindowCore {
   void syncList(Control& control);
   void keepASelectedRow(int field);
   void showAsDefault(int field);
+  // What a control reports: a button's click or focus (WM_COMMAND), a list's need of a
+  // cell's text, its focus or its selection (WM_NOTIFY).
+  void onCommand(int id, int code, HWND from);
+  LRESULT onNotify(int field, const NMHDR& header);
   LRESULT listDisplayInfo(const NMHDR& header);
+  LRESULT listInfoTip(int field, const NMHDR& header);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
   // there was none.
   bool pumpOne(bool wait);

@@ -4,7 +4,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -350,6 +352,42 @@ TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
   ASSERT_EQ(window->nextEvent().field, 99);
   EXPECT_GE(window->selectedRow(kList), 1) << "fewer rows: still one selected";
   EXPECT_LE(window->selectedRow(kList), 3);
+}
+
+TEST_F(Win32WindowTest, ARowsInfoTipIsItsWholeTextWithoutTrailingBlanks) {
+  struct TippedRows : RowSource {
+    std::int32_t rowCount() const override { return 2; }
+    std::string_view cell(std::int32_t, int) const override { return "ABCDEFGHIJKLMN"; }
+    std::string_view tooltip(std::int32_t row) const override {
+      return row == 1 ? "ABCDEFGHIJKLMN   STRING(40)   " : "";
+    }
+  } tipped;
+  window->bindRows(kList, &tipped);
+  openAndShow(*window);
+  const HWND list = window->control(kList);
+  EXPECT_TRUE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+  // As the list asks when the pointer rests on a row.
+  auto tipOf = [&](int row, UINT code) {
+    wchar_t text[64];
+    std::fill(std::begin(text), std::end(text), L'x');
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = list;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    tip.hdr.code = code;
+    tip.pszText = text;
+    tip.cchTextMax = code == LVN_GETINFOTIPW ? 64 : static_cast<int>(sizeof text);
+    tip.iItem = row - 1;
+    SendMessageA(window->handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+    if (code == LVN_GETINFOTIPA) return std::string(reinterpret_cast<const char*>(text));
+    std::string narrow;
+    for (const wchar_t* c = text; *c; ++c) narrow += static_cast<char>(*c);
+    return narrow;
+  };
+  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPA), "ABCDEFGHIJKLMN   STRING(40)");
+  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPW), "ABCDEFGHIJKLMN   STRING(40)");
+  EXPECT_EQ(tipOf(2, LVN_GETINFOTIPA), "") << "no tip";
+  EXPECT_EQ(tipOf(3, LVN_GETINFOTIPA), "") << "no such row";
+  window->bindRows(kList, nullptr);
 }
 
 TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
