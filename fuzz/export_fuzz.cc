@@ -239,14 +239,20 @@ class SmallDisk : public velto::os::File {
 int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* out) {
   LineFile::Record record;
   LineFile output(record, 0, 2000);
-  auto* raw = file.get();
+  auto* disk = dynamic_cast<SmallDisk*>(file.get());
+  std::unique_ptr<velto::os::MemoryFile> bytes;  // outlives the export's own handle
+  if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(file.get())) bytes = mem->share();
   output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
-  output.flush();
-  if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(raw)) *out = mem->contents();
-  if (auto* disk = dynamic_cast<SmallDisk*>(raw)) *out = disk->data_;
-  output.close();
+  if (disk) {  // written in place: what reached it is looked at before it is closed
+    const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
+    output.flush();
+    *out = disk->data_;
+    output.close();
+    return rc;
+  }
+  const int rc = velto::ExportDictionary(output, queue, INDICE).errorCode;
+  if (bytes) *out = bytes->contents();
   return rc;
 }
 

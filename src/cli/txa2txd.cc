@@ -55,15 +55,72 @@ std::string_view labelOf(std::string_view name) {
   return space == std::string_view::npos ? name : name.substr(0, space);
 }
 
+// The dictionary module for one run: DctInit now, the input closed and DctKill however the
+// run ends.
+class Dictionary {
+ public:
+  Dictionary() { DctInit(); }
+  ~Dictionary() {
+    if (Relate_ArchivoTXA) Relate_ArchivoTXA->Close();
+    DctKill();
+  }
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+};
+
+// Marks the entries the options ask for, by label.
+void markChosen(const Options& o, MiQueue& queue) {
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    bool marked = o.mode == Mode::kAll;
+    for (std::size_t p = 0; !marked && p < o.patterns.size(); ++p) {
+      marked = MatchPattern(o.patterns[p], labelOf(queue.variableAt(i)));
+    }
+    queue.setTransAt(i, marked ? "SI" : "");
+  }
+}
+
+// The names, one per line; 0, or 1 when stdout would not take them.
+int printList(MiQueue& queue) {
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    const std::string_view name = clip(queue.variableAt(i));
+    std::fwrite(name.data(), 1, name.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  if (std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "txa2txd: the list could not be written\n");
+  return 1;
+}
+
+// Writes the marked entries into the output; 0, or 1 after saying what failed.
+int writeExport(MiQueue& queue) {
+  Relate_Output->Open();
+  std::int32_t INDICE = 0;
+  const ExportResult result = ExportDictionary(Output, queue, INDICE);
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      return 0;
+    case ExportResult::Failure::kWrite:
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceRead:
+      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceChanged:
+      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+  }
+  return 1;
+}
+
 int run(const Options& o) {
   GlobalErrors.Init(GlobalErrorStatus);
   GlobalErrors.SetCommandLine("txa2txd");
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
-  // Reading a file never makes it: a wrong name is an error here, not an empty export.
-  SetArchivoTXACreate(false);
   if (o.outputGiven) SetOutputName(o.output);
-  DctInit();
+  const Dictionary dictionary;
 
   // Only read: asking for write access would make a read-only export complain.
   Access_ArchivoTXA->UseFile(UseType::kInitialize);
@@ -73,12 +130,11 @@ int run(const Options& o) {
 
   MiQueue queue;
   ScanState state;
+  state.forExport = o.mode != Mode::kList;
   ExtractGlobals(ArchivoTXA, queue, state);
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
     GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
-    Relate_ArchivoTXA->Close();
-    DctKill();
     return 1;
   }
   if (!state.dataFound) {
@@ -88,42 +144,9 @@ int run(const Options& o) {
                  input.c_str());
   }
   if (o.sort) queue.sortItems();
-
-  int status = 0;
-  if (o.mode == Mode::kList) {
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      const std::string_view name = clip(queue.variableAt(i));
-      std::fwrite(name.data(), 1, name.size(), stdout);
-      std::fputc('\n', stdout);
-    }
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "txa2txd: the list could not be written\n");
-      status = 1;
-    }
-  } else {
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      bool marked = o.mode == Mode::kAll;
-      for (std::size_t p = 0; !marked && p < o.patterns.size(); ++p) {
-        marked = MatchPattern(o.patterns[p], labelOf(queue.variableAt(i)));
-      }
-      queue.setTransAt(i, marked ? "SI" : "");
-    }
-    Relate_Output->Open();
-    std::int32_t INDICE = 0;
-    int err = WriteDictionary(Output, queue, INDICE).errorCode;
-    const std::string name = Access_Output->GetName();
-    if (const int closed = Relate_Output->Close(); !err) err = closed;
-    if (err) {
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, name, err);
-      status = 1;
-    }
-  }
-
-  Relate_ArchivoTXA->Close();
-  DctKill();
-  return status;
+  if (o.mode == Mode::kList) return printList(queue);
+  markChosen(o, queue);
+  return writeExport(queue);
 }
 
 }  // namespace

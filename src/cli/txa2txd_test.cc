@@ -128,7 +128,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
   txa.attach(std::make_unique<os::MemoryFile>(readFile(SAMPLE_TXA)), os::Access::kReadOnly,
              os::Share::kDenyNone);
   auto memory = std::make_unique<os::MemoryFile>();
-  os::MemoryFile* file = memory.get();
+  const std::unique_ptr<os::MemoryFile> file = memory->share();
   txd.attach(std::move(memory), os::Access::kReadWrite, os::Share::kDenyWrite);
   MiQueue queue;
   ScanState state;
@@ -139,7 +139,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(WriteDictionary(txd, queue, INDICE).errorCode, 0);
+  ASSERT_EQ(ExportDictionary(txd, queue, INDICE).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }

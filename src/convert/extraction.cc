@@ -319,7 +319,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
 
   if (!numbered) {
     if (first) {
-      place = {at, length, false, 0, 0, 0};
+      place = {at, length, false, 0, 0, 0, {}};
     } else {
       growPlace(place, length);
     }
@@ -340,7 +340,7 @@ bool placeLine(MiQueue::SourceText& place, bool first, bool asInFile, std::int64
   }
   const std::int32_t shift = static_cast<std::int32_t>(from) - static_cast<std::int32_t>(kKeptPrefix);
   if (first) {
-    place = {at, kKeptPrefix, true, number, shift, length - from};
+    place = {at, kKeptPrefix, true, number, shift, length - from, {}};
   } else {
     place.head += 2 + kKeptPrefix;
     place.numbered = true;
@@ -369,6 +369,14 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                                               kBytesPerItemGuess));
   MiQueue::SourceText place;
   bool placing = false;  // the item so far is `place`; MIQ_EXTRADATA is not kept up
+  // Where the bytes of `place` that its check has not had yet begin, in the read buffer, while
+  // many lines are taken at a time: they go into it in one piece (settleCheck).
+  const char* unchecked = nullptr;
+  const bool checked = state.forExport;
+  auto settleCheck = [&](const char* end) {
+    if (unchecked) place.check.add(unchecked, static_cast<std::size_t>(end - unchecked));
+    unchecked = nullptr;
+  };
 
   // A structure and its members are one item, named by the structure's own line: `depth`
   // counts the structures open in the item being read, `structure` says it holds one, and
@@ -429,6 +437,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         return;
       }
       if (placing) {
+        settleCheck(line.data() + line.size());
         queue.appendItem(place);
       } else {
         queue.appendItem();
@@ -478,6 +487,10 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
                             line.size(), line, line.size(), numbered, state.IDENTS)) {
         break;
       }
+      if (checked && !unchecked) {
+        if (!first) place.check.add(kLineBreak.data(), kLineBreak.size());
+        unchecked = begin;
+      }
       if (numbered) {
         lastNumber = state.IDENTS;
         state.IDENTS = following(state.IDENTS);
@@ -493,6 +506,7 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
       endLine(line);
     }
     if (at == 0) return false;
+    settleCheck(run.bytes + at - 2);
     ArchivoTXA.takePlainRun(at, last);
     raw = std::string_view(run.bytes + last, at - last - 2);
     inRecord = false;
@@ -541,6 +555,10 @@ void ExtractGlobals(LineFile& ArchivoTXA, MiQueue& queue, ScanState& state, Redi
         // that fails leaves it without those lines; the list's source status then tells.
         placing = false;
         if (state.PRIMERO != 1 && !queue.readSourceText(place, text)) text.clear();
+      }
+      if (placing && checked) {
+        if (state.PRIMERO != 1) place.check.add(kLineBreak.data(), kLineBreak.size());
+        place.check.add(raw.data(), static_cast<std::size_t>(ArchivoTXA.lineLength() - 2));
       }
       if (numbered) {
         // The renumbered line keeps its first characters, so a placed one that begins with

@@ -123,7 +123,7 @@ class SelectionWindowManager : public WindowManager {
     const int level = WindowManager::Kill();
     if (level != kLevelGoOn) return level;
     if (FilesOpened) {
-      Relate_Output->Close();
+      Relate_Output->Close();  // already closed, and reported on, after an export
       Relate_ArchivoTXA->Close();
     }
     if (Opened) INIMgr.Update("procesar", window_);
@@ -136,13 +136,7 @@ class SelectionWindowManager : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (const WriteResult written =
-                WriteDictionary(Output, procedure_.MiQueue, procedure_.INDICE);
-            written.failed()) {
-          GlobalErrors.ThrowFile(FileMessage::kWriteError,
-                                 Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
-                                 written.errorCode);
-        }
+        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE));
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:
@@ -197,6 +191,26 @@ class SelectionWindowManager : public WindowManager {
   }
 
  private:
+  // What went wrong with an export, as a notice over the window: the file it concerns, and
+  // the export as the user chose it when its texts could not be taken again as they were read.
+  static void tell(const ExportResult& written) {
+    const std::string output = Access_Output ? Access_Output->GetName() : "OUTPUT.TXD";
+    const std::string input = Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : "";
+    switch (written.failure) {
+      case ExportResult::Failure::kNone:
+        break;
+      case ExportResult::Failure::kWrite:
+        GlobalErrors.ThrowFile(FileMessage::kWriteError, output, written.errorCode);
+        break;
+      case ExportResult::Failure::kSourceRead:
+        GlobalErrors.ThrowFile(FileMessage::kReadError, input, written.errorCode);
+        break;
+      case ExportResult::Failure::kSourceChanged:
+        GlobalErrors.ThrowFile(FileMessage::kChanged, input, written.errorCode);
+        break;
+    }
+  }
+
   // Every entry gets the mark, and the item buffer ends as fetching, marking and storing each
   // one in turn would leave it: holding the last entry. Only the marks are set on the way,
   // so that entries whose texts the list reads back from the export are not read at all.

@@ -93,7 +93,6 @@ bool MiQueue::sourceIs(os::File& file) {
 int MiQueue::sourceStatus() {
   if (!source_) return 0;
   if (sourceError_) return sourceError_;
-  if (!(source_->file().stamp() == sourceStamp_)) sourceError_ = os::kFileChanged;
   return sourceError_;
 }
 
@@ -241,9 +240,12 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   const std::int64_t end = regionEnd(e->at, e->head, numbered, e->shift, tail);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
     if (!sourceParts(e->at, e->head, numbered, e->number, e->shift, tail, parts)) return false;
+    // The head's view begins where the text's stretch of the source does.
+    if (!placeUnchanged(*e, end, parts.head.data())) return false;
     parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
     return true;
   }
+  if (from == 0 && !placeUnchanged(*e, end, nullptr)) return false;
   // A piece of a long text: some of the head, or the number and some of the tail, each no
   // longer than the shared read buffer.
   if (from < e->head) {
@@ -271,6 +273,30 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.next = e->head + digits + done + n;
   parts.more = done + n < tail;
   return true;
+}
+
+bool MiQueue::placeUnchanged(const Entry& e, std::int64_t end, const char* region) {
+  PlaceCheck check;
+  if (region) {
+    check.add(region, static_cast<std::size_t>(end - e.at));
+  } else {
+    // A long text, read again a buffer at a time.
+    for (std::int64_t from = e.at; from < end;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, kReadAhead));
+      const char* bytes = readSource(from, n);
+      if (!bytes) return false;
+      check.add(bytes, n);
+      from += static_cast<std::int64_t>(n);
+    }
+  }
+  const std::uint32_t kept = check.kept();
+  if (e.check[0] == static_cast<std::uint8_t>(kept) &&
+      e.check[1] == static_cast<std::uint8_t>(kept >> 8) &&
+      e.check[2] == static_cast<std::uint8_t>(kept >> 16)) {
+    return true;
+  }
+  sourceError_ = os::kFileChanged;
+  return false;
 }
 
 const char* MiQueue::keep(std::string_view text) {
@@ -343,9 +369,13 @@ bool MiQueue::appendItem(const SourceText& where) {
   if (where.numbered) {
     e.kind = Kind::kSourceNumbered;
     e.number = where.number;
-    e.shift = where.shift;
+    e.shift = static_cast<std::int16_t>(where.shift);  // a renumbered line fits the record
     e.length = where.tail;
   }
+  const std::uint32_t kept = where.check.kept();
+  e.check[0] = static_cast<std::uint8_t>(kept);
+  e.check[1] = static_cast<std::uint8_t>(kept >> 8);
+  e.check[2] = static_cast<std::uint8_t>(kept >> 16);
   addEntry(e);
   return true;
 }

@@ -26,6 +26,7 @@
 #include "os/large_block.h"
 #include "os/os_file.h"
 #include "text/fixed_text.h"
+#include "text/place_check.h"
 
 namespace velto {
 
@@ -49,6 +50,9 @@ class MiQueue {
   // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
   // the digits of `number` and `tail` bytes from `at + head + shift` (the rest of that line
   // and any lines after it; `shift` may go back into the head's last ten bytes).
+  // `check` is the checksum of the text's bytes in the source as the scan read them (from `at`
+  // to the end of its last line): a text whose bytes differ when read back for an export
+  // fails it.
   struct SourceText {
     std::int64_t at = 0;
     std::uint64_t head = 0;
@@ -56,6 +60,7 @@ class MiQueue {
     std::int32_t number = 0;
     std::int32_t shift = 0;
     std::uint64_t tail = 0;
+    PlaceCheck check;
   };
 
   // Removes every entry and releases their texts, and lets go of the source. The item buffer
@@ -67,9 +72,15 @@ class MiQueue {
   bool hasSource() const { return source_ != nullptr; }
   // Whether the source is `file` itself, whatever the handle.
   bool sourceIs(os::File& file);
-  // 0 while the source is as it was taken (or there is none); kFileChanged once it changed,
-  // or the error of a read of it that failed.
+  // 0 while every text read back from the source was as the scan had read it (or there is no
+  // source); kFileChanged once one was not, or the error of a read of it that failed. Lines
+  // added to the source, or texts changed that nobody asked for, change nothing here.
   int sourceStatus();
+  // Forgets the bytes of the source read so far, so that the texts asked for next (and their
+  // checks) come from the file as it is now: an export takes them so.
+  void forgetSourceReads() {
+    if (source_) source_->forget();
+  }
   // Turns every text kept by place into a copy and lets go of the source, e.g. before the
   // source itself is written over. False when memory runs out or a read fails (sourceStatus
   // then tells which); entries already copied stay so.
@@ -99,7 +110,8 @@ class MiQueue {
   // The text of the entry at `position` without copying it, in up to three parts: `head`,
   // the digits of a renumbered line, `tail`. The views are of the kept copy or of the source
   // as read, valid until the list next reads its source or changes. False outside the list
-  // or when a text kept by place cannot be read (sourceStatus says why).
+  // or when a text kept by place cannot be read, or is no longer the text that was read
+  // (its checksum differs; sourceStatus says which).
   // A long text kept by place comes a piece at a time, so that it is never held whole: the
   // parts hold the text from its byte `from` on, `more` says that more follows, and `next`
   // is where the next piece begins.
@@ -137,11 +149,18 @@ class MiQueue {
     std::uint64_t length;  // kCopy: of the text; otherwise of the tail after the number
     std::uint64_t head;    // from the source: bytes from `at` before the number, if any
     std::int32_t number;
-    std::int32_t shift;
+    std::int16_t shift;    // within a line of the record's length
     Kind kind;
+    // From the source: PlaceCheck::kept of the text's check, in three bytes so that an entry
+    // stays 56 bytes long (a million of them are the list's memory).
+    std::uint8_t check[3];
     char variable[kVariableLength];
     char trans[kTransLength];
   };
+  static_assert(sizeof(Entry) <= 56, "an entry grew");
+  // Whether the bytes of `e`'s text, read back from the source, are the ones the scan read.
+  // `region` is that text's whole stretch of the source when it has just been read, else null.
+  bool placeUnchanged(const Entry& e, std::int64_t end, const char* region);
 
   // Reads the bytes of texts kept by place through the list's own handle on the source:
   // neighbouring texts come from one larger read, a text elsewhere from a read of its own.
@@ -149,6 +168,7 @@ class MiQueue {
    public:
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
     os::File& file() { return *file_; }
+    void forget() { length_ = 0; }
     // The n bytes from `at`, valid until the next read; null when they are not all there.
     const char* read(std::int64_t at, std::size_t n, int* error) {
       // A writer going through the list finds most texts in what the last read brought.

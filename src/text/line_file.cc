@@ -29,7 +29,7 @@ LineFile::LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuff
 LineFile::~LineFile() { close(); }
 
 void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Share share) {
-  close();
+  discard();
   file_ = std::move(file);
   access_ = access;
   share_ = share;
@@ -51,19 +51,35 @@ int LineFile::close() {
   if (!file_) return 0;
   int err = flushWrites();
   if (int r = finishRewrite(); !err) err = r;
-  if (int f = file_->flush(); !err) err = f;
+  if (int f = target().flush(); !err) err = f;
   if (!err) err = writeError_;
+  if (replacement_) {
+    if (err) {
+      file_->discardReplacement(std::move(replacement_));
+    } else {
+      err = file_->replaceWith(std::move(replacement_));
+    }
+  }
   file_.reset();
   positioned_ = false;
   readBufLen_ = 0;
+  writeBufLen_ = 0;
   return err;
+}
+
+void LineFile::discard() {
+  if (replacement_) {
+    writeBufLen_ = 0;
+    file_->discardReplacement(std::move(replacement_));
+  }
+  close();
 }
 
 int LineFile::flush() {
   if (!file_) return fail(os::kFileNotOpen);
   int err = flushWrites();
   if (int r = finishRewrite(); !err) err = r;
-  if (!err) err = file_->flush();
+  if (!err) err = target().flush();
   if (!err) err = writeError_;
   return err ? fail(err) : 0;
 }
@@ -92,7 +108,7 @@ bool LineFile::endOutsideBuffer() {
   if (writeBufLen_) flushWrites();  // reads must see our own appends
   char c = 0;
   std::size_t got = 0;
-  if (const int err = file_->readAt(position_, &c, 1, &got); err != 0) {
+  if (const int err = target().readAt(position_, &c, 1, &got); err != 0) {
     noteReadError(err);
     return true;
   }
@@ -227,11 +243,18 @@ int LineFile::EMPTY() {
   if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
   writeBufLen_ = 0;  // what was still waiting would have been cut anyway
   readBufLen_ = 0;
-  // Written over from the start; what is left of the old bytes is cut off at the end.
-  rewriting_ = true;
+  rewriting_ = false;
   written_ = 0;
   size_ = 0;
   writeError_ = 0;
+  if (replacement_) file_->discardReplacement(std::move(replacement_));
+  if (int err = file_->createReplacement(&replacement_)) {
+    writeError_ = err;  // nothing written from here on reaches the file
+    return fail(err);
+  }
+  // Without a replacement: written over from the start; what is left of the old bytes is cut
+  // off at the end.
+  rewriting_ = !replacement_;
   return error_ = 0;
 }
 
@@ -308,7 +331,7 @@ int LineFile::flushWrites() {
 }
 
 int LineFile::writeOut(const char* data, std::size_t n) {
-  if (!rewriting_) return file_->append(data, n);
+  if (!rewriting_) return target().append(data, n);
   if (int err = file_->writeAt(written_, data, n)) return err;
   written_ += static_cast<std::int64_t>(n);
   return 0;
@@ -339,7 +362,7 @@ std::size_t LineFile::refill(std::int64_t offset) {
       static_cast<std::size_t>(std::min<std::int64_t>(readBuf_.size(), size_ - offset));
   while (readBufLen_ < want) {
     std::size_t got = 0;
-    const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
+    const int err = target().readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
                                   want - readBufLen_, &got);
     if (err) {
       // Only a line that needs the missing bytes fails, and tells then (failRead).
