@@ -32,16 +32,18 @@ struct ProcedureState {
 // The list's rows are the entries of the item list, read in place.
 class QueueRows : public ui::RowSource {
  public:
-  explicit QueueRows(const ::velto::MiQueue& queue) : queue_(queue) {}
+  // The list is not const: the line that named an entry may be read back from the export.
+  explicit QueueRows(::velto::MiQueue& queue) : queue_(queue) {}
   std::int32_t rowCount() const override { return queue_.itemCount(); }
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
   }
-  // The entry's text, whole: what the item list keeps of the line that named the entry.
-  std::string_view tooltip(std::int32_t row) const override { return queue_.variableAt(row); }
+  // The line that named the entry, whole: a row shows only its first 20 characters, which
+  // two long labels may share.
+  std::string_view tooltip(std::int32_t row) const override { return queue_.namingLineAt(row); }
 
  private:
-  const ::velto::MiQueue& queue_;
+  ::velto::MiQueue& queue_;
 };
 
 ui::WindowDef selectionWindow(const ScanState& scan) {

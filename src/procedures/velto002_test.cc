@@ -256,12 +256,25 @@ TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
   });
 }
 
-TEST_F(ProcesarTest, ARowsTipShowsTheEntryWhole) {
+TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
+  // Two labels that share their first 20 characters, a structure and a plain declaration.
+  writeFile("app.txa",
+            "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+            "glo:RestorePointTimerInterval LONG,NAME('Interval')   \r\n!!> IDENT(1)\r\n"
+            "glo:RestorePointTimerThread LONG\r\n!!> IDENT(2)\r\n"
+            "Q                        QUEUE,PRE()\r\n"
+            "!!> GUID('eb919047-8d8a-4c51-82c6-a361c642cf27')\r\n"
+            "Nombre                     STRING(20)\r\n!!> IDENT(3)\r\n"
+            "                         END\r\n!!> IDENT(4)\r\n"
+            "Zeta                     LONG\r\n!!> IDENT(5)\r\n[PROMPTS]\r\n");
   run({[](Window& w) {
-    for (int row = 1; row <= 3; ++row) {
-      EXPECT_EQ(driver().tooltip(w, LIST1, row), driver().cell(w, LIST1, row, 1)) << row;
-    }
-    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "alfa");
+    EXPECT_EQ(driver().cell(w, LIST1, 1, 1), "glo:RestorePointTime");
+    EXPECT_EQ(driver().cell(w, LIST1, 2, 1), "glo:RestorePointTime");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 1),
+              "glo:RestorePointTimerInterval LONG,NAME('Interval')");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "glo:RestorePointTimerThread LONG");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 3), "Q                        QUEUE,PRE()");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 4), "Zeta                     LONG");
     click(w, CANCELBUTTON);
   }});
 }

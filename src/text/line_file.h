@@ -171,6 +171,18 @@ class LineFile {
   // (at most the buffer's size, fewer only at the end of the file).
   // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
   int nextLine();
+  // What copyLine found of a line: where it stopped (`cur`), where the bytes the record
+  // holds end when not expanded, how many it holds, and how the line ended.
+  struct LineCopy {
+    const char* cur = nullptr;
+    const char* contentEnd = nullptr;
+    std::size_t stored = 0;
+    bool expanded = false;      // tabs met: the record is built in line_
+    bool complete = false;      // its line end was reached
+    bool lineFeedOnly = false;  // ended by LF alone, so not as a CR LF line stands in the file
+  };
+  LineCopy copyLine(const char* begin, std::size_t avail);
+  std::int64_t skipRestOfLine(std::int64_t next);
   bool endOutsideBuffer();
   // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
   // Returns the start of such a line at the read position, with *end at its CR; null for
