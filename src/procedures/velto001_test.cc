@@ -250,6 +250,27 @@ TEST_F(MainWindowTest, FocusStartsOnTheFirstButtonAndTabSkipsThePrompt) {
   EXPECT_TRUE(dialog_.requests.empty());
 }
 
+// A keyboard user: Tab to "2º Procesar" and Enter runs it, after a file was chosen too (the
+// dialog moves the focus away and back).
+TEST_F(MainWindowTest, EnterPressesTheButtonTabReached) {
+  dialog_.answers = {makeExport("data/app.txa")};
+  user_.inMain([](Window& w) { driver().key(w, Key::kEnter); });
+  user_.inMain([this](Window& w) {
+    EXPECT_EQ(dialog_.requests.size(), 1u) << "Enter on the first button opens the dialog";
+    EXPECT_EQ(w.focusedField(), LOOKUPFILE);
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(w.focusedField(), BUTTON5);
+    driver().key(w, Key::kEnter);
+  });
+  user_.inSelection([](Window& w) { click(w, kLeave); });
+  user_.inMain([](Window& w) {
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(w.focusedField(), OKBUTTON);
+    driver().key(w, Key::kEnter);
+  });
+  runMain();  // a step left over: Enter pressed another button and ended the program
+}
+
 TEST_F(MainWindowTest, CancelBlanksTheNameEvenAfterAChoice) {
   const std::string file = makeExport("data/app.txa");
   dialog_.answers = {file, ""};

@@ -148,6 +148,19 @@ bool isOurs(HWND root) {
   return root && GetClassNameA(root, name, sizeof name) > 0 && std::strcmp(name, kWindowClass) == 0;
 }
 
+// Enter on a push button presses that button. The dialog manager would ask the button whether
+// it is the default one, but its own focus handling after a Tab hands that style back to the
+// button the window names as its default (Wine does so), and Enter would press that one.
+bool pressFocusedPushButton(HWND root) {
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(root, focus)) return false;
+  const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
+  if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return false;
+  SendMessageA(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+               reinterpret_cast<LPARAM>(focus));
+  return true;
+}
+
 }  // namespace
 
 HFONT createFont(const WindowDef& def) {
@@ -352,7 +365,10 @@ bool Win32Window::pumpOne(bool wait) {
       SendMessageA(root, WM_CLOSE, 0, 0);
       return true;
     }
-    // Tab, Shift+Tab, Enter and Escape as in dialogs.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && pressFocusedPushButton(root)) {
+      return true;
+    }
+    // Tab, Shift+Tab, Enter elsewhere and Escape as in dialogs.
     if (IsDialogMessageA(root, &msg)) return true;
   }
   TranslateMessage(&msg);
