@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "os/thread_testing.h"
+#include "os/process_testing.h"
 
 namespace {
 

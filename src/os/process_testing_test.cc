@@ -1,4 +1,4 @@
-#include "os/thread_testing.h"
+#include "os/process_testing.h"
 
 #include <gtest/gtest.h>
 
