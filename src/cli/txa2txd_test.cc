@@ -52,9 +52,9 @@ struct Result {
 class Txa2txd : public ::testing::Test {
  protected:
   Result run(const std::vector<std::string>& args) { return runIn(dir, args); }
-  Result runIn(const fs::path& folder, const std::vector<std::string>& args) {
+  Result runIn(const fs::path& workDir, const std::vector<std::string>& args) {
     Result r;
-    r.status = testing::runProgram(TXA2TXD_PATH, args, folder, (dir / ".out").string(),
+    r.status = testing::runProgram(TXA2TXD_PATH, args, workDir, (dir / ".out").string(),
                                    (dir / ".err").string());
     r.out = readFile(dir / ".out");
     r.err = readFile(dir / ".err");

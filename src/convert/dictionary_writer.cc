@@ -75,8 +75,8 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
   // The export changed while it was being copied: what was written cannot be trusted.
   if (int err = queue.sourceStatus()) return err;
 
-  for (std::string_view text : kClosing) {
-    if (int err = addFixed(Output, text)) return err;
+  for (std::string_view closing : kClosing) {
+    if (int err = addFixed(Output, closing)) return err;
   }
   // Writes are buffered: only now do we know they reached the file.
   return Output.flush();

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                        kItem),
                    {},
                    3}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(Extraction, WithoutAHeaderIdentsKeepsItsValue) {
   EXPECT_EQ(Scan(crlf(kItem), 77).state.IDENTS, 77);
@@ -411,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"????", "!!> IDENT(11)"}},
                  12,
                  0}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(Extraction, AnItemKeepsAllOfItsLines) {
   std::vector<std::string> lines = {"GLO:Grande GROUP"};
@@ -638,7 +638,7 @@ INSTANTIATE_TEST_SUITE_P(
                       cat(member("A LONG"), {"G GROUP"}),
                       {"A LONG"},
                       {2}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 // Older exports number every line of a structure: each gets its own number in file order,
 // and the entry sorts by the structure's name.

@@ -81,9 +81,9 @@ Spot locate(std::string_view text, std::string_view section, std::string_view ke
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = trim(line);
 
-    if (auto name = headerName(line)) {
+    if (auto header = headerName(line)) {
       if (inside) break;  // only the first section of that name counts
-      if (sameName(*name, section)) {
+      if (sameName(*header, section)) {
         inside = true;
         spot.sectionFound = true;
         spot.insertAt = next;

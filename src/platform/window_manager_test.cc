@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Window:0", kLevelGoOn}, {"Accepted:4", kLevelFatal}},
                  {"Init", "Window:0", "Accepted:4", "Kill"},
                  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WindowManager, InitFailingSkipsTheLoopButNotKill) {
   ScriptedWindow window({kOpen, kClose});

@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"SalirLeavesANewExportEmpty", false, false},
                       LeaveCase{"EnterOnTheListKeepsAnExistingExport", true, true},
                       LeaveCase{"EnterOnTheListLeavesANewExportEmpty", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
   run({
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"Escape", [](Window& w) { driver().key(w, Key::kEscape); }},
         CloseCase{"AltF4", [](Window& w) { driver().key(w, Key::kAltF4); }},
         CloseCase{"WindowManagerClose", [](Window& w) { driver().askToClose(w); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
   ui::WindowDef def;

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"ShorterIsPaddedWithSpaces", {"ab!", "ab", "ab\x01"}, {"ab\x01", "ab", "ab!"}},
         SortCase{"HighBytesAfterAscii", {"\xf1o", "zo", "\xbaN"}, {"zo", "\xbaN", "\xf1o"}},
         SortCase{"Empty", {}, {}}, SortCase{"One", {"only"}, {"only"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(ItemList, KeysEqualInTheirFirstTwentyCharactersAreEqual) {
   MiQueue q;

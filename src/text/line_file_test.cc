@@ -471,13 +471,13 @@ TEST_F(LineFileTest, AgreesWithTheReferenceReader) {
           const char* begin = run.bytes + at;
           const char* end = line_end::findSpecial(begin, begin + kRec);
           if (end[0] != '\r' || end[1] != '\n') break;
-          const auto length = static_cast<std::size_t>(end - begin);
+          const auto lineLength = static_cast<std::size_t>(end - begin);
           ASSERT_EQ(ref.next(), 0) << "step " << step;
           ASSERT_EQ(ref.start(), static_cast<std::size_t>(run.offset) + at + 1) << "step " << step;
-          ASSERT_EQ(ref.length(), length + 2) << "step " << step;
-          ASSERT_EQ(ref.record(), padded(std::string_view(begin, length))) << "step " << step;
+          ASSERT_EQ(ref.length(), lineLength + 2) << "step " << step;
+          ASSERT_EQ(ref.record(), padded(std::string_view(begin, lineLength))) << "step " << step;
           last = at;
-          at += length + 2;
+          at += lineLength + 2;
           ++taken;
         }
         if (taken > 0) {
