@@ -28,7 +28,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "platform/ini_class.h"
-#include "ui/message_box.h"
+#include "ui/message_box_testing.h"
 #include "os/os_file.h"
 #include "os/process_testing.h"
 #include "os/scratch_folder_testing.h"
@@ -268,12 +268,8 @@ TEST_F(Txa2txdFaults, FullDisk) {
   }
   spit(at("big.txa"), big);
 
-#ifdef _WIN32
-  // Wine hands Linux's full device to a program as a file that is always full.
-  const std::string full = "Z:\\dev\\full";
-#else
-  const std::string full = "/dev/full";
-#endif
+  const testing::FullDeviceTurn device;
+  const std::string& full = device.path();
   const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
   EXPECT_EQ(dev.err, writeError(full, "Disk Full (112)"));
@@ -303,20 +299,6 @@ TEST_F(Txa2txdFaults, FullDisk) {
 }
 
 // --- the same faults below the program, through the os::File layer ---------------------------
-
-// Records what the error manager shows.
-class Boxes : public MessageBox {
- public:
-  Boxes() : previous_(setMessageBox(this)) {}
-  ~Boxes() override { setMessageBox(previous_); }
-  void show(std::string_view caption, std::string_view text) override {
-    shown += std::string(caption) + ": " + std::string(text) + "\n";
-  }
-  std::string shown;
-
- private:
-  MessageBox* previous_;
-};
 
 MiQueue& markedQueue(MiQueue& queue) {
   LineFile::Record rec;
@@ -360,10 +342,11 @@ TEST(LineFileFaults, WriterOnAFileItCannotChange) {
     const int rc = WriteDictionary(out, queue, INDICE).errorCode;
     EXPECT_EQ(rc, c.expected);
     EXPECT_EQ(mem->contents(), "kept\r\n");
-    Boxes boxes;
+    testing::RecordingBoxes boxes;
     GlobalErrors.ThrowFile(FileMessage::kWriteError, "OUTPUT.TXD", rc);
-    EXPECT_EQ(boxes.shown, "File Write Error: File OUTPUT.TXD could not be written.  Error: " +
-                               std::string(c.error) + ".\n");
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{"File Write Error|File OUTPUT.TXD could not be written.  "
+                                       "Error: " + std::string(c.error) + "."});
   }
 }
 
@@ -492,13 +475,13 @@ TEST_F(SettingsFaults, FolderThatCannotBeWritten) {
   spit(dir_.path() / "plain-file", "x");
   useFolder(dir_.path() / "plain-file" / "config");  // a folder under a file cannot exist
   {
-    Boxes boxes;
+    testing::RecordingBoxes boxes;
     INIClass ini;
     ini.Init("velto.INI");
     ini.Update("Main", "XPos", 10);
     EXPECT_EQ(ini.TryFetch("Main", "XPos"), "");
     ini.Kill();
-    EXPECT_EQ(boxes.shown, "");
+    EXPECT_TRUE(boxes.shown.empty());
   }
 
   const fs::path locked = dir_.path() / "locked";

@@ -244,11 +244,9 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
-#ifdef _WIN32
-  // Wine hands Linux's full device to a program as a file that is always full.
-  const std::string full = "Z:\\dev\\full";
-#else
-  const std::string full = "/dev/full";
+  const testing::FullDeviceTurn device;
+  const std::string& full = device.path();
+#ifndef _WIN32
   if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
 #endif
   writeFile(dir / "w.txa", crlf(kWorked));

@@ -34,7 +34,6 @@ using testing::writeFile;
 class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    oldBoxes_ = setMessageBox(&boxes_);
     GlobalErrors.Init(GlobalErrorStatus);
     NOMBREARCHIVO1.assign("");
     DctInit();
@@ -45,7 +44,6 @@ class DictionaryTest : public ::testing::Test {
     SetArchivoTXAName(nullptr);
     SetArchivoTXACreate(true);
     SetOutputName("");
-    setMessageBox(oldBoxes_);
   }
 
   // The chosen export, as the main window stores it.
@@ -55,7 +53,6 @@ class DictionaryTest : public ::testing::Test {
   const fs::path& dir_ = folder_.path();
   testing::WorkingFolder inFolder_{dir_};
   RecordingBoxes boxes_;
-  MessageBox* oldBoxes_ = nullptr;
 };
 
 TEST_F(DictionaryTest, ManagersArePublishedFromDctInitToDctKill) {

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace velto {
 namespace {
 
@@ -30,7 +34,12 @@ TEST(DesktopOptionTest, AFakeServesUntilTheSystemRequestIsPutBack) {
                                   SPIF_UPDATEINIFILE | SPIF_SENDCHANGE),
             0);
 #else
-  (void)answer;
+  // The system's own request: it answers, with what the system itself gives.
+  EXPECT_EQ(answer, 1);
+  BOOL own = 7;
+  ASSERT_TRUE(::SystemParametersInfoA(SPI_GETDRAGFULLWINDOWS, 0, &own, 0));
+  EXPECT_EQ(value, own);
+  EXPECT_TRUE(value == 0 || value == 1) << value;
 #endif
 }
 

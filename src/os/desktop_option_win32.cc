@@ -1,6 +1,5 @@
 #include "os/desktop_option.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace velto {

@@ -1,7 +1,4 @@
 // File requests on Windows: the system's own share modes do the sharing.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <string>

@@ -5,9 +5,6 @@
 // Only Windows has threads that must not be ended while starting; on POSIX systems the wait
 // answers at once, and there is nothing to test.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <vector>

@@ -1,10 +1,4 @@
 // The test helpers of process_testing.h on Windows.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <tlhelp32.h>
 

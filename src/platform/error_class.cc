@@ -119,8 +119,8 @@ void ErrorClass::Fatal(std::string_view title, std::string_view text) {
   }
   std::string shown(text);
   shown.append(kEndAdvice);
-  messageBox().show(title, shown);
-  messageBox().show("Halt", title);
+  ui::messageBoxes().show(title, shown);
+  ui::messageBoxes().show("Halt", title);
   halt();
 }
 
@@ -141,7 +141,7 @@ void ErrorClass::Notice(std::string_view title, std::string_view text) {
     tell(std::string(title).append(": ").append(text));
     return;
   }
-  messageBox().show(title, text);
+  ui::messageBoxes().show(title, text);
 }
 
 void ErrorClass::SetCommandLine(std::string_view program) {

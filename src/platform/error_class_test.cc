@@ -6,39 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "ui/message_box.h"
+#include "ui/message_box_testing.h"
 
 namespace velto {
 namespace {
 
-struct Box {
-  std::string caption;
-  std::string text;
-  bool operator==(const Box&) const = default;
-};
-
-// Keeps the boxes, and in a child process that is about to end also prints them on stderr,
-// where the death test can see them.
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    shown.push_back({std::string(caption), std::string(text)});
-    std::fprintf(stderr, "[%.*s|%.*s]\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-  }
-  std::vector<Box> shown;
-};
+using testing::RecordingBoxes;
 
 class ErrorClassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = setMessageBox(&boxes_);
-    errors_.Init(status_);
-  }
-  void TearDown() override { setMessageBox(old_); }
+  void SetUp() override { errors_.Init(status_); }
 
   RecordingBoxes boxes_;
-  MessageBox* old_ = nullptr;
   ErrorStatusClass status_;
   ErrorClass errors_;
 };
@@ -68,23 +47,23 @@ TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
     FileMessage id;
     std::string file;
     int code;
-    Box expected;
+    std::string expected;  // caption|text
   };
   const Case cases[] = {
       {FileMessage::kAccessDenied, "OUTPUT.TXD", 5,
-       {"Access Denied", "Could not get write access to OUTPUT.TXD so trying read-only."}},
+       "Access Denied|Could not get write access to OUTPUT.TXD so trying read-only."},
       {FileMessage::kWriteError, "C:\\out\\OUTPUT.TXD", 112,
-       {"File Write Error", "File C:\\out\\OUTPUT.TXD could not be written.  Error: Disk Full (112)."}},
+       "File Write Error|File C:\\out\\OUTPUT.TXD could not be written.  Error: Disk Full (112)."},
       // A name that looks like a placeholder is shown as it is.
       {FileMessage::kWriteError, "%ErrorText", 29,
-       {"File Write Error", "File %ErrorText could not be written.  Error: Write Fault (29)."}},
+       "File Write Error|File %ErrorText could not be written.  Error: Write Fault (29)."},
       {FileMessage::kReadError, "C:\\apps\\Stock.txa", 30,
-       {"File Read Error", "File C:\\apps\\Stock.txa could not be read.  Error: Read Fault (30)."}},
+       "File Read Error|File C:\\apps\\Stock.txa could not be read.  Error: Read Fault (30)."},
   };
   for (const Case& c : cases) {
     boxes_.shown.clear();
     errors_.ThrowFile(c.id, c.file, c.code);
-    ASSERT_EQ(boxes_.shown.size(), 1u) << c.expected.text;
+    ASSERT_EQ(boxes_.shown.size(), 1u) << c.expected;
     EXPECT_EQ(boxes_.shown[0], c.expected);
   }
 }
@@ -99,7 +78,7 @@ TEST_F(ErrorClassTest, ReportsAreLoggedInTheStatus) {
 
 TEST_F(ErrorClassTest, PlainNoticeShowsOneBox) {
   errors_.Notice("Title", "Some text");
-  EXPECT_EQ(boxes_.shown, (std::vector<Box>{{"Title", "Some text"}}));
+  EXPECT_EQ(boxes_.shown, (std::vector<std::string>{"Title|Some text"}));
 }
 
 using ErrorClassDeathTest = ErrorClassTest;

@@ -107,13 +107,11 @@ class FileManagerTest : public ::testing::Test {
   void SetUp() override {
     disk = &disk_;
     oldRequests_ = setFileRequests({&fakeOpen, &fakeCreate});
-    oldBoxes_ = setMessageBox(&boxes_);
     errors_.Init(status_);
   }
   void TearDown() override {
     manager_.Kill();
     setFileRequests(oldRequests_);
-    setMessageBox(oldBoxes_);
     disk = nullptr;
   }
 
@@ -133,7 +131,6 @@ class FileManagerTest : public ::testing::Test {
   FakeDisk disk_;
   FileRequests oldRequests_;
   RecordingBoxes boxes_;
-  MessageBox* oldBoxes_ = nullptr;
   ErrorStatusClass status_;
   ErrorClass errors_;
   LineFile::Record record_;

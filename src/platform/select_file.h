@@ -12,7 +12,7 @@ namespace velto {
 
 class SelectFileClass {
  public:
-  // Flags: the long-name dialog, the only kind the desktop offers.
+  // Flags: the long-name dialog.
   static constexpr std::uint8_t kLongName = 16;
 
   // The folder the dialog starts in; blank: the working directory.
@@ -21,9 +21,9 @@ class SelectFileClass {
   LongText DefaultFile;
   // Description and pattern separated by "|"; blank: "All Files|*.*".
   LongText MaskString;
-  // Kept for callers that remember a folder of their own; Ask neither reads nor writes it.
-  LongText SavePath;
   LongText WindowTitle;
+  // Kept because the component's callers set it (Init, and Main after it, ask for kLongName);
+  // the long-name dialog is the only kind the desktop offers, so Ask has nothing to read here.
   std::uint8_t Flags = 0;
   bool ClearOnCancel = false;
   // Set by Ask when the user cancelled.

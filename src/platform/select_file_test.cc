@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/file_dialog.h"
+#include "ui/file_dialog_testing.h"
 #include "os/scratch_folder_testing.h"
 
 namespace velto {
@@ -15,30 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers each request with the next of `answers` (empty: Cancel) and notes what it was asked
-// and where the process stood at that moment.
-class ScriptedDialog : public ui::FileDialog {
- public:
-  std::string openFile(const ui::FileOpenRequest& request) override {
-    requests.push_back(request);
-    folders.push_back(fs::current_path());
-    if (answers.empty()) return {};
-    std::string answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-  std::vector<std::string> answers;
-  std::vector<ui::FileOpenRequest> requests;
-  std::vector<fs::path> folders;
-};
+using testing::ScriptedDialog;
 
 class SelectFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = ui::setFileDialog(&dialog_);
-    lookup_.Init();
-  }
-  void TearDown() override { ui::setFileDialog(old_); }
+  void SetUp() override { lookup_.Init(); }
   // An existing file below the test's folder.
   std::string makeFile(const fs::path& relative) {
     const fs::path path = root_ / relative;
@@ -50,7 +31,6 @@ class SelectFileTest : public ::testing::Test {
   testing::ScratchFolder folder_{"select_file_test"};
   const fs::path& root_ = folder_.path();
   testing::WorkingFolder inStart_{folder_.makeFolder("start")};
-  ui::FileDialog* old_ = nullptr;
   ScriptedDialog dialog_;
   SelectFileClass lookup_;
 };

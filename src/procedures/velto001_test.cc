@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/error_class.h"
-#include "ui/file_dialog.h"
-#include "ui/message_box.h"
+#include "ui/file_dialog_testing.h"
+#include "ui/message_box_testing.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"
@@ -105,31 +105,6 @@ std::vector<std::pair<std::string, std::string>> placeAt(std::int32_t x, std::in
           {"XPos", std::to_string(x)}, {"YPos", std::to_string(y)}};
 }
 
-// Answers each request with the next answer (empty: Cancel), noting what it was asked and
-// where the process stood.
-class ScriptedDialog : public ui::FileDialog {
- public:
-  std::string openFile(const ui::FileOpenRequest& request) override {
-    requests.push_back(request);
-    folders.push_back(fs::current_path());
-    if (answers.empty()) return {};
-    std::string answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<std::string> answers;
-  std::vector<ui::FileOpenRequest> requests;
-  std::vector<fs::path> folders;
-};
-
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    shown.push_back(std::string(caption) + ": " + std::string(text));
-  }
-  std::vector<std::string> shown;
-};
-
 // The user: steps run one at a time from inside the windows' own loops, each on the window
 // that is waiting at that moment, which must be the one the step was written for.
 class User {
@@ -185,15 +160,11 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     std::error_code ignored;
     fs::remove(settingsFile(), ignored);
-    oldDialog_ = ui::setFileDialog(&dialog_);
-    oldBoxes_ = setMessageBox(&boxes_);
     assign(NOMBREARCHIVO1, "");
   }
 
   void TearDown() override {
     ui::setIdleHook(nullptr);
-    ui::setFileDialog(oldDialog_);
-    setMessageBox(oldBoxes_);
     assign(NOMBREARCHIVO1, "");
   }
 
@@ -225,10 +196,8 @@ class MainWindowTest : public ::testing::Test {
   const fs::path& root_ = folder_.path();
   testing::WorkingFolder inStart_{folder_.makeFolder("start")};
   testing::ScopedVariable config_{"XDG_CONFIG_HOME", folder_.makeFolder("config").string()};
-  ScriptedDialog dialog_;
-  RecordingBoxes boxes_;
-  ui::FileDialog* oldDialog_ = nullptr;
-  MessageBox* oldBoxes_ = nullptr;
+  testing::ScriptedDialog dialog_;
+  testing::RecordingBoxes boxes_;
   User user_;
 };
 
@@ -535,7 +504,7 @@ TEST_F(MainWindowDeathTest, ProcessingWithoutAFileEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setMessageBox(nullptr);  // the messages go to stderr, where the test reads them
+        ui::setMessageBoxes(nullptr);  // the messages go to stderr, where the test reads them
         user_.inMain([](Window& w) { click(w, BUTTON5); });
         user_.inSelection([](Window& w) { click(w, kLeave); });
         user_.inMain([](Window& w) { click(w, OKBUTTON); });

@@ -37,6 +37,8 @@ class QueueRows : public ui::RowSource {
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
   }
+  // The entry's text, whole: what the item list keeps of the line that named the entry.
+  std::string_view tooltip(std::int32_t row) const override { return queue_.variableAt(row); }
 
  private:
   const ::velto::MiQueue& queue_;
@@ -94,9 +96,10 @@ ui::WindowDef selectionWindow(const ScanState& scan) {
   return def;
 }
 
-class ThisWindowClass : public WindowManager {
+class SelectionWindowManager : public WindowManager {
  public:
-  ThisWindowClass(ui::Window& window, ProcedureState& state) : window_(window), s_(state) {}
+  SelectionWindowManager(ui::Window& window, ProcedureState& state)
+      : window_(window), procedure_(state) {}
 
   int Init() override {
     GlobalErrors.SetProcedureName("procesar");
@@ -130,7 +133,8 @@ class ThisWindowClass : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (const WriteResult written = WriteDictionary(Output, s_.MiQueue, s_.INDICE);
+        if (const WriteResult written =
+                WriteDictionary(Output, procedure_.MiQueue, procedure_.INDICE);
             written.failed()) {
           GlobalErrors.ThrowFile(FileMessage::kWriteError,
                                  Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
@@ -142,7 +146,7 @@ class ThisWindowClass : public WindowManager {
         level = kLevelFatal;
         break;
       case Field::BUTTON5:
-        s_.MiQueue.sortItems();
+        procedure_.MiQueue.sortItems();
         window_.display();
         break;
       case Field::BUTTON3:
@@ -162,13 +166,13 @@ class ThisWindowClass : public WindowManager {
     const ui::Event& event = CurrentEvent();
     if (event.field == Field::LIST1 && event.kind == ui::EventKind::kAlertKey &&
         event.keyCode == ui::kMouseLeft2) {
-      s_.MiQueue.fetchItem(window_.selectedRow(Field::LIST1));
-      if (equals(s_.MiQueue.MIQ_TRANS, ""sv)) {
-        assign(s_.MiQueue.MIQ_TRANS, "SI"sv);
+      procedure_.MiQueue.fetchItem(window_.selectedRow(Field::LIST1));
+      if (equals(procedure_.MiQueue.MIQ_TRANS, ""sv)) {
+        assign(procedure_.MiQueue.MIQ_TRANS, "SI"sv);
       } else {
-        assign(s_.MiQueue.MIQ_TRANS, ""sv);
+        assign(procedure_.MiQueue.MIQ_TRANS, ""sv);
       }
-      s_.MiQueue.storeItem();
+      procedure_.MiQueue.storeItem();
       window_.display(Field::LIST1);
     }
     return level;
@@ -178,12 +182,12 @@ class ThisWindowClass : public WindowManager {
     const int level = WindowManager::TakeWindowEvent();
     if (CurrentEvent().kind == ui::EventKind::kOpenWindow) {
       auto redisplay = [this] { window_.display(); };
-      ExtractGlobals(ArchivoTXA, s_.MiQueue, s_.scan, Redisplay(redisplay));
+      ExtractGlobals(ArchivoTXA, procedure_.MiQueue, procedure_.scan, Redisplay(redisplay));
       // A disk that failed part way is not the export's end: the list shows what was read,
       // and the user is told that it is not all.
-      if (s_.scan.readError != 0) {
+      if (procedure_.scan.readError != 0) {
         GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
-                               s_.scan.readError);
+                               procedure_.scan.readError);
       }
     }
     return level;
@@ -194,19 +198,21 @@ class ThisWindowClass : public WindowManager {
   // one in turn would leave it: holding the last entry. Only the marks are set on the way,
   // so that entries whose texts the list reads back from the export are not read at all.
   void setEveryMark(std::string_view mark) {
-    const std::int32_t n = s_.MiQueue.itemCount();
-    for (s_.INDICE = 1; s_.INDICE < n; ++s_.INDICE) s_.MiQueue.setTransAt(s_.INDICE, mark);
+    const std::int32_t n = procedure_.MiQueue.itemCount();
+    for (procedure_.INDICE = 1; procedure_.INDICE < n; ++procedure_.INDICE) {
+      procedure_.MiQueue.setTransAt(procedure_.INDICE, mark);
+    }
     if (n > 0) {
-      s_.MiQueue.fetchItem(n);
-      assign(s_.MiQueue.MIQ_TRANS, mark);
-      s_.MiQueue.storeItem();
-      s_.INDICE = n + 1;
+      procedure_.MiQueue.fetchItem(n);
+      assign(procedure_.MiQueue.MIQ_TRANS, mark);
+      procedure_.MiQueue.storeItem();
+      procedure_.INDICE = n + 1;
     }
     window_.display();
   }
 
   ui::Window& window_;
-  ProcedureState& s_;
+  ProcedureState& procedure_;  // what this call of the procedure owns
 };
 
 }  // namespace
@@ -217,7 +223,7 @@ void procesar() {
   auto window = ui::createWindow(selectionWindow(state.scan));
   window->bindRows(Field::LIST1, &rows);
   {
-    ThisWindowClass ThisWindow(*window, state);
+    SelectionWindowManager ThisWindow(*window, state);
     ThisWindow.Run();
   }
   window->close();

@@ -9,7 +9,7 @@
 
 #include "os/desktop_option.h"
 #include "platform/error_class.h"
-#include "ui/message_box.h"
+#include "ui/message_box_testing.h"
 #include "os/profile_file_testing.h"
 #include "dictionary/VELTOBC0.h"
 #include "procedures/velto001.h"
@@ -70,14 +70,6 @@ void RecordingMain() {
   if (mainBody) mainBody();
 }
 
-class RecordingBoxes : public MessageBox {
- public:
-  void show(std::string_view caption, std::string_view text) override {
-    std::fprintf(stderr, "[%.*s|%.*s]\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-  }
-};
-
 class StartupTest : public testing::ProfileFolderTest {
  protected:
   StartupTest() : ProfileFolderTest("velto.INI") {}
@@ -88,18 +80,16 @@ class StartupTest : public testing::ProfileFolderTest {
     mainBody = nullptr;
     LCURRENTFDSETTING = 0;
     oldRequest_ = setSystemParametersRequest(&fakeRequest);
-    oldBoxes_ = setMessageBox(&boxes_);
   }
   void TearDown() override {
     DctKill();  // what the end of the thread would do
     setSystemParametersRequest(oldRequest_);
-    setMessageBox(oldBoxes_);
     ProfileFolderTest::TearDown();
   }
 
   SystemParametersRequest oldRequest_ = nullptr;
-  RecordingBoxes boxes_;
-  MessageBox* oldBoxes_ = nullptr;
+  // What the boxes said goes to stderr, where the death tests read it.
+  testing::RecordingBoxes boxes_;
 };
 
 TEST_F(StartupTest, TheDesktopOptionIsTouchedOnlyWhenItWasFoundOn) {

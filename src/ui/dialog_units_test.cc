@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/redisplay_pacing.h"
-
 namespace velto::ui {
 namespace {
 
@@ -23,25 +21,6 @@ TEST(DialogUnitsTest, AMeasureThatIsNotPositiveKeepsOnePixelPerUnit) {
   const DialogUnits units = dialogUnitsFromLetters(0, -3);
   EXPECT_DOUBLE_EQ(units.x, 1);
   EXPECT_DOUBLE_EQ(units.y, 1);
-}
-
-TEST(RedisplayPacingTest, CollectsFieldsAndPaintsAtMostEveryInterval) {
-  RedisplayPacing pacing;
-  bool due = false;
-  for (int i = 0; i < 64; ++i) due = pacing.request(3) || due;
-  EXPECT_TRUE(due) << "never painted before: due at the first clock reading";
-  EXPECT_TRUE(pacing.pending(3));
-  EXPECT_FALSE(pacing.pending(2));
-  pacing.clear();
-  pacing.painted();
-  EXPECT_FALSE(pacing.anyPending());
-  due = false;
-  for (int i = 0; i < 640; ++i) due = pacing.request(0) || due;
-  EXPECT_FALSE(due) << "painted just now";
-  EXPECT_TRUE(pacing.pending(7)) << "field 0 stands for all of them";
-  pacing.painted(RedisplayPacing::Clock::now() - RedisplayPacing::kInterval);
-  for (int i = 0; i < 64; ++i) due = pacing.request(1) || due;
-  EXPECT_TRUE(due);
 }
 
 }  // namespace

@@ -33,17 +33,17 @@ FileDialog* setFileDialog(FileDialog* dialog);
 // ones before are put back after).
 class DesktopDialogs {
  public:
-  DesktopDialogs(MessageBox& boxes, FileDialog& dialog)
-      : oldBoxes_(setMessageBox(&boxes)), oldDialog_(setFileDialog(&dialog)) {}
+  DesktopDialogs(MessageBoxes& boxes, FileDialog& dialog)
+      : oldBoxes_(setMessageBoxes(&boxes)), oldDialog_(setFileDialog(&dialog)) {}
   ~DesktopDialogs() {
     setFileDialog(oldDialog_);
-    setMessageBox(oldBoxes_);
+    setMessageBoxes(oldBoxes_);
   }
   DesktopDialogs(const DesktopDialogs&) = delete;
   DesktopDialogs& operator=(const DesktopDialogs&) = delete;
 
  private:
-  MessageBox* oldBoxes_;
+  MessageBoxes* oldBoxes_;
   FileDialog* oldDialog_;
 };
 

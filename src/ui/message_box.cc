@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-namespace velto {
+namespace velto::ui {
 
 namespace {
 
-class StderrBoxes : public MessageBox {
+class StderrBoxes : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
@@ -16,16 +16,16 @@ class StderrBoxes : public MessageBox {
 };
 
 StderrBoxes stderrBoxes;
-MessageBox* current = &stderrBoxes;
+MessageBoxes* current = &stderrBoxes;
 
 }  // namespace
 
-MessageBox& messageBox() { return *current; }
+MessageBoxes& messageBoxes() { return *current; }
 
-MessageBox* setMessageBox(MessageBox* box) {
-  MessageBox* old = current;
+MessageBoxes* setMessageBoxes(MessageBoxes* box) {
+  MessageBoxes* old = current;
   current = box ? box : &stderrBoxes;
   return old;
 }
 
-}  // namespace velto
+}  // namespace velto::ui

@@ -7,19 +7,20 @@
 
 #include <string_view>
 
-namespace velto {
+namespace velto::ui {
 
-class MessageBox {
+// The message boxes a process shows (named so that no macro of windows.h stands for it).
+class MessageBoxes {
  public:
-  virtual ~MessageBox() = default;
+  virtual ~MessageBoxes() = default;
   // Shows `text` under `caption` with an OK button and returns when the user has pressed it.
   virtual void show(std::string_view caption, std::string_view text) = 0;
 };
 
 // The boxes of this process. Until something else is installed, messages go to stderr as
 // "caption: text" lines.
-MessageBox& messageBox();
+MessageBoxes& messageBoxes();
 // Installs `box` (not owned; null puts the stderr boxes back). Returns the one it replaces.
-MessageBox* setMessageBox(MessageBox* box);
+MessageBoxes* setMessageBoxes(MessageBoxes* box);
 
-}  // namespace velto
+}  // namespace velto::ui

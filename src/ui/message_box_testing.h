@@ -1,5 +1,6 @@
 // For tests: message boxes that remember what they showed, as "caption|text", and echo it on
-// stderr, where a death test can look for it after the process has gone.
+// stderr as "[caption|text]" (followed by " over " and the window's title while a window is
+// open), where a death test can look for it after the process has gone.
 #pragma once
 
 #include <cstdio>
@@ -8,16 +9,33 @@
 #include <vector>
 
 #include "ui/message_box.h"
+#include "ui/window.h"
 
 namespace velto::testing {
 
-class RecordingBoxes : public MessageBox {
+// The boxes of the process for as long as this lives; the ones before are put back after.
+class RecordingBoxes : public ui::MessageBoxes {
  public:
+  RecordingBoxes() : previous_(ui::setMessageBoxes(this)) {}
+  ~RecordingBoxes() override { ui::setMessageBoxes(previous_); }
+  RecordingBoxes(const RecordingBoxes&) = delete;
+  RecordingBoxes& operator=(const RecordingBoxes&) = delete;
+
   void show(std::string_view caption, std::string_view text) override {
     shown.push_back(std::string(caption) + "|" + std::string(text));
-    std::fprintf(stderr, "[%s]\n", shown.back().c_str());
+    const ui::Window* window = ui::currentWindow();
+    over.push_back(window ? window->definition().title : std::string());
+    std::fprintf(stderr, "[%s]%s%s\n", shown.back().c_str(), window ? " over " : "",
+                 over.back().c_str());
   }
+
   std::vector<std::string> shown;
+  // For each box, the title of the window it stood over (the one open at that moment); empty
+  // when no window was open.
+  std::vector<std::string> over;
+
+ private:
+  ui::MessageBoxes* previous_;
 };
 
 }  // namespace velto::testing

@@ -2,10 +2,6 @@
 
 namespace velto::ui {
 
-namespace {
-constexpr std::uint32_t kRequestsPerClockRead = 64;
-}
-
 bool RedisplayPacing::request(int field) {
   if (field <= 0 || field > 64) {
     all_ = true;

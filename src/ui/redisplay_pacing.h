@@ -13,6 +13,8 @@ class RedisplayPacing {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kInterval{40};  // 25 paints a second at most
+  // The clock is read only every so many requests: reading it costs more than a scanned line.
+  static constexpr std::uint32_t kRequestsPerClockRead = 64;
 
   // Notes that `field` (0: every field) needs painting. True when it is time to paint now.
   bool request(int field);
@@ -27,7 +29,6 @@ class RedisplayPacing {
  private:
   bool all_ = false;
   std::uint64_t fields_ = 0;
-  // The clock is read only every so many requests: reading it costs more than a scanned line.
   std::uint32_t sinceClock_ = 0;
   Clock::time_point last_{};
 };

@@ -60,6 +60,8 @@ class Driver {
   virtual int columnWidth(Window& w, int field, int column) = 0;
   virtual std::int32_t rowCount(Window& w, int field) = 0;
   virtual std::string cell(Window& w, int field, std::int32_t row, int column) = 0;
+  // The tip a row of a list shows while the pointer rests on it; empty when none.
+  virtual std::string tooltip(Window& w, int field, std::int32_t row) = 0;
   virtual Box box(Window& w, int field) = 0;
   virtual Box client(Window& w) = 0;
   virtual DialogUnits units(Window& w) = 0;

@@ -1,8 +1,10 @@
 // The window system as the procedures see it: window definitions in dialog units, the window
 // object that runs one of them, its events, and the seams a test answers (the idle hook).
 //
-// Nothing here knows Qt; the desktop implementation lives in ui_qt*. Every text is bytes of
-// the Windows ANSI code page, decoded only where it is shown.
+// Nothing here knows a toolkit. What every window does alike is written once in
+// window_core.h; the desktop program links one window system below it: Qt 6 Widgets (ui/qt/)
+// on Linux, Win32 (ui/win32/) on Windows. Every text is bytes of the Windows ANSI code page,
+// decoded only where it is shown (Qt decodes it; Win32 takes it as it is).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,8 @@ inline constexpr std::uint32_t kAltKey = 0x40000;
 inline constexpr std::uint32_t kModifierMask = kShiftKey | kCtrlKey | kAltKey;
 // A double-click of the left mouse button.
 inline constexpr std::uint32_t kMouseLeft2 = 0x1002;
+// The space bar.
+inline constexpr std::uint32_t kSpaceKey = 0x20;
 
 // --- definitions ------------------------------------------------------------------------------
 
@@ -85,6 +89,12 @@ class RowSource {
   virtual std::int32_t rowCount() const = 0;
   // The text of the 1-based `row` and `column`; valid until the source changes.
   virtual std::string_view cell(std::int32_t row, int column) const = 0;
+  // What the row's tip shows while the pointer rests on it (its whole text, where a cell
+  // shows part of it); valid until the source changes. Empty: the row has no tip.
+  virtual std::string_view tooltip(std::int32_t row) const {
+    (void)row;
+    return {};
+  }
 };
 
 // --- the window -------------------------------------------------------------------------------

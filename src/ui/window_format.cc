@@ -115,6 +115,18 @@ std::optional<std::vector<ColumnFormat>> parseListFormat(std::string_view format
   return columns;
 }
 
+std::string_view cellText(const ColumnFormat& column, std::string_view text) {
+  if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
+    text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
+  }
+  return withoutTrailingBlanks(text);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 std::string groupedNumber(std::int64_t value, int width) {
   const bool negative = value < 0;
   // Through unsigned so that the smallest value has a magnitude too.

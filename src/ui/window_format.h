@@ -34,6 +34,12 @@ struct ColumnFormat {
 // may carry its own alignment and offset), then "@picture@".
 std::optional<std::vector<ColumnFormat>> parseListFormat(std::string_view format);
 
+// What a list's cell shows of `text`: no more characters than the column's picture holds, and
+// no trailing blanks (the list's rows are fixed-width text, padded to their picture).
+std::string_view cellText(const ColumnFormat& column, std::string_view text);
+// `text` without the blanks it ends with: a cell's text, or a row's tip.
+std::string_view withoutTrailingBlanks(std::string_view text);
+
 // `value` as a whole number with its thousands grouped by commas, in at most `width`
 // characters; a number that needs more is shown as `width` "#" signs, as a picture does.
 std::string groupedNumber(std::int64_t value, int width);

@@ -48,6 +48,32 @@ TEST(ListFormat, RejectsWhatIsNotAFormat) {
   }
 }
 
+TEST(CellText, KeepsWhatThePictureHoldsWithoutTrailingBlanks) {
+  const auto columns = parseListFormat("60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@30L@n9@");
+  ASSERT_TRUE(columns);
+  const ColumnFormat& name = (*columns)[0];
+  const ColumnFormat& mark = (*columns)[1];
+  const ColumnFormat& number = (*columns)[2];  // no string picture: no length to cut to
+  struct Case {
+    const ColumnFormat& column;
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {name, "GLO:Cont            ", "GLO:Cont"},
+      {name, "ABCDEFGHIJKLMN", "ABCDEFGHIJ"},  // cut to the picture
+      {name, "ABCDEFGHI   KLM", "ABCDEFGHI"},  // cut, then the blanks it ends with dropped
+      {name, "  alfa", "  alfa"},              // leading blanks are text
+      {name, "a b", "a b"},
+      {name, "          ", ""},
+      {name, "", ""},
+      {mark, "SI", "SI"},
+      {mark, "  ", ""},
+      {mark, "SIX", "SI"},
+      {number, "1,234,567,890  ", "1,234,567,890"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellText(c.column, c.text), c.shown) << c.text;
+}
+
 TEST(GroupedNumber, GroupsThousandsWithinTheWidth) {
   struct Case {
     std::int64_t value;

@@ -12,7 +12,7 @@
 namespace velto::ui::qt {
 
 // A box with the caption, the text and OK, modal over the current window.
-class QtMessageBox : public MessageBox {
+class QtMessageBox : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override;
 };

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 #include "ui/test_driver.h"
@@ -22,6 +23,9 @@ namespace velto::ui::testing {
 namespace {
 
 using qt::QtWindow;
+
+// However loaded the machine, a dialog comes up well within this.
+constexpr std::chrono::seconds kDialogComesUpWithin{30};
 
 // Back to the program's bytes: what the window shows is what it decoded from them.
 std::string toAnsi(const QString& text) {
@@ -121,6 +125,10 @@ class QtDriver : public Driver {
     qt::RowModel* model = qtWindow(w).model(field);
     return toAnsi(model->data(model->index(row - 1, column - 1), Qt::DisplayRole).toString());
   }
+  std::string tooltip(Window& w, int field, std::int32_t row) override {
+    qt::RowModel* model = qtWindow(w).model(field);
+    return toAnsi(model->data(model->index(row - 1, 0), Qt::ToolTipRole).toString());
+  }
   Box box(Window& w, int field) override {
     const QRect r = qtWindow(w).control(field)->geometry();
     return Box{r.x(), r.y(), r.width(), r.height()};
@@ -144,7 +152,7 @@ class QtDriver : public Driver {
   }
   void answerNextFileDialog(const std::string& path) override {
     seen_ = FileDialogSeen{};
-    looks_ = 0;
+    giveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
     timer_ = std::make_unique<QTimer>();
     QObject::connect(timer_.get(), &QTimer::timeout, [this, path] { lookForDialog(path); });
     timer_->start(5);
@@ -165,7 +173,8 @@ class QtDriver : public Driver {
       if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
     }
     auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (++looks_ > 1000) {  // never came up: end the wait, the test sees it unanswered
+    if (std::chrono::steady_clock::now() > giveUp_) {
+      // Never came up: end the wait, the test sees it unanswered.
       timer_->stop();
       if (dialog) dialog->reject();
       return;
@@ -183,7 +192,7 @@ class QtDriver : public Driver {
   }
 
   std::unique_ptr<QTimer> timer_;
-  int looks_ = 0;
+  std::chrono::steady_clock::time_point giveUp_;
   FileDialogSeen seen_;
 };
 

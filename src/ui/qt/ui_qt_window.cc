@@ -105,14 +105,20 @@ class InputBlocker : public QObject {
   QPointer<QWidget> blocked_;
 };
 
-// Turns the list's double-clicks into its alert key.
-class DoubleClickWatcher : public QObject {
+// Hands the list's double-clicks (on its viewport) and its Space (on the list itself) to the
+// window, which turns them into the list's alert key.
+class ListInputWatcher : public QObject {
  public:
-  DoubleClickWatcher(QtWindow* window, int field, QObject* parent)
+  ListInputWatcher(QtWindow* window, int field, QObject* parent)
       : QObject(parent), window_(window), field_(field) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
+      return window_->listKeyPressed(field_, kSpaceKey | modifiersOf(key->modifiers()));
+    }
     if (event->type() != QEvent::MouseButtonDblClick) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
@@ -174,14 +180,13 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
   if (!rows_ || !index.isValid() || index.row() >= known_) return {};
   const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
   if (role == Qt::DisplayRole) {
-    std::string_view text = rows_->cell(index.row() + 1, index.column() + 1);
-    if (column.pictureLength > 0 && text.size() > static_cast<std::size_t>(column.pictureLength)) {
-      text = text.substr(0, static_cast<std::size_t>(column.pictureLength));
-    }
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return fromAnsi(text);
+    return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
+  if (role == Qt::ToolTipRole) {
+    const std::string_view tip = withoutTrailingBlanks(rows_->tooltip(index.row() + 1));
+    if (!tip.empty()) return fromAnsi(tip);
+  }
   return {};
 }
 
@@ -288,8 +293,8 @@ void Frame::closeEvent(QCloseEvent* event) {
 
 // --- the window -------------------------------------------------------------------------------
 
-QtWindow::QtWindow(const WindowDef& def) : def_(def) {
-  font_ = fontFor(def_);
+QtWindow::QtWindow(const WindowDef& def) : WindowCore(def) {
+  font_ = fontFor(def);
   units_ = dialogUnitsOf(font_);
   build();
 }
@@ -300,109 +305,28 @@ QtWindow::~QtWindow() {
 }
 
 void QtWindow::build() {
-  frame_ = new Frame(this);
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (def_.systemMenu) {
-    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  }
-  frame_->setWindowFlags(flags);
-  frame_->setWindowTitle(fromAnsi(def_.title));
-  frame_->setFont(font_);
-  if (def_.gray) {
-    QPalette palette = frame_->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    frame_->setPalette(palette);
-    frame_->setAutoFillBackground(true);
-  }
-  const QSize client(units_.toPixelsX(def_.width), units_.toPixelsY(def_.height));
-  if (def_.resizable) {
-    frame_->resize(client);
-  } else {
-    frame_->setFixedSize(client);
-  }
-
+  buildFrame();
   QWidget* previous = nullptr;
   int field = 0;
-  for (const ControlDef& c : def_.controls) {
+  for (const ControlDef& c : definition().controls) {
     ++field;
     Control control;
-    const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-                    units_.toPixelsY(c.height));
     switch (c.kind) {
-      case ControlKind::kButton: {
-        auto* button = new QPushButton(fromAnsi(c.text), frame_);
-        button->setAutoDefault(true);
-        button->setDefault(c.defaultButton);
-        button->setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(button, &QPushButton::clicked, button,
-                         [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
-        control.widget = button;
-        break;
-      }
+      case ControlKind::kButton: control.widget = buildButton(field, c); break;
       case ControlKind::kPrompt:
       case ControlKind::kString: {
-        auto* label = new QLabel(fromAnsi(c.text), frame_);
-        label->setFocusPolicy(Qt::NoFocus);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (c.kind == ControlKind::kString) {
-          control.label = label;
-          if (c.value) label->setText(fromAnsi(c.value()));
-        }
+        QLabel* label = buildLabel(c);
+        if (c.kind == ControlKind::kString) control.label = label;
         control.widget = label;
         break;
       }
-      case ControlKind::kList: {
-        auto parsed = parseListFormat(c.format);
-        std::vector<ColumnFormat> columns =
-            parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
-        auto* list = new ListView(frame_);
-        auto* model = new RowModel(columns, list);
-        list->setModel(model);
-        list->setItemDelegate(new ColumnDelegate(columns, units_, list));
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        list->setTabKeyNavigation(false);
-        list->setShowGrid(false);
-        list->setWordWrap(false);
-        list->setCornerButtonEnabled(false);
-        list->setFocusPolicy(Qt::StrongFocus);
-        // No bars, as designed; the wheel and the keys still scroll.
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        QHeaderView* rows = list->verticalHeader();
-        rows->hide();
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setMinimumSectionSize(1);
-        rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
-        QHeaderView* heads = list->horizontalHeader();
-        heads->setSectionsClickable(false);
-        heads->setSectionsMovable(false);
-        heads->setHighlightSections(false);
-        heads->setSectionResizeMode(QHeaderView::Fixed);
-        // The last column takes what is left of the list's width: its declared width is
-        // often too narrow for its own heading.
-        heads->setStretchLastSection(true);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
-        }
-        list->viewport()->installEventFilter(new DoubleClickWatcher(this, field, list));
-        control.widget = list;
-        control.list = list;
-        control.model = model;
+      case ControlKind::kList:
+        control.list = buildList(field, c);
+        control.model = static_cast<RowModel*>(control.list->model());
+        control.widget = control.list;
         break;
-      }
     }
-    if (c.width == kNatural || c.height == kNatural) {
-      control.widget->adjustSize();
-      QSize natural = control.widget->sizeHint();
-      control.widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
-                                  c.height == kNatural ? natural.height() : box.height());
-    } else {
-      control.widget->setGeometry(box);
-    }
+    place(control.widget, c);
     if (control.widget->focusPolicy() != Qt::NoFocus) {
       if (previous) QWidget::setTabOrder(previous, control.widget);
       previous = control.widget;
@@ -411,12 +335,104 @@ void QtWindow::build() {
   }
 }
 
-void QtWindow::open(Window* owner) {
-  if (open_) return;
-  open_ = true;
-  shown_ = false;
-  alertsArmed_ = false;
-  queue_.clear();
+void QtWindow::buildFrame() {
+  const WindowDef& def = definition();
+  frame_ = new Frame(this);
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (def.systemMenu) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  frame_->setWindowFlags(flags);
+  frame_->setWindowTitle(fromAnsi(def.title));
+  frame_->setFont(font_);
+  if (def.gray) {
+    QPalette palette = frame_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    frame_->setPalette(palette);
+    frame_->setAutoFillBackground(true);
+  }
+  const QSize client(units_.toPixelsX(def.width), units_.toPixelsY(def.height));
+  if (def.resizable) {
+    frame_->resize(client);
+  } else {
+    frame_->setFixedSize(client);
+  }
+}
+
+QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
+  auto* button = new QPushButton(fromAnsi(c.text), frame_);
+  button->setAutoDefault(true);
+  button->setDefault(c.defaultButton);
+  button->setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
+  return button;
+}
+
+QLabel* QtWindow::buildLabel(const ControlDef& c) {
+  auto* label = new QLabel(fromAnsi(c.text), frame_);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (c.kind == ControlKind::kString && c.value) label->setText(fromAnsi(c.value()));
+  return label;
+}
+
+ListView* QtWindow::buildList(int field, const ControlDef& c) {
+  auto parsed = parseListFormat(c.format);
+  std::vector<ColumnFormat> columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+  auto* list = new ListView(frame_);
+  auto* model = new RowModel(columns, list);
+  list->setModel(model);
+  list->setItemDelegate(new ColumnDelegate(columns, units_, list));
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setTabKeyNavigation(false);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setCornerButtonEnabled(false);
+  list->setFocusPolicy(Qt::StrongFocus);
+  // No bars, as designed; the wheel and the keys still scroll.
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  QHeaderView* rows = list->verticalHeader();
+  rows->hide();
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setMinimumSectionSize(1);
+  rows->setDefaultSectionSize(QFontMetrics(font_).height() + 2);
+  QHeaderView* heads = list->horizontalHeader();
+  heads->setSectionsClickable(false);
+  heads->setSectionsMovable(false);
+  heads->setHighlightSections(false);
+  heads->setSectionResizeMode(QHeaderView::Fixed);
+  // The last column takes what is left of the list's width: its declared width is often too
+  // narrow for its own heading.
+  heads->setStretchLastSection(true);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
+  }
+  auto* watcher = new ListInputWatcher(this, field, list);
+  list->viewport()->installEventFilter(watcher);
+  list->installEventFilter(watcher);
+  return list;
+}
+
+void QtWindow::place(QWidget* widget, const ControlDef& c) {
+  const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+                  units_.toPixelsY(c.height));
+  if (c.width == kNatural || c.height == kNatural) {
+    widget->adjustSize();
+    const QSize natural = widget->sizeHint();
+    widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
+                        c.height == kNatural ? natural.height() : box.height());
+  } else {
+    widget->setGeometry(box);
+  }
+}
+
+void QtWindow::attach(Window* owner) {
   auto* ownerWindow = dynamic_cast<QtWindow*>(owner);
   owner_ = ownerWindow ? ownerWindow->widget() : nullptr;
   if (owner_) {
@@ -425,29 +441,30 @@ void QtWindow::open(Window* owner) {
     frame_->setWindowModality(Qt::WindowModal);
     blocker_ = std::make_unique<InputBlocker>(owner_);
   }
-  // Centred on the screen until someone places it; the frame's own size is known once the
-  // window system has the window.
+  // The frame's own size is known once the window system has the window.
   frame_->winId();
-  QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    const QRect area = screen->availableGeometry();
-    const QSize size = frame_->frameSize();
-    frame_->move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
-  }
-  detail::windowOpened(this);
-  queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});
 }
 
-void QtWindow::showNow() {
-  shown_ = true;
+PixelBox QtWindow::workArea() const {
+  QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return frameBox();  // nowhere to centre on: it stays where it is
+  const QRect area = screen->availableGeometry();
+  return PixelBox{area.x(), area.y(), area.width(), area.height()};
+}
+
+PixelBox QtWindow::frameBox() const {
+  const QRect frame = frame_->frameGeometry();
+  return PixelBox{frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void QtWindow::moveFrame(int x, int y) { frame_->move(x, y); }
+
+void QtWindow::showFrame() {
   frame_->show();
   frame_->activateWindow();
 }
 
-void QtWindow::close() {
-  if (!open_) return;
-  open_ = false;
+void QtWindow::detach() {
   if (frame_) {
     frame_->closingForGood = true;
     frame_->hide();
@@ -457,52 +474,20 @@ void QtWindow::close() {
   blocker_.reset();
   if (owner_) owner_->activateWindow();
   owner_ = nullptr;
-  queue_.clear();
-  if (waiting_) waiting_->quit();
-  detail::windowClosed(this);
 }
 
-Event QtWindow::nextEvent() {
-  if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
-  if (!shown_) showNow();
-  flushPending();
-  while (queue_.empty() && open_) {
-    if (detail::runIdleHook(*this)) {
-      QCoreApplication::processEvents();
-      continue;
-    }
-    QEventLoop loop;
-    waiting_ = &loop;
-    loop.exec();
-    waiting_ = nullptr;
-  }
-  if (queue_.empty()) return Event{EventKind::kCloseWindow, 0, 0};
-  Event event = queue_.front();
-  queue_.pop_front();
-  return event;
+void QtWindow::handlePending() { QCoreApplication::processEvents(); }
+
+void QtWindow::waitForInput() {
+  QEventLoop loop;
+  waiting_ = &loop;
+  loop.exec();
+  waiting_ = nullptr;
 }
 
-void QtWindow::post(const Event& event) {
-  if (!open_) return;
-  queue_.push_back(event);
+void QtWindow::wake() {
   if (waiting_) waiting_->quit();
 }
-
-void QtWindow::requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
-
-bool QtWindow::alertKeyPressed(int field, std::uint32_t keyCode) {
-  if (!alertsArmed_ || field < 1 || field > static_cast<int>(def_.controls.size())) return false;
-  const auto& keys = def_.controls[static_cast<std::size_t>(field - 1)].alertKeys;
-  for (std::uint32_t key : keys) {
-    if (key == keyCode) {
-      post(Event{EventKind::kAlertKey, field, keyCode});
-      return true;
-    }
-  }
-  return false;
-}
-
-void QtWindow::armAlertKeys() { alertsArmed_ = true; }
 
 QWidget* QtWindow::control(int field) const {
   if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
@@ -535,37 +520,25 @@ int QtWindow::focusedField() const {
   return 0;
 }
 
-void QtWindow::display(int field) {
-  if (pacing_.request(field)) paintNow();
-}
-
-void QtWindow::paintNow() {
-  flushPending();
+void QtWindow::paintShown() {
   // Paints, but holds the user's input back until the caller is done.
-  if (open_ && shown_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  pacing_.painted();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void QtWindow::flushPending() {
-  if (!pacing_.anyPending()) return;
-  ++paints_;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (!pacing_.pending(static_cast<int>(i) + 1)) continue;
-    const Control& control = controls_[i];
-    if (control.label) {
-      const auto& value = def_.controls[i].value;
-      const QString text = value ? fromAnsi(value()) : QString();
-      if (control.label->text() != text) control.label->setText(text);
-    }
-    if (control.model) {
-      control.model->sync();
-      // A list with rows always has one selected, the first until the user picks another.
-      if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
-        control.list->setCurrentIndex(control.model->index(0, 0));
-      }
-    }
+void QtWindow::drawString(int field, const std::string& text) {
+  QLabel* label = controls_[static_cast<std::size_t>(field - 1)].label;
+  const QString shown = fromAnsi(text);
+  if (label && label->text() != shown) label->setText(shown);
+}
+
+void QtWindow::drawList(int field) {
+  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (!control.model) return;
+  control.model->sync();
+  // A list with rows always has one selected, the first until the user picks another.
+  if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
+    control.list->setCurrentIndex(control.model->index(0, 0));
   }
-  pacing_.clear();
 }
 
 void QtWindow::bindRows(int field, const RowSource* rows) {
@@ -606,7 +579,7 @@ void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
 }
 
 void QtWindow::setSize(std::int32_t width, std::int32_t height) {
-  if (!frame_ || !def_.resizable) return;
+  if (!frame_ || !resizable()) return;
   QSize client = frame_->size();
   if (width != NoValue) client.setWidth(units_.toPixelsX(width));
   if (height != NoValue) client.setHeight(units_.toPixelsY(height));

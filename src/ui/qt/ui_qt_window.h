@@ -9,14 +9,14 @@
 #include <QTableView>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/dialog_units.h"
-#include "ui/redisplay_pacing.h"
 #include "ui/window.h"
+#include "ui/window_core.h"
 #include "ui/window_format.h"
 
 class QEventLoop;
@@ -111,29 +111,20 @@ class Frame : public QDialog {
   QtWindow* window_;
 };
 
-class QtWindow final : public Window {
+class QtWindow final : public WindowCore {
  public:
   explicit QtWindow(const WindowDef& def);
   ~QtWindow() override;
 
   // Window
-  void open(Window* owner) override;
-  void close() override;
-  bool isOpen() const override { return open_; }
-  Event nextEvent() override;
-  void post(const Event& event) override;
   void select(int field) override;
   int focusedField() const override;
-  void display(int field) override;
   void bindRows(int field, const RowSource* rows) override;
   std::int32_t selectedRow(int field) const override;
-  void armAlertKeys() override;
-  const WindowDef& definition() const override { return def_; }
 
   // WindowGeometry
   bool maximized() const override;
   bool minimized() const override;
-  bool resizable() const override { return def_.resizable; }
   void position(std::int32_t* x, std::int32_t* y) const override;
   void size(std::int32_t* width, std::int32_t* height) const override;
   void setPosition(std::int32_t x, std::int32_t y) override;
@@ -148,13 +139,6 @@ class QtWindow final : public Window {
   ListView* list(int field) const;
   RowModel* model(int field) const;
   const DialogUnits& units() const { return units_; }
-  // How many times the window has painted its pending values.
-  int paints() const { return paints_; }
-  bool hasEvent() const { return !queue_.empty(); }
-
-  // From the widgets.
-  void requestClose();
-  bool alertKeyPressed(int field, std::uint32_t keyCode);
 
  private:
   struct Control {
@@ -164,26 +148,36 @@ class QtWindow final : public Window {
     RowModel* model = nullptr;
   };
 
-  void build();
-  void showNow();
-  void flushPending();
-  void paintNow();
+  // WindowCore
+  bool hasFrame() const override { return frame_ != nullptr; }
+  void attach(Window* owner) override;
+  void detach() override;
+  PixelBox workArea() const override;
+  PixelBox frameBox() const override;
+  void moveFrame(int x, int y) override;
+  void showFrame() override;
+  void handlePending() override;
+  void waitForInput() override;
+  void wake() override;
+  void paintShown() override;
+  void drawString(int field, const std::string& text) override;
+  void drawList(int field) override;
 
-  WindowDef def_;
+  void build();
+  void buildFrame();
+  QWidget* buildButton(int field, const ControlDef& c);
+  QLabel* buildLabel(const ControlDef& c);
+  ListView* buildList(int field, const ControlDef& c);
+  // Puts a control where its definition says, at its natural size where it asks for that.
+  void place(QWidget* widget, const ControlDef& c);
+
   QFont font_;
   DialogUnits units_;
   QPointer<Frame> frame_;
   std::vector<Control> controls_;
-  std::deque<Event> queue_;
   QEventLoop* waiting_ = nullptr;
-  bool open_ = false;
-  bool shown_ = false;
-  bool alertsArmed_ = false;
   QPointer<QWidget> owner_;
   std::unique_ptr<QObject> blocker_;
-
-  RedisplayPacing pacing_;
-  int paints_ = 0;
 };
 
 }  // namespace velto::ui::qt

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/qt/ui_qt.h"
+#include "ui/redisplay_pacing.h"
 #include "ui/window_testing.h"
 
 namespace velto::ui::qt {
@@ -43,6 +44,11 @@ class VectorRows : public RowSource {
     const auto& r = rows[static_cast<std::size_t>(row - 1)];
     return column == 1 ? r.first : r.second;
   }
+  std::string_view tooltip(std::int32_t row) const override {
+    const auto at = static_cast<std::size_t>(row - 1);
+    return at < tips.size() ? std::string_view(tips[at]) : std::string_view();
+  }
+  std::vector<std::string> tips;
 };
 
 using namespace velto::ui::testing;  // the test window and its fields
@@ -317,6 +323,18 @@ TEST_F(QtWindowTest, CellsAreDecodedAndCutToThePicture) {
   EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "");
 }
 
+TEST_F(QtWindowTest, ARowsTipIsItsWholeTextWithoutTrailingBlanks) {
+  rows.tips = {"", "Se\xF1or    LONG,DIM(3)   ", "ABCDEFGHIJKLMN   STRING(40)"};
+  openAndShow();
+  RowModel* model = window->model(kList);
+  EXPECT_FALSE(model->data(model->index(0, 0), Qt::ToolTipRole).isValid()) << "no tip";
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
+            QString::fromUtf8("Se\u00F1or    LONG,DIM(3)"));
+  EXPECT_EQ(model->data(model->index(2, 1), Qt::ToolTipRole).toString(),
+            "ABCDEFGHIJKLMN   STRING(40)")
+      << "the whole row's, on every column, past the picture";
+}
+
 TEST_F(QtWindowTest, ModelTellsTheViewWhatChanged) {
   openAndShow();
   RowModel* model = window->model(kList);
@@ -362,8 +380,9 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
   }
   count = 4321;
   window->display(0);
-  // The clock is looked at once every 64 calls at most, and painting waits for it.
-  EXPECT_LE(valueCalls - callsBefore, calls / 64 + 1);
+  // The clock is looked at once every so many calls at most, and painting waits for it.
+  EXPECT_LE(valueCalls - callsBefore,
+            calls / static_cast<int>(RedisplayPacing::kRequestsPerClockRead) + 1);
   window->post(Event{EventKind::kAccepted, kFirst, 0});
   window->nextEvent();
   EXPECT_EQ(counter->text(), "4,321");

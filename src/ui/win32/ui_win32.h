@@ -11,7 +11,7 @@
 namespace velto::ui::win32 {
 
 // MessageBoxA with the caption, the text, the warning icon and OK, owned by the current window.
-class Win32MessageBox : public MessageBox {
+class Win32MessageBox : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override;
 };

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <chrono>
 #include <string_view>
 
 #include "ui/test_driver.h"
@@ -15,6 +16,11 @@ namespace velto::ui::testing {
 namespace {
 
 using win32::Win32Window;
+
+// However loaded the machine (Wine's first dialog of a session is slow), a dialog comes up
+// well within the first, and closes on its answer well within the second.
+constexpr std::chrono::seconds kDialogComesUpWithin{60};
+constexpr std::chrono::seconds kDialogTakesAnAnswerWithin{20};
 
 Win32Window& winWindow(Window& w) { return dynamic_cast<Win32Window&>(w); }
 
@@ -118,8 +124,8 @@ class Win32Driver : public Driver {
       PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);
       PostMessageA(target, WM_SYSKEYUP, vk, (1 << 29) | (3u << 30));
     } else {
+      // The window's loop translates the key into its character, as for a real key.
       PostMessageA(target, WM_KEYDOWN, vk, 1);
-      if (key == Key::kSpace) PostMessageA(target, WM_CHAR, ' ', 1);
       PostMessageA(target, WM_KEYUP, vk, 1 | (3u << 30));
     }
     win.processPending();
@@ -143,9 +149,11 @@ class Win32Driver : public Driver {
     return windowText(winWindow(w).control(field));
   }
   bool isDefaultButton(Window& w, int field) override {
-    // The focused push button is shown as the default one while it has the focus; the
-    // window's own default is the one it goes back to.
-    return field == winWindow(w).defaultField();
+    // As the dialog manager asks the window when Enter comes with the focus on no push button.
+    Win32Window& win = winWindow(w);
+    const LRESULT id = SendMessageA(win.handle(), DM_GETDEFID, 0, 0);
+    return HIWORD(id) == DC_HASDEFID && field != 0 &&
+           GetDlgItem(win.handle(), LOWORD(id)) == win.control(field);
   }
   std::string heading(Window& w, int field, int column) override {
     char text[256] = {};
@@ -173,6 +181,21 @@ class Win32Driver : public Driver {
     item.cchTextMax = sizeof text;
     SendMessageA(winWindow(w).control(field), LVM_GETITEMTEXTA, static_cast<WPARAM>(row - 1),
                  reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  std::string tooltip(Window& w, int field, std::int32_t row) override {
+    const HWND list = winWindow(w).control(field);
+    // The list asks for tips only with info tips on; then it asks its window, as here.
+    if (!(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP)) return {};
+    char text[1024] = {};
+    NMLVGETINFOTIPA tip{};
+    tip.hdr.hwndFrom = list;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    tip.hdr.code = LVN_GETINFOTIPA;
+    tip.pszText = text;
+    tip.cchTextMax = sizeof text;
+    tip.iItem = row - 1;
+    SendMessageA(winWindow(w).handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
     return text;
   }
   Box box(Window& w, int field) override {
@@ -204,7 +227,7 @@ class Win32Driver : public Driver {
   void answerNextFileDialog(const std::string& path) override {
     pending_ = path;
     seen_ = FileDialogSeen{};
-    looks_ = 0;
+    giveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
     driverOf() = this;
     // The dialog runs a loop of its own; the timer's calls come from it.
     timer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onTimer);
@@ -252,7 +275,8 @@ class Win32Driver : public Driver {
     constexpr int kNameCombo = 0x47c, kNameEdit = 0x480, kFilterCombo = 0x470;
     HWND name = dialog ? GetDlgItem(dialog, kNameCombo) : nullptr;
     if (!name && dialog) name = GetDlgItem(dialog, kNameEdit);
-    if (++looks_ > 1000 || (seen_.answered && looks_ > answeredAt_ + 300)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now > giveUp_ || (seen_.answered && now > answeredAt_ + kDialogTakesAnAnswerWithin)) {
       // Never came up, or did not take the answer (a message of its own stands over it): end
       // the wait, the test sees it unanswered.
       if (dialog) {
@@ -265,7 +289,7 @@ class Win32Driver : public Driver {
       return;
     }
     if (!name || seen_.answered) return;
-    answeredAt_ = looks_;
+    answeredAt_ = now;
     seen_.title = windowText(dialog);
     seen_.filter = windowText(GetDlgItem(dialog, kFilterCombo));
     char folder[MAX_PATH * 4] = {};
@@ -279,8 +303,8 @@ class Win32Driver : public Driver {
 
   std::string pending_;
   UINT_PTR timer_ = 0;
-  int looks_ = 0;
-  int answeredAt_ = 0;
+  std::chrono::steady_clock::time_point giveUp_;
+  std::chrono::steady_clock::time_point answeredAt_;
   FileDialogSeen seen_;
 };
 

@@ -27,12 +27,17 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return window->route(message, wParam, lParam);
 }
 
-// The list's own procedure sees the double-click first, with the keys held in wParam.
+// The list's own procedure sees the double-click first, with the keys held in wParam, and
+// Space as the character it types: taken there, it starts no search for a row beginning with
+// a blank.
 LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR field, DWORD_PTR data) {
+  auto* window = reinterpret_cast<Win32Window*>(data);
   if (message == WM_LBUTTONDBLCLK) {
-    auto* window = reinterpret_cast<Win32Window*>(data);
     if (window->listDoubleClicked(static_cast<int>(field), wParam, lParam)) return 0;
+  }
+  if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
+    if (window->listSpacePressed(static_cast<int>(field))) return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
   return DefSubclassProc(hwnd, message, wParam, lParam);
@@ -83,6 +88,23 @@ int columnFormat(Align align) {
   }
 }
 
+// Puts `text` into a buffer a list handed over, of `capacity` characters (wide ones for a W
+// notification), cut to fit and ended.
+void copyForList(std::string_view text, char* buffer, int capacity, bool wide) {
+  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
+  const std::size_t n = std::min(text.size(), room);
+  if (wide) {
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), out,
+                                                static_cast<int>(room))
+                          : 0;
+    out[written] = L'\0';
+  } else {
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+}
+
 bool isOurs(HWND root) {
   char name[32];
   return root && GetClassNameA(root, name, sizeof name) > 0 && std::strcmp(name, kWindowClass) == 0;
@@ -118,8 +140,8 @@ DialogUnits dialogUnitsOf(HFONT font) {
 
 // --- building ---------------------------------------------------------------------------------
 
-Win32Window::Win32Window(const WindowDef& def) : def_(def) {
-  font_ = createFont(def_);
+Win32Window::Win32Window(const WindowDef& def) : WindowCore(def) {
+  font_ = createFont(def);
   units_ = dialogUnitsOf(font_);
   build();
 }
@@ -136,15 +158,16 @@ Win32Window::~Win32Window() {
 
 void Win32Window::build() {
   registerWindowClass();
-  RECT frame{0, 0, units_.toPixelsX(def_.width), units_.toPixelsY(def_.height)};
-  AdjustWindowRectEx(&frame, frameStyle(def_), FALSE, kFrameExStyle);
+  const WindowDef& def = definition();
+  RECT frame{0, 0, units_.toPixelsX(def.width), units_.toPixelsY(def.height)};
+  AdjustWindowRectEx(&frame, frameStyle(def), FALSE, kFrameExStyle);
   // Until hwnd_ is set, the messages of the creation go to the system's own handling.
-  hwnd_ = CreateWindowExA(kFrameExStyle, kWindowClass, def_.title.c_str(), frameStyle(def_),
+  hwnd_ = CreateWindowExA(kFrameExStyle, kWindowClass, def.title.c_str(), frameStyle(def),
                   CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                   nullptr, nullptr, GetModuleHandleA(nullptr), this);
   int field = 0;
-  controls_.resize(def_.controls.size());
-  for (const ControlDef& c : def_.controls) buildControl(++field, c);
+  controls_.resize(def.controls.size());
+  for (const ControlDef& c : def.controls) buildControl(++field, c);
 }
 
 void Win32Window::buildControl(int field, const ControlDef& c) {
@@ -187,9 +210,9 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   if (c.kind != ControlKind::kList) return;
 
-  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
-               LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  // Info tips: the list asks for a row's tip when the pointer rests on it.
+  constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
+  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
   auto parsed = parseListFormat(c.format);
   control.columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
   for (std::size_t i = 0; i < control.columns.size(); ++i) {
@@ -213,20 +236,15 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
 
 // --- opening and closing ----------------------------------------------------------------------
 
-void Win32Window::open(Window* owner) {
-  if (open_ || !hwnd_) return;
-  open_ = true;
-  shown_ = false;
-  alertsArmed_ = false;
-  queue_.clear();
+void Win32Window::attach(Window* owner) {
   auto* ownerWindow = dynamic_cast<Win32Window*>(owner);
   owner_ = ownerWindow && ownerWindow->isOpen() ? ownerWindow->handle() : nullptr;
   // An owned window stays above its owner; its owner takes no input while it is open.
   SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
   if (owner_) EnableWindow(owner_, FALSE);
+}
 
-  RECT frame;
-  GetWindowRect(hwnd_, &frame);
+PixelBox Win32Window::workArea() const {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
@@ -234,25 +252,27 @@ void Win32Window::open(Window* owner) {
                       &monitor)) {
     area = monitor.rcWork;
   }
-  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
-  SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - width) / 2,
-               area.top + (area.bottom - area.top - height) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  detail::windowOpened(this);
-  queue_.push_back(Event{EventKind::kOpenWindow, 0, 0});
+  return PixelBox{area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
-void Win32Window::showNow() {
-  shown_ = true;
+PixelBox Win32Window::frameBox() const {
+  RECT frame;
+  GetWindowRect(hwnd_, &frame);
+  return PixelBox{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void Win32Window::moveFrame(int x, int y) {
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::showFrame() {
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   if (lastFocus_) SetFocus(lastFocus_);
   UpdateWindow(hwnd_);
 }
 
-void Win32Window::close() {
-  if (!open_) return;
-  open_ = false;
+void Win32Window::detach() {
   // The owner first gets its input back, so that the system activates it, and not some other
   // program, when this window goes.
   if (owner_) EnableWindow(owner_, TRUE);
@@ -260,8 +280,6 @@ void Win32Window::close() {
   if (owner_) SetActiveWindow(owner_);
   if (hwnd_) SetWindowLongPtrA(hwnd_, GWLP_HWNDPARENT, 0);
   owner_ = nullptr;
-  queue_.clear();
-  detail::windowClosed(this);
 }
 
 // --- events -----------------------------------------------------------------------------------
@@ -273,17 +291,15 @@ bool Win32Window::pumpOne(bool wait) {
     if (got <= 0) {
       // The program is being ended: every window closes, and the request stays for whoever
       // waits next.
-      quitSeen_ = true;
       PostQuitMessage(static_cast<int>(msg.wParam));
-      requestClose();
+      programEnding();
       return false;
     }
   } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     return false;
   } else if (msg.message == WM_QUIT) {
-    quitSeen_ = true;
     PostQuitMessage(static_cast<int>(msg.wParam));
-    requestClose();
+    programEnding();
     return false;
   }
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -302,39 +318,9 @@ bool Win32Window::pumpOne(bool wait) {
   return true;
 }
 
-Event Win32Window::nextEvent() {
-  if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
-  if (!shown_) showNow();
-  flushPending();
-  while (queue_.empty() && open_ && !quitSeen_) {
-    if (detail::runIdleHook(*this)) {
-      while (pumpOne(false)) {
-      }
-      continue;
-    }
-    pumpOne(true);
-  }
-  if (queue_.empty()) return Event{EventKind::kCloseWindow, 0, 0};
-  Event event = queue_.front();
-  queue_.pop_front();
-  return event;
-}
-
-void Win32Window::post(const Event& event) {
-  if (open_) queue_.push_back(event);
-}
-
-bool Win32Window::alertKeyPressed(int field, std::uint32_t keyCode) {
-  if (!alertsArmed_ || field < 1 || field > static_cast<int>(def_.controls.size())) return false;
-  const auto& keys = def_.controls[static_cast<std::size_t>(field - 1)].alertKeys;
-  if (std::find(keys.begin(), keys.end(), keyCode) == keys.end()) return false;
-  post(Event{EventKind::kAlertKey, field, keyCode});
-  return true;
-}
-
 bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   const HWND list = control(field);
-  if (!list || !alertsArmed_) return false;
+  if (!list || !alertsArmed()) return false;
   // The row under the pointer is the selected one, also when the first click of the pair was
   // taken for something else.
   LVHITTESTINFO hit{};
@@ -354,47 +340,29 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   return alertKeyPressed(field, code);
 }
 
+bool Win32Window::listSpacePressed(int field) {
+  std::uint32_t code = kSpaceKey;
+  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
+  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
+  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
+  return listKeyPressed(field, code);
+}
+
 LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == IDCANCEL) {  // Escape
-        requestClose();
-        return 0;
-      }
-      const int field = id - kFirstControlId;
-      if (field < 1 || field > static_cast<int>(controls_.size())) return 0;
-      if (def_.controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) return 0;
-      if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
-      if (code == BN_SETFOCUS) {
-        lastFocus_ = reinterpret_cast<HWND>(lParam);
-        // Enter presses the focused push button: it is the default one while it has the focus.
-        showAsDefault(field);
-      }
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    }
     case DM_GETDEFID:
-      // Enter when the focus is not on a push button.
-      if (!shownDefault_) return 0;
-      return MAKELRESULT(kFirstControlId + shownDefault_, DC_HASDEFID);
+      // The window's own default, as a dialog box answers: Enter presses it when the focus is
+      // not on a push button (a focused one is shown as the default and pressed itself).
+      if (!defaultField_) return 0;
+      return MAKELRESULT(kFirstControlId + defaultField_, DC_HASDEFID);
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);
       if (!field) break;
-      if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
-        return listDisplayInfo(header);
-      }
-      if (header.code == NM_SETFOCUS) {
-        lastFocus_ = header.hwndFrom;
-        showAsDefault(defaultField_);
-      }
-      if (header.code == LVN_ITEMCHANGED) {
-        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lParam);
-        if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
-          PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
-        }
-      }
-      return 0;
+      return onNotify(field, header);
     }
     case kKeepSelectedRow:
       keepASelectedRow(static_cast<int>(wParam));
@@ -415,10 +383,48 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd_, message, wParam, lParam);
 }
 
+void Win32Window::onCommand(int id, int code, HWND from) {
+  if (id == IDCANCEL) {  // Escape
+    requestClose();
+    return;
+  }
+  const int field = id - kFirstControlId;
+  if (field < 1 || field > static_cast<int>(controls_.size())) return;
+  if (definition().controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kButton) {
+    return;
+  }
+  if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
+  if (code == BN_SETFOCUS) {
+    lastFocus_ = from;
+    // Enter presses the focused push button: it is the default one while it has the focus.
+    showAsDefault(field);
+  }
+}
+
+LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
+  if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
+    return listDisplayInfo(header);
+  }
+  if (header.code == LVN_GETINFOTIPA || header.code == LVN_GETINFOTIPW) {
+    return listInfoTip(field, header);
+  }
+  if (header.code == NM_SETFOCUS) {
+    lastFocus_ = header.hwndFrom;
+    showAsDefault(defaultField_);
+  }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
+      PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
+    }
+  }
+  return 0;
+}
+
 void Win32Window::showAsDefault(int field) {
   if (field == shownDefault_) return;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (def_.controls[i].kind != ControlKind::kButton) continue;
+    if (definition().controls[i].kind != ControlKind::kButton) continue;
     const bool isDefault = static_cast<int>(i) + 1 == field;
     SendMessageA(controls_[i].hwnd, BM_SETSTYLE,
                  BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
@@ -434,21 +440,26 @@ LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
   auto& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
   std::string_view text;
-  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount()) {
-    text = control.rows->cell(item.iItem + 1, item.iSubItem + 1);
+  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount() &&
+      item.iSubItem >= 0 && item.iSubItem < static_cast<int>(control.columns.size())) {
+    text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
+                    control.rows->cell(item.iItem + 1, item.iSubItem + 1));
   }
-  const std::size_t room = static_cast<std::size_t>(item.cchTextMax) - 1;
-  const std::size_t n = std::min(text.size(), room);
-  if (header.code == LVN_GETDISPINFOW) {
-    auto* wide = reinterpret_cast<wchar_t*>(item.pszText);
-    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), wide,
-                                                static_cast<int>(room))
-                          : 0;
-    wide[written] = L'\0';
-  } else {
-    std::memcpy(item.pszText, text.data(), n);
-    item.pszText[n] = '\0';
+  copyForList(text, item.pszText, item.cchTextMax, header.code == LVN_GETDISPINFOW);
+  return 0;
+}
+
+LRESULT Win32Window::listInfoTip(int field, const NMHDR& header) {
+  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  // The A and W records share their layout up to the text pointer's type.
+  auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
+  if (!tip.pszText || tip.cchTextMax <= 0) return 0;
+  std::string_view text;
+  if (control.rows && tip.iItem >= 0 && tip.iItem < control.rows->rowCount()) {
+    text = withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1));
   }
+  // An empty text shows no tip, also where the list would have shown a cut cell whole.
+  copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
   return 0;
 }
 
@@ -512,7 +523,7 @@ void Win32Window::select(int field) {
   const HWND hwnd = control(field);
   if (!hwnd || !(GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP)) return;
   lastFocus_ = hwnd;
-  if (shown_) SetFocus(hwnd);
+  if (shown()) SetFocus(hwnd);
 }
 
 int Win32Window::focusedField() const {
@@ -521,50 +532,33 @@ int Win32Window::focusedField() const {
   return fieldOf(lastFocus_);
 }
 
-void Win32Window::display(int field) {
-  if (pacing_.request(field)) paintNow();
+void Win32Window::paintShown() {
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // What the system sends and what paints; the user's input waits in the queue until the
+  // caller is done.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    DispatchMessageA(&msg);
+  }
 }
 
-void Win32Window::paintNow() {
-  flushPending();
-  if (open_ && shown_) {
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // What the system sends and what paints; the user's input waits in the queue until the
-    // caller is done.
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      DispatchMessageA(&msg);
-    }
-  }
-  pacing_.painted();
+void Win32Window::drawString(int field, const std::string& text) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (text == control.shown) return;
+  SetWindowTextA(control.hwnd, text.c_str());
+  control.shown = text;
 }
 
-void Win32Window::flushPending() {
-  if (!pacing_.anyPending()) return;
-  ++paints_;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    const int field = static_cast<int>(i) + 1;
-    if (!pacing_.pending(field)) continue;
-    Control& control = controls_[i];
-    const ControlDef& def = def_.controls[i];
-    if (def.kind == ControlKind::kString && def.value) {
-      std::string text = def.value();
-      if (text != control.shown) {
-        SetWindowTextA(control.hwnd, text.c_str());
-        control.shown = std::move(text);
-      }
-    }
-    if (!control.columns.empty()) {
-      syncList(control);
-      // A list with rows always has one selected, the first until the user picks another.
-      keepASelectedRow(field);
-    }
-  }
-  pacing_.clear();
+void Win32Window::drawList(int field) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
+  if (control.columns.empty()) return;
+  syncList(control);
+  // A list with rows always has one selected, the first until the user picks another.
+  keepASelectedRow(field);
 }
 
 // --- geometry ---------------------------------------------------------------------------------
@@ -596,22 +590,22 @@ void Win32Window::setPosition(std::int32_t x, std::int32_t y) {
 }
 
 void Win32Window::setSize(std::int32_t width, std::int32_t height) {
-  if (!hwnd_ || !def_.resizable) return;
+  if (!hwnd_ || !resizable()) return;
   RECT client;
   GetClientRect(hwnd_, &client);
   if (width != NoValue) client.right = units_.toPixelsX(width);
   if (height != NoValue) client.bottom = units_.toPixelsY(height);
-  AdjustWindowRectEx(&client, frameStyle(def_), FALSE, kFrameExStyle);
+  AdjustWindowRectEx(&client, frameStyle(definition()), FALSE, kFrameExStyle);
   SetWindowPos(hwnd_, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::maximize() {
-  if (hwnd_ && shown_) ShowWindow(hwnd_, SW_MAXIMIZE);
+  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MAXIMIZE);
 }
 
 void Win32Window::minimize() {
-  if (hwnd_ && shown_) ShowWindow(hwnd_, SW_MINIMIZE);
+  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MINIMIZE);
 }
 
 void Win32Window::restore() {

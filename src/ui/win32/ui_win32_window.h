@@ -2,24 +2,15 @@
 // its tests: the procedures only see ui/window.h.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
-// The program's message-box interface shares its name with a macro of windows.h.
-#undef MessageBox
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "ui/dialog_units.h"
-#include "ui/redisplay_pacing.h"
 #include "ui/window.h"
+#include "ui/window_core.h"
 #include "ui/window_format.h"
 
 namespace velto::ui::win32 {
@@ -30,7 +21,7 @@ HFONT createFont(const WindowDef& def);
 // The dialog units of `font`, measured on the screen.
 DialogUnits dialogUnitsOf(HFONT font);
 
-class Win32Window final : public Window {
+class Win32Window final : public WindowCore {
  public:
   explicit Win32Window(const WindowDef& def);
   ~Win32Window() override;
@@ -38,23 +29,14 @@ class Win32Window final : public Window {
   Win32Window& operator=(const Win32Window&) = delete;
 
   // Window
-  void open(Window* owner) override;
-  void close() override;
-  bool isOpen() const override { return open_; }
-  Event nextEvent() override;
-  void post(const Event& event) override;
   void select(int field) override;
   int focusedField() const override;
-  void display(int field) override;
   void bindRows(int field, const RowSource* rows) override;
   std::int32_t selectedRow(int field) const override;
-  void armAlertKeys() override { alertsArmed_ = true; }
-  const WindowDef& definition() const override { return def_; }
 
   // WindowGeometry
   bool maximized() const override;
   bool minimized() const override;
-  bool resizable() const override { return def_.resizable; }
   void position(std::int32_t* x, std::int32_t* y) const override;
   void size(std::int32_t* width, std::int32_t* height) const override;
   void setPosition(std::int32_t x, std::int32_t y) override;
@@ -67,9 +49,6 @@ class Win32Window final : public Window {
   HWND handle() const { return hwnd_; }
   HWND control(int field) const;
   const DialogUnits& units() const { return units_; }
-  int paints() const { return paints_; }
-  int defaultField() const { return defaultField_; }
-  bool hasEvent() const { return !queue_.empty(); }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
   // Handles every message that is waiting, as the window's loop does, without waiting.
@@ -81,7 +60,7 @@ class Win32Window final : public Window {
   // From the window procedures.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
   bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
-  void requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
+  bool listSpacePressed(int field);
 
  private:
   struct Control {
@@ -92,21 +71,35 @@ class Win32Window final : public Window {
     std::string shown;       // a string control's text
   };
 
+  // WindowCore
+  bool hasFrame() const override { return hwnd_ != nullptr; }
+  void attach(Window* owner) override;
+  void detach() override;
+  PixelBox workArea() const override;
+  PixelBox frameBox() const override;
+  void moveFrame(int x, int y) override;
+  void showFrame() override;
+  void handlePending() override { processPending(); }
+  void waitForInput() override { pumpOne(true); }
+  void paintShown() override;
+  void drawString(int field, const std::string& text) override;
+  void drawList(int field) override;
+
   void build();
   void buildControl(int field, const ControlDef& def);
-  void showNow();
-  void flushPending();
-  void paintNow();
   void syncList(Control& control);
   void keepASelectedRow(int field);
   void showAsDefault(int field);
+  // What a control reports: a button's click or focus (WM_COMMAND), a list's need of a
+  // cell's text, its focus or its selection (WM_NOTIFY).
+  void onCommand(int id, int code, HWND from);
+  LRESULT onNotify(int field, const NMHDR& header);
   LRESULT listDisplayInfo(const NMHDR& header);
-  bool alertKeyPressed(int field, std::uint32_t keyCode);
+  LRESULT listInfoTip(int field, const NMHDR& header);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
   // there was none.
   bool pumpOne(bool wait);
 
-  WindowDef def_;
   HFONT font_ = nullptr;
   DialogUnits units_;
   HWND hwnd_ = nullptr;
@@ -115,14 +108,6 @@ class Win32Window final : public Window {
   std::vector<Control> controls_;
   int defaultField_ = 0;  // the definition's default button
   int shownDefault_ = 0;  // the one Enter presses now: a focused push button, or that one
-  std::deque<Event> queue_;
-  bool open_ = false;
-  bool shown_ = false;
-  bool alertsArmed_ = false;
-  bool quitSeen_ = false;
-  RedisplayPacing pacing_;
-  int paints_ = 0;
-  std::string cellBuffer_;  // the text a list asked for last, until it asks again
 };
 
 }  // namespace velto::ui::win32

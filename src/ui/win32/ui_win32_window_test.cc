@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +196,68 @@ TEST_F(Win32WindowTest, TheVirtualListKnowsTheRowCountAndAsksOnlyForShownRows) {
   item.cchTextMax = sizeof text;
   SendMessageA(list, LVM_GETITEMTEXTA, 4, reinterpret_cast<LPARAM>(&item));
   EXPECT_STREQ(text, "SI");
+}
+
+TEST_F(Win32WindowTest, CellsAreCutToThePictureWithoutTrailingBlanks) {
+  struct PaddedRows : RowSource {
+    std::int32_t rowCount() const override { return 2; }
+    std::string_view cell(std::int32_t row, int column) const override {
+      if (column == 2) return "  ";
+      return row == 1 ? "fila 1              " : "ABCDEFGHIJKLMN";
+    }
+  } padded;
+  window->bindRows(kList, &padded);
+  openAndShow(*window);
+  auto shown = [&](int row, int column) {
+    char text[64] = {};
+    LVITEMA item{};
+    item.iSubItem = column - 1;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(window->control(kList), LVM_GETITEMTEXTA, static_cast<WPARAM>(row - 1),
+                 reinterpret_cast<LPARAM>(&item));
+    return std::string(text);
+  };
+  EXPECT_EQ(shown(1, 1), "fila 1");
+  EXPECT_EQ(shown(2, 1), "ABCDEFGHIJ");
+  EXPECT_EQ(shown(1, 2), "");
+  window->bindRows(kList, nullptr);
+}
+
+TEST_F(Win32WindowTest, ARowsInfoTipIsItsWholeTextWithoutTrailingBlanks) {
+  struct TippedRows : RowSource {
+    std::int32_t rowCount() const override { return 2; }
+    std::string_view cell(std::int32_t, int) const override { return "ABCDEFGHIJKLMN"; }
+    std::string_view tooltip(std::int32_t row) const override {
+      return row == 1 ? "ABCDEFGHIJKLMN   STRING(40)   " : "";
+    }
+  } tipped;
+  window->bindRows(kList, &tipped);
+  openAndShow(*window);
+  const HWND list = window->control(kList);
+  EXPECT_TRUE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+  // As the list asks when the pointer rests on a row.
+  auto tipOf = [&](int row, UINT code) {
+    wchar_t text[64];
+    std::fill(std::begin(text), std::end(text), L'x');
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = list;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    tip.hdr.code = code;
+    tip.pszText = text;
+    tip.cchTextMax = code == LVN_GETINFOTIPW ? 64 : static_cast<int>(sizeof text);
+    tip.iItem = row - 1;
+    SendMessageA(window->handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+    if (code == LVN_GETINFOTIPA) return std::string(reinterpret_cast<const char*>(text));
+    std::string narrow;
+    for (const wchar_t* c = text; *c; ++c) narrow += static_cast<char>(*c);
+    return narrow;
+  };
+  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPA), "ABCDEFGHIJKLMN   STRING(40)");
+  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPW), "ABCDEFGHIJKLMN   STRING(40)");
+  EXPECT_EQ(tipOf(2, LVN_GETINFOTIPA), "") << "no tip";
+  EXPECT_EQ(tipOf(3, LVN_GETINFOTIPA), "") << "no such row";
+  window->bindRows(kList, nullptr);
 }
 
 TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
