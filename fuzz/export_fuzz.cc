@@ -1,7 +1,8 @@
 // Arbitrary bytes as an application text export, through the line reader, the scan and the
 // writer, all in memory. Beside "nothing crashed", every run checks:
 // - the reader consumes every byte exactly once (reader_check.h);
-// - the list is what a plain, line-by-line reading of the scan's rules gives;
+// - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
+//   attribute lines replaced by IDENTs included);
 // - the export begins with the ten opening lines and ends with the two closing ones, every
 //   entry in it ends with a line beginning "!!", no line is longer than a record, and the
 //   numbers after "!!> IDENT(" go up in file order, by one per renumbered line;
@@ -41,7 +42,20 @@ std::string_view clipped(std::string_view s) {
 struct Item {
   std::string variable;  // 20 characters, padded
   std::string text;      // without trailing spaces
+  std::string label;     // the first word of the naming line, whole
+  std::string namingLine;
 };
+
+// An entry's label and naming line as the list gives them, from its naming line (if any).
+void nameItem(Item& item, const std::string* line) {
+  const std::string name(clipped(item.variable));
+  if (!line) {
+    item.label = item.namingLine = name;
+    return;
+  }
+  item.namingLine = *line;
+  item.label = line->empty() || (*line)[0] == ' ' ? name : line->substr(0, line->find(' '));
+}
 
 struct Scan {
   std::vector<Item> items;
@@ -118,6 +132,8 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
   bool first = true;
   std::string text;
   std::string variable = "????";
+  std::string naming;        // the line that named the item
+  bool named = false;
   int depth = 0;             // structures open in the item
   bool structure = false;    // the item is one, named by its first line
   std::size_t cut = 0;       // its text up to its last "!!" line, 0 for none yet
@@ -138,6 +154,17 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
       line = clipped(renumbered);
       s.record = line;
       ++s.idents;
+    } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
+               line.find("')", line.find("GUID('") + 6) != std::string::npos) {
+      // An attribute line's GUID gives way to an IDENT.
+      const std::size_t open = line.find("GUID('");
+      const std::size_t close = line.find("')", open + 6);
+      std::string renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
+                               line.substr(close + 1);
+      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
+      line = clipped(renumbered);
+      s.record = line;
+      ++s.idents;
     }
     if (first) {
       first = false;
@@ -152,15 +179,21 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
         continue;
       }
       variable.resize(MiQueue::kVariableLength, ' ');
-      s.items.push_back({variable, std::string(clipped(text))});
+      s.items.push_back({variable, std::string(clipped(text)), {}, {}});
+      nameItem(s.items.back(), named ? &naming : nullptr);
       first = true;
       text.clear();
       variable = "????";
+      named = false;
       structure = false;
       cut = 0;
     }
     if (line.empty() || line[0] != '!') {
-      if (!structure) variable = line.substr(0, MiQueue::kVariableLength);
+      if (!structure) {
+        variable = line.substr(0, MiQueue::kVariableLength);
+        naming = line;
+        named = true;
+      }
       const int nesting = nestingOf(line);
       if (nesting > 0) {
         ++depth;
@@ -172,7 +205,8 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
   }
   if (depth > 0 && cut > 0) {
     variable.resize(MiQueue::kVariableLength, ' ');
-    s.items.push_back({variable, std::string(clipped(text.substr(0, cut)))});
+    s.items.push_back({variable, std::string(clipped(text.substr(0, cut))), {}, {}});
+    nameItem(s.items.back(), named ? &naming : nullptr);
     text.clear();
     variable = "????";
   }
@@ -239,14 +273,20 @@ class SmallDisk : public velto::os::File {
 int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* out) {
   LineFile::Record record;
   LineFile output(record, 0, 2000);
-  auto* raw = file.get();
+  auto* disk = dynamic_cast<SmallDisk*>(file.get());
+  std::unique_ptr<velto::os::MemoryFile> bytes;  // outlives the export's own handle
+  if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(file.get())) bytes = mem->share();
   output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
-  output.flush();
-  if (auto* mem = dynamic_cast<velto::os::MemoryFile*>(raw)) *out = mem->contents();
-  if (auto* disk = dynamic_cast<SmallDisk*>(raw)) *out = disk->data_;
-  output.close();
+  if (disk) {  // written in place: what reached it is looked at before it is closed
+    const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
+    output.flush();
+    *out = disk->data_;
+    output.close();
+    return rc;
+  }
+  const int rc = velto::ExportDictionary(output, queue, INDICE).errorCode;
+  if (bytes) *out = bytes->contents();
   return rc;
 }
 
@@ -329,6 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                copies.itemCount(), queue.itemCount());
     for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
       FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
+      FUZZ_CHECK(copies.namingLineAt(p) == queue.namingLineAt(p), "entry %d: naming lines differ", p);
     }
     FUZZ_CHECK(record.view() == TXA_DATO.view(), "the record differs with a small buffer");
   }
@@ -343,6 +384,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(queue.variableAt(p) == want.items[i].variable, "entry %d: name", p);
     FUZZ_CHECK(queue.transAt(p) == "  ", "entry %d: marked by the scan", p);
     FUZZ_CHECK(queue.extraDataAt(p) == want.items[i].text, "entry %d: text differs", p);
+    FUZZ_CHECK(queue.labelAt(p) == want.items[i].label, "entry %d: label", p);
+    FUZZ_CHECK(queue.namingLineAt(p) == want.items[i].namingLine, "entry %d: naming line", p);
   }
 
   // Nothing marked, everything marked, every other entry marked.

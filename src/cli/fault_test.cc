@@ -14,12 +14,14 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,12 @@ std::string writeError(std::string_view file, std::string_view error) {
 }
 
 const std::string kReadOnlyNotice = "txa2txd: OUTPUT.TXD: no write access, opened read-only\n";
+
+// Where an export of OUTPUT.TXD in `folder` writes the new file until it takes the old one's
+// place: it must never be left behind.
+fs::path replacementIn(const fs::path& folder) {
+  return os::replacementName((folder / "OUTPUT.TXD").string());
+}
 
 class Txa2txdFaults : public ::testing::Test {
  protected:
@@ -236,6 +244,7 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "an export the user keeps\r\n");
+  EXPECT_FALSE(fs::exists(replacementIn(dir_.path()))) << "a refused file is not replaced";
 #ifdef _WIN32
   fs::permissions(at("OUTPUT.TXD"), fs::perms::owner_write, fs::perm_options::add);
 #endif
@@ -254,19 +263,24 @@ TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
   EXPECT_EQ(r.err, kReadOnlyNotice + openError("OUTPUT.TXD", "Access Denied (5)"));
   held.reset();
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "being written elsewhere\r\n");
+  EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
 
   // Once it is let go, the export goes through.
   EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
 }
 
-// A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full.
+// A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full. The export
+// that was there before is kept byte for byte, and nothing is left beside it.
 TEST_F(Txa2txdFaults, FullDisk) {
   std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
   for (int i = 0; i < 3000; ++i) {
     big += "GLO:Variable" + std::to_string(i) + " STRING(20)\r\n!!> IDENT(1),USAGE(Global)\r\n";
   }
   spit(at("big.txa"), big);
+  // An earlier export, a few lines, that the user may still need.
+  std::string oldExport;
+  for (int i = 0; i < 40; ++i) oldExport += "an earlier export, line " + std::to_string(i) + "\r\n";
 
   const testing::FullDeviceTurn device;
   const std::string& full = device.path();
@@ -280,9 +294,12 @@ TEST_F(Txa2txdFaults, FullDisk) {
   if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
   const fs::path small = drive + "\\" + dir_.path().filename().string();
   fs::create_directory(small);
+  spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", (dir_.path() / "big.txa").string()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
+  EXPECT_FALSE(fs::exists(replacementIn(small)));
   fs::remove_all(small);
 #else
   const fs::path small = at("small");
@@ -291,12 +308,65 @@ TEST_F(Txa2txdFaults, FullDisk) {
     GTEST_SKIP() << "cannot mount a small tmpfs here; the full disk is covered with a fake in "
                     "LineFileFaults";
   }
+  spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", "../big.txa"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
+  EXPECT_FALSE(fs::exists(replacementIn(small)));
   umount(small.c_str());
 #endif
 }
+
+// txa2txd ended by force in the middle of a large export: the old OUTPUT.TXD is untouched, and
+// the next export into the folder leaves no half-written file behind.
+TEST_F(Txa2txdFaults, EndedByForceMidWrite) {
+  std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  const std::string entry = " STRING(200)\r\n!!> IDENT(1),USAGE(Global),PROMPT('" +
+                            std::string(120, 'p') + "')\r\n";
+  for (int i = 0; big.size() < (std::size_t{96} << 20); ++i) {
+    big += "GLO:V" + std::to_string(i) + entry;
+  }
+  spit(at("big.txa"), big);
+  big.clear();
+  const std::string old = "the export of last week\r\n";
+  spit(at("OUTPUT.TXD"), old);
+
+  const fs::path half = replacementIn(dir_.path());
+  {
+    velto::testing::RunningProgram writer(TXA2TXD_PATH, {"--all", "big.txa"}, dir_.path());
+    ASSERT_TRUE(writer.started());
+    // Waits, on time and with a generous bound, until a good part of the new file is written.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::error_code ec;
+    while (!writer.ended() && std::chrono::steady_clock::now() < until &&
+           !(fs::exists(half, ec) && fs::file_size(half, ec) > (std::uintmax_t{4} << 20))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(writer.ended()) << "txa2txd ended before it could be stopped midway";
+    writer.kill();
+  }
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), old);
+
+  spit(at("in.txa"), kExport);
+  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
+  EXPECT_FALSE(fs::exists(half)) << "the next export removes what the ended one left";
+}
+
+#ifndef _WIN32
+// A successful export keeps what the user set on the file it replaces. (The Windows attributes
+// are os_file_test's.)
+TEST_F(Txa2txdFaults, ReplacedExportKeepsItsPermissions) {
+  spit(at("OUTPUT.TXD"), "older\r\n");
+  const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(at("OUTPUT.TXD"), bits);
+  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
+  EXPECT_EQ(fs::status(at("OUTPUT.TXD")).permissions(), bits);
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
+  EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
+}
+#endif  // _WIN32
 
 // --- the same faults below the program, through the os::File layer ---------------------------
 
@@ -363,6 +433,12 @@ TEST(LineFileFaults, DiskFullingUpMidway) {
     int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
       if (static_cast<std::size_t>(offset) + n > 100) return os::kDiskFull;
       return MemoryFile::writeAt(offset, data, n);
+    }
+
+    // The new export goes beside the old one, on the same disk.
+    int createReplacement(std::unique_ptr<os::File>* out) override {
+      *out = std::make_unique<FillingDisk>();
+      return os::kNoError;
     }
 
    private:

@@ -1,6 +1,6 @@
 // txa2txd: the conversion from the command line, on the same core as the desktop program.
 //
-//   txa2txd --list [--sort] FILE.txa          the names of the global declarations
+//   txa2txd --list [--sort] FILE.txa          the labels of the global declarations
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
 //
@@ -18,6 +18,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "os/standard_output.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -33,7 +34,7 @@ constexpr std::string_view kHelp =
     "Moves the global data declarations of a Clarion application text export into a\n"
     "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
     "\n"
-    "  --list            print the name of every global declaration, one per line\n"
+    "  --list            print the label of every global declaration, one per line\n"
     "  --all             export every global declaration\n"
     "  --select PATTERN  export the declarations whose label matches PATTERN (* ? [...],\n"
     "                    case counts); may be given more than once\n"
@@ -48,11 +49,80 @@ using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
-// The label of an entry: its name up to the first space.
-std::string_view labelOf(std::string_view name) {
-  name = clip(name);
-  const std::size_t space = name.find(' ');
-  return space == std::string_view::npos ? name : name.substr(0, space);
+// Prints every entry's label, one a line, in blocks whatever standard output is: a console or
+// NUL served a line at a time costs Windows (and Wine) far more than the labels themselves.
+// 0, or 1 when stdout would not take them.
+int printList(MiQueue& queue) {
+  constexpr std::size_t kBlock = std::size_t{32} << 10;
+  std::string block;
+  block.reserve(kBlock + 1024);
+  bool written = true;
+  for (std::int32_t i = 1; written && i <= queue.itemCount(); ++i) {
+    block.append(queue.labelAt(i)).append(os::kOutputLineEnd);
+    if (block.size() >= kBlock) {
+      written = os::writeStandardOutput(block);
+      block.clear();
+    }
+  }
+  if (written && os::writeStandardOutput(block)) return 0;
+  std::fprintf(stderr, "txa2txd: the list could not be written\n");
+  return 1;
+}
+
+// Marks the entries to export: all, or those whose label a pattern matches. A pattern that
+// matches none is most likely mistyped: it is told, and the export goes on without it.
+void markChosen(const Options& o, MiQueue& queue) {
+  std::vector<bool> used(o.patterns.size(), false);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    bool marked = o.mode == Mode::kAll;
+    if (!marked) {
+      const std::string_view label = queue.labelAt(i);
+      for (std::size_t p = 0; p < o.patterns.size(); ++p) {
+        if (MatchPattern(o.patterns[p], label)) marked = used[p] = true;
+      }
+    }
+    queue.setTransAt(i, marked ? "SI" : "");
+  }
+  for (std::size_t p = 0; p < o.patterns.size(); ++p) {
+    if (!used[p]) {
+      std::fprintf(stderr, "txa2txd: warning: no declaration matches '%s'\n",
+                   o.patterns[p].c_str());
+    }
+  }
+}
+
+// The dictionary module for one run: DctInit now, the input closed and DctKill however the
+// run ends.
+class Dictionary {
+ public:
+  Dictionary() { DctInit(); }
+  ~Dictionary() {
+    if (Relate_ArchivoTXA) Relate_ArchivoTXA->Close();
+    DctKill();
+  }
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+};
+
+// Writes the marked entries into the output; 0, or 1 after saying what failed.
+int writeExport(MiQueue& queue) {
+  Relate_Output->Open();
+  std::int32_t INDICE = 0;
+  const ExportResult result = ExportDictionary(Output, queue, INDICE);
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      return 0;
+    case ExportResult::Failure::kWrite:
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceRead:
+      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kSourceChanged:
+      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+  }
+  return 1;
 }
 
 int run(const Options& o) {
@@ -60,10 +130,8 @@ int run(const Options& o) {
   GlobalErrors.SetCommandLine("txa2txd");
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
-  // Reading a file never makes it: a wrong name is an error here, not an empty export.
-  SetArchivoTXACreate(false);
   if (o.outputGiven) SetOutputName(o.output);
-  DctInit();
+  const Dictionary dictionary;
 
   // Only read: asking for write access would make a read-only export complain.
   Access_ArchivoTXA->UseFile(UseType::kInitialize);
@@ -73,12 +141,11 @@ int run(const Options& o) {
 
   MiQueue queue;
   ScanState state;
+  state.forExport = o.mode != Mode::kList;
   ExtractGlobals(ArchivoTXA, queue, state);
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
     GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
-    Relate_ArchivoTXA->Close();
-    DctKill();
     return 1;
   }
   if (!state.dataFound) {
@@ -88,42 +155,9 @@ int run(const Options& o) {
                  input.c_str());
   }
   if (o.sort) queue.sortItems();
-
-  int status = 0;
-  if (o.mode == Mode::kList) {
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      const std::string_view name = clip(queue.variableAt(i));
-      std::fwrite(name.data(), 1, name.size(), stdout);
-      std::fputc('\n', stdout);
-    }
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "txa2txd: the list could not be written\n");
-      status = 1;
-    }
-  } else {
-    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      bool marked = o.mode == Mode::kAll;
-      for (std::size_t p = 0; !marked && p < o.patterns.size(); ++p) {
-        marked = MatchPattern(o.patterns[p], labelOf(queue.variableAt(i)));
-      }
-      queue.setTransAt(i, marked ? "SI" : "");
-    }
-    Relate_Output->Open();
-    std::int32_t INDICE = 0;
-    int err = WriteDictionary(Output, queue, INDICE).errorCode;
-    const std::string name = Access_Output->GetName();
-    if (const int closed = Relate_Output->Close(); !err) err = closed;
-    if (err) {
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, name, err);
-      status = 1;
-    }
-  }
-
-  Relate_ArchivoTXA->Close();
-  DctKill();
-  return status;
+  if (o.mode == Mode::kList) return printList(queue);
+  markChosen(o, queue);
+  return writeExport(queue);
 }
 
 }  // namespace

@@ -85,14 +85,14 @@ const std::string kWorkedExport = kOpening +
                                   "!!> IDENT(4)\r\n" +
                                   kClosing;
 
-TEST_F(Txa2txd, ListsNamesAsTheyAreInTheFile) {
+TEST_F(Txa2txd, ListsLabelsWhole) {
   writeFile(dir / "a.txa",
             crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Compa\xf1ia STRING(20)",
                   "!!> IDENT(1)", "GLO:NombreDelClienteActual STRING(60)", "!!> IDENT(2)",
                   "GLO:X     ", "!!> IDENT(3)", "! solo comentario", "!!> IDENT(4)", "[PROMPTS]"}));
   const Result r = run({"--list", "a.txa"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, console("GLO:Compa\xf1ia STRING(\nGLO:NombreDelCliente\nGLO:X\n????\n"));
+  EXPECT_EQ(r.out, console("GLO:Compa\xf1ia\nGLO:NombreDelClienteActual\nGLO:X\n????\n"));
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "listing writes no export";
 }
@@ -128,7 +128,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
   txa.attach(std::make_unique<os::MemoryFile>(readFile(SAMPLE_TXA)), os::Access::kReadOnly,
              os::Share::kDenyNone);
   auto memory = std::make_unique<os::MemoryFile>();
-  os::MemoryFile* file = memory.get();
+  const std::unique_ptr<os::MemoryFile> file = memory->share();
   txd.attach(std::move(memory), os::Access::kReadWrite, os::Share::kDenyWrite);
   MiQueue queue;
   ScanState state;
@@ -139,7 +139,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(WriteDictionary(txd, queue, INDICE).errorCode, 0);
+  ASSERT_EQ(ExportDictionary(txd, queue, INDICE).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }
@@ -177,6 +177,11 @@ TEST_F(Txa2txd, ExportsOfTheExamplesHoldOnlyWholeDeclarations) {
             << "line " << i + 1 << ": " << line;
       }
       EXPECT_EQ(line.find("LOC:"), std::string::npos) << "a local declaration: " << line;
+      if (line.rfind("!!", 0) == 0) {
+        // Every field carries an IDENT, as a dictionary's own do; none keeps a GUID.
+        EXPECT_EQ(line.rfind("!!> IDENT(", 0), 0u) << "line " << i + 1 << ": " << line;
+        EXPECT_EQ(line.find("GUID("), std::string::npos) << "line " << i + 1 << ": " << line;
+      }
       EXPECT_EQ(line.rfind("EMBED", 0), std::string::npos) << "embedded source: " << line;
       if (line.find(" GROUP,") != std::string::npos || line.find(" QUEUE,") != std::string::npos) {
         ++heads;
@@ -190,6 +195,45 @@ TEST_F(Txa2txd, ExportsOfTheExamplesHoldOnlyWholeDeclarations) {
     EXPECT_EQ(heads, ends);
     EXPECT_EQ(lines[lines.size() - 3].substr(0, 3), "!!>") << "the last declaration is whole";
   }
+}
+
+// Two labels that share their first 20 characters: --select tells them apart, whole or by
+// a wildcard; a pattern that matches nothing (such as the cut text) is told, and the export
+// goes on with what the others chose.
+TEST_F(Txa2txd, SelectsByTheWholeLabel) {
+  writeFile(dir / "l.txa",
+            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+                  "glo:RestorePointTimerInterval LONG", "!!> GUID('a')",
+                  "glo:RestorePointTimerThread LONG", "!!> GUID('b')", "[EMBED]"}));
+  const std::string interval = "glo:RestorePointTimerInterval LONG\r\n!!> IDENT(3)\r\n";
+  const std::string thread = "glo:RestorePointTimerThread LONG\r\n!!> IDENT(4)\r\n";
+  struct Case {
+    std::vector<std::string> patterns;
+    std::string exported;
+    std::string warnings;
+  };
+  const std::vector<Case> cases = {
+      {{"glo:RestorePointTimerThread"}, thread, ""},
+      {{"*Thread"}, thread, ""},
+      {{"glo:RestorePointTimer*"}, interval + thread, ""},
+      {{"glo:RestorePointTime"}, "",
+       "txa2txd: warning: no declaration matches 'glo:RestorePointTime'\n"},
+      {{"*Interval", "GLO:*", "x?"}, interval,
+       "txa2txd: warning: no declaration matches 'GLO:*'\n"
+       "txa2txd: warning: no declaration matches 'x?'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patterns[0]);
+    std::vector<std::string> args;
+    for (const std::string& p : c.patterns) args.insert(args.end(), {"--select", p});
+    args.insert(args.end(), {"-o", "l.txd", "l.txa"});
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, console(c.warnings));
+    EXPECT_EQ(readFile(dir / "l.txd"), kOpening + c.exported + kClosing);
+  }
+  const Result listed = run({"--list", "l.txa"});
+  EXPECT_EQ(listed.out, console("glo:RestorePointTimerInterval\nglo:RestorePointTimerThread\n"));
 }
 
 TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
@@ -253,6 +297,33 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
+}
+
+// The labels go out in blocks: many blocks' worth arrive whole and in order, and a standard
+// output that refuses them is told.
+TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
+  std::vector<std::string> lines = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"};
+  std::string want;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string label = "GLO:ALabelLongerThanTheList" + std::to_string(i);
+    lines.insert(lines.end(), {label + " LONG", "!!> GUID('x')"});
+    want += label + "\n";
+  }
+  lines.push_back("[EMBED]");
+  writeFile(dir / "m.txa", crlf(lines));
+  const Result r = run({"--list", "m.txa"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, console(want));
+#ifdef _WIN32
+  const std::string full = "Z:\\dev\\full";
+#else
+  const std::string full = "/dev/full";
+  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
+#endif
+  const int status =
+      testing::runProgram(TXA2TXD_PATH, {"--list", "m.txa"}, dir, full, (dir / ".err").string());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: the list could not be written\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
@@ -325,7 +396,7 @@ TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFile(out), kWorkedExport);
   r = run({"--list", relative});
-  EXPECT_EQ(r.out, console("GLO:Contador\nGLO:NombreDelCliente\n"));
+  EXPECT_EQ(r.out, console("GLO:Contador\nGLO:NombreDelClienteActual\n"));
   // A missing one is named in the message as given.
   r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
   EXPECT_EQ(r.status, 1);

@@ -37,9 +37,11 @@ int sourceFailure(MiQueue& queue) {
   return err ? err : os::kReadFault;
 }
 
-int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
+  sourceFailed = true;
+  queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
@@ -49,6 +51,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     }
   }
 
+  sourceFailed = false;
   if (int err = Output.EMPTY()) return err;
   for (std::string_view text : kOpening) {
     if (int err = addFixed(Output, text)) return err;
@@ -65,7 +68,10 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     // one kept by place comes in pieces, the last of which ends the line.
     std::uint64_t from = 0;
     do {
-      if (!queue.textPartsAt(INDICE, text, from)) return sourceFailure(queue);
+      if (!queue.textPartsAt(INDICE, text, from)) {
+        sourceFailed = true;
+        return sourceFailure(queue);
+      }
       const int err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
                                 : Output.ADD(text.head, text.digits(), text.tail);
       if (err) return err;
@@ -73,7 +79,10 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
     } while (text.more);
   }
   // The export changed while it was being copied: what was written cannot be trusted.
-  if (int err = queue.sourceStatus()) return err;
+  if (int err = queue.sourceStatus()) {
+    sourceFailed = true;
+    return err;
+  }
 
   for (std::string_view closing : kClosing) {
     if (int err = addFixed(Output, closing)) return err;
@@ -85,7 +94,32 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
 }  // namespace
 
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
-  return {writeDictionary(Output, queue, INDICE)};
+  WriteResult result;
+  result.errorCode = writeDictionary(Output, queue, INDICE, result.sourceFailed);
+  if (!result.errorCode) result.sourceFailed = false;
+  return result;
+}
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+  const WriteResult written = WriteDictionary(Output, queue, INDICE);
+  // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
+  int closed = 0;
+  if (written.failed()) {
+    Output.discard();
+  } else {
+    closed = Output.close();
+  }
+  ExportResult result;
+  if (written.failed()) {
+    result.failure = !written.sourceFailed                  ? ExportResult::Failure::kWrite
+                     : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                                             : ExportResult::Failure::kSourceRead;
+    result.errorCode = written.errorCode;
+  } else if (closed) {
+    result.failure = ExportResult::Failure::kWrite;
+    result.errorCode = closed;
+  }
+  return result;
 }
 
 }  // namespace velto

@@ -14,6 +14,8 @@ namespace velto {
 struct WriteResult {
   // 0, or the error code of the first write that failed; writing stopped there.
   int errorCode = 0;
+  // Whether it was the export read again for its texts that failed, not OUTPUT.TXD.
+  bool sourceFailed = false;
 
   bool failed() const { return errorCode != 0; }
 };
@@ -23,5 +25,23 @@ struct WriteResult {
 // caller's position index, which the loop runs through the list. The texts go from the list
 // to the file directly: the item buffer is left as it was.
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+
+// What an export came to, for each program to report in its own way.
+struct ExportResult {
+  enum class Failure {
+    kNone,
+    kWrite,       // OUTPUT.TXD could not be written (or closed): errorCode says why
+    kSourceRead,     // the application export could not be read again for the texts
+    kSourceChanged,  // a marked text is no longer in the export as it was read
+  };
+  Failure failure = Failure::kNone;
+  int errorCode = 0;
+  bool failed() const { return failure != Failure::kNone; }
+};
+
+// The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
+// that cannot write out what is left, or put the new file in place, is a failed write; after
+// any failure a file on the disk is left as it was.
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
 
 }  // namespace velto

@@ -54,7 +54,8 @@ class Writer : public ::testing::Test {
  protected:
   Writer() : output(record, 1 << 12, 2000) {
     auto owned = std::make_unique<os::MemoryFile>(std::string(5000, 'o') + "\r\n");
-    file = owned.get();
+    kept = owned->share();
+    file = kept.get();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   }
   void add(std::string_view text, std::string_view mark) {
@@ -63,10 +64,15 @@ class Writer : public ::testing::Test {
     queue.MIQ_EXTRADATA.assign(text);
     ASSERT_TRUE(queue.appendItem());
   }
-  int write() { return WriteDictionary(output, queue, INDICE).errorCode; }
+  // An export closes the file: a second one opens it again, as the next Listo would.
+  int write() {
+    if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
+    return ExportDictionary(output, queue, INDICE).errorCode;
+  }
 
   LineFile::Record record;
   LineFile output;
+  std::unique_ptr<os::MemoryFile> kept;  // the bytes, after the export has closed its handle
   os::MemoryFile* file;
   MiQueue queue;
   std::int32_t INDICE = 0;
@@ -151,11 +157,8 @@ TEST_F(Writer, FailingDiskIsReported) {
 // buffered bytes that only the final flush writes out. Every one is reported.
 TEST_F(Writer, DiskFullAnywhereIsReported) {
   for (int i = 0; i < 200; ++i) add("GLO:V" + std::to_string(i) + " LONG\r\n!!> IDENT(3)", "SI");
-  auto roomy = std::make_unique<SmallDisk>(1 << 20);
-  SmallDisk* disk = roomy.get();
-  output.attach(std::move(roomy), os::Access::kReadWrite, os::Share::kDenyWrite);
   ASSERT_EQ(write(), 0);
-  const auto total = static_cast<std::size_t>(disk->size());
+  const std::size_t total = file->contents().size();
   ASSERT_GT(total, 3 * 2000u) << "the writes must pass through the buffer more than once";
   for (std::size_t room : {std::size_t{0}, std::size_t{100}, total / 2, total - 1}) {
     output.attach(std::make_unique<SmallDisk>(room), os::Access::kReadWrite, os::Share::kDenyWrite);
@@ -222,10 +225,10 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     LineFile::Record out;
     LineFile output(out, 1 << 12, 2000);
     auto owned = std::make_unique<os::MemoryFile>();
-    os::MemoryFile* file = owned.get();
+    const std::unique_ptr<os::MemoryFile> file = owned->share();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    ASSERT_EQ(WriteDictionary(output, queue, INDICE).errorCode, 0);
+    ASSERT_EQ(ExportDictionary(output, queue, INDICE).errorCode, 0);
     EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
   }
 }
@@ -256,7 +259,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -280,7 +283,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -289,17 +292,65 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   EXPECT_TRUE(whole == expected);
 }
 
-// Someone rewrote the export after it was read: its texts can no longer be trusted, and
-// OUTPUT.TXD keeps what it had (the notice says why: see WriteFailure).
-TEST_F(Writer, AnExportChangedSinceTheScanIsNotWritten) {
-  for (const std::string& changed :
-       {kTwoDeclarations.substr(0, 40), std::string(kTwoDeclarations.size(), 'x'), std::string()}) {
-    PlacedScan scan(kTwoDeclarations);
-    scan.source->replaceContents(changed);
+// Someone changed the export after it was read. What counts is whether the marked texts
+// are still the bytes that were read: if one is not, nothing is written and OUTPUT.TXD keeps
+// what it had (the notice says why: see ProcesarTest); lines added, or a change to a text
+// nobody marked, leave the export as good as it was.
+TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
+  const std::string& in = kTwoDeclarations;
+  const std::size_t b = in.find("B STRING(20)");
+  std::string bChanged = in, aChanged = in, renumbered = in;
+  bChanged.replace(b, 12, "B STRING(21)");
+  aChanged.replace(in.find("A LONG"), 6, "A BYTE");
+  renumbered.replace(in.find("!!> IDENT(7)"), 12, "!!> IDENT(9)");
+  const struct {
+    const char* what;
+    std::string changed;
+    bool markB;  // only A is marked otherwise
+    int expected;
+  } cases[] = {
+      {"cut short", in.substr(0, 40), false, os::kFileChanged},
+      {"every byte written over", std::string(in.size(), 'x'), false, os::kFileChanged},
+      {"emptied", std::string(), false, os::kFileChanged},
+      {"a marked text changed, same length", aChanged, false, os::kFileChanged},
+      {"lines added at the end", in + "[END]\r\nmore\r\n", true, 0},
+      {"an unmarked text changed", bChanged, false, 0},
+      {"only a marked text's old number changed", renumbered, false, os::kFileChanged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacedScan scan(in);
+    scan.queue.setTransAt(2, c.markB ? "SI" : "");
+    scan.source->replaceContents(c.changed);
+    if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
     const std::string before = file->contents();
-    EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, os::kFileChanged);
-    EXPECT_EQ(file->contents(), before);
+    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, c.expected);
+    if (c.expected) {
+      EXPECT_EQ(file->contents(), before);
+    } else {
+      EXPECT_EQ(file->contents(), kOpening + (c.markB ? kTwoExported : "A LONG\r\n!!> IDENT(3)\r\n") +
+                                     kClosing);
+    }
   }
+}
+
+// Everything written, but the new file cannot be put in the old one's place (another program
+// took the file in the moment between): a failed write, the old contents kept.
+TEST_F(Writer, ASwapThatFailsIsAFailedWrite) {
+  class RefusingSwap : public os::MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    int replaceWith(std::unique_ptr<os::File>) override { return os::kAccessDenied; }
+  };
+  auto owned = std::make_unique<RefusingSwap>("the old export\r\n");
+  const std::unique_ptr<os::MemoryFile> bytes = owned->share();
+  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  add("A LONG\r\n!!> IDENT(3)", "SI");
+  const ExportResult result = ExportDictionary(output, queue, INDICE);
+  EXPECT_EQ(result.failure, ExportResult::Failure::kWrite);
+  EXPECT_EQ(result.errorCode, os::kAccessDenied);
+  EXPECT_EQ(bytes->contents(), "the old export\r\n");
+  EXPECT_FALSE(output.isOpen());
 }
 
 // The export written over the very file it is made from: the texts are copied out first.
@@ -310,7 +361,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

@@ -23,6 +23,9 @@ struct ScanState {
   std::uint8_t PRIMERO = 0;  // 1 when the next data line begins an item
   bool dataFound = false;    // the header lines were found (set by every scan)
   int readError = 0;         // the disk refused a read, which ended the scan there (0: none)
+  // Given: whether the texts kept by place get the checksum an export checks them by. Only
+  // a list that is never exported does without (txa2txd --list).
+  bool forExport = true;
 };
 
 // Called after every data line and once at the end, so a window can show the list growing.

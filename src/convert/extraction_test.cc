@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/dictionary_writer.h"
 #include "os/os_file.h"
 
 namespace velto {
@@ -512,9 +513,9 @@ TEST(Extraction, RecentExportEndsItsDataAtEmbed) {
                "[PROCEDURE]", "NAME Main", "[COMMON]", "FROM ABC Window", "[DATA]", "LOC:X LONG",
                "!!> GUID('9c0d1e2f')", "[END]"}));
   EXPECT_EQ(s.entries,
-            (std::vector<Entry>{{"GLO:A LONG", "GLO:A LONG\r\n!!> GUID('0b5c2a71'),PROMPT('A:')"}}));
+            (std::vector<Entry>{{"GLO:A LONG", "GLO:A LONG\r\n!!> IDENT(3),PROMPT('A:')"}}));
   EXPECT_EQ(s.state.FIN, 1);
-  EXPECT_EQ(s.state.IDENTS, 3) << "GUID attributes are not renumbered";
+  EXPECT_EQ(s.state.IDENTS, 4) << "only the global's GUID gave way to an IDENT";
 }
 
 // The IDE's layout of a global QUEUE, verbatim but for the GUIDs.
@@ -546,11 +547,25 @@ struct StructureCase {
 
 class ExtractionStructures : public ::testing::TestWithParam<StructureCase> {};
 
+// The lines of the data as the entries hold them, numbered from `next` on: each attribute line
+// with a GUID and no IDENT gets IDENT(n) in the GUID's place (none of these lines holds one).
+std::vector<std::string> numbered(std::vector<std::string> lines, std::int32_t next) {
+  for (std::string& line : lines) {
+    if (line.rfind("!!", 0) != 0) continue;
+    const std::size_t open = line.find("GUID('");
+    const std::size_t close = line.find("')", open);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    line.replace(open, close + 2 - open, "IDENT(" + std::to_string(next++) + ")");
+  }
+  return lines;
+}
+
 TEST_P(ExtractionStructures, AStructureAndItsMembersAreOneEntry) {
   for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
     std::vector<std::string> data = GetParam().data;
     data.push_back("[EMBED]");
     Scan s(crlf(withHeader(data)), 0, keeping);
+    data = numbered(data, 3);
     std::vector<std::string> names;
     std::vector<std::size_t> lines;
     std::size_t at = 0;
@@ -558,7 +573,7 @@ TEST_P(ExtractionStructures, AStructureAndItsMembersAreOneEntry) {
       names.push_back(e.name);
       const std::size_t count = 1 + static_cast<std::size_t>(std::count(e.text.begin(), e.text.end(), '\n'));
       lines.push_back(count);
-      // Every entry is the next lines of the data, as they stand.
+      // Every entry is the next lines of the data, as they stand but for their numbers.
       std::vector<std::string> own(data.begin() + static_cast<std::ptrdiff_t>(at),
                                    data.begin() + static_cast<std::ptrdiff_t>(at + count));
       EXPECT_EQ(e.text, joined(own));
@@ -659,6 +674,144 @@ TEST(Extraction, StructureLinesAreRenumberedOneByOne) {
   EXPECT_EQ(s.queue.variableAt(3), "GLO:Zeta LONG       ");
 }
 
+// Later versions of the IDE mark their declarations with GUIDs and no IDENT at all: each
+// attribute line's GUID gives way to an IDENT numbered as an older export's would be, so the
+// same declarations give the same entries and the same counter either way.
+struct GuidCase {
+  const char* what;
+  std::vector<std::string> guids;   // the data in the later layout
+  std::vector<std::string> idents;  // the same in the older one, or the lines as they stay
+  std::int32_t idents_after;
+};
+
+class ExtractionGuids : public ::testing::TestWithParam<GuidCase> {};
+
+TEST_P(ExtractionGuids, GiveWayToIdents) {
+  const GuidCase& c = GetParam();
+  for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
+    SCOPED_TRACE(keeping == Keeping::kByPlace ? "by place" : "copies");
+    std::vector<std::string> guids = c.guids, idents = c.idents;
+    guids.push_back("[EMBED]");
+    idents.push_back("[EMBED]");
+    const Scan later(crlf(withHeader(guids)), 0, keeping);
+    const Scan older(crlf(withHeader(idents)), 0, keeping);
+    EXPECT_EQ(later.entries, older.entries);
+    EXPECT_EQ(later.state.IDENTS, c.idents_after);
+    EXPECT_EQ(older.state.IDENTS, c.idents_after);
+    EXPECT_EQ(later.progress, older.progress) << "the counter goes up line by line alike";
+
+    // And the dictionary gets the same bytes.
+    for (const Scan* s : {&later, &older}) {
+      for (std::int32_t i = 1; i <= s->queue.itemCount(); ++i) {
+        const_cast<MiQueue&>(s->queue).setTransAt(i, "SI");
+      }
+    }
+    auto exported = [](const Scan& s) {
+      LineFile::Record record;
+      LineFile out(record, 0, 2000);
+      auto memory = std::make_unique<os::MemoryFile>();
+      os::MemoryFile* file = memory.get();
+      out.attach(std::move(memory), os::Access::kReadWrite, os::Share::kDenyWrite);
+      std::int32_t INDICE = 0;
+      EXPECT_EQ(WriteDictionary(out, const_cast<MiQueue&>(s.queue), INDICE).errorCode, 0);
+      out.flush();
+      return file->contents();
+    };
+    EXPECT_EQ(exported(later), exported(older));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractionGuids,
+    ::testing::Values(
+        // A QUEUE as the IDE lays it out: three members, its END and the END's own line.
+        GuidCase{"QueueWithMembers",
+                 {"Q                        QUEUE,PRE()",
+                  "!!> GUID('eb919047-8d8a-4c51-82c6-a361c642cf27'),PICTURE(@s60)",
+                  "A                          LONG", "!!> GUID('e1')", "B                          STRING(20)",
+                  "!!> GUID('e2'),PROMPT('B:')", "C                          BYTE", "!!> GUID('e3')",
+                  "                         END",
+                  "!!> GUID('666ff63c-203f-4b99-af03-5e6e7f2e30b8')"},
+                 {"Q                        QUEUE,PRE()", "!!> IDENT(3),PICTURE(@s60)",
+                  "A                          LONG", "!!> IDENT(4)", "B                          STRING(20)",
+                  "!!> IDENT(5),PROMPT('B:')", "C                          BYTE", "!!> IDENT(6)",
+                  "                         END", "!!> IDENT(7)"},
+                 8},
+        GuidCase{"PlainDeclarations",
+                 {"[SCREENCONTROLS]", "! ENTRY(@n-14),USE(GLO:A)", "GLO:A LONG",
+                  "!!> GUID('e0b5c2a71'),PROMPT('A:'),HEADER('A')", "GLO:B STRING(20)",
+                  "!!> GUID('e')", "GLO:C LONG", "!!> GUID('e'),GUID('e2')"},
+                 {"[SCREENCONTROLS]", "! ENTRY(@n-14),USE(GLO:A)", "GLO:A LONG",
+                  "!!> IDENT(99),PROMPT('A:'),HEADER('A')", "GLO:B STRING(20)", "!!> IDENT(1)",
+                  "GLO:C LONG", "!!> IDENT(5),GUID('e2')"},
+                 6},
+        // A line holding both is renumbered as an IDENT line; its GUID stays.
+        GuidCase{"IdentAndGuidOnOneLine",
+                 {"GLO:A LONG", "!!> GUID('eab'),IDENT(12)", "GLO:B LONG", "!!> IDENT(40),GUID('eab')"},
+                 {"GLO:A LONG", "!!> GUID('e3),IDENT(12)", "GLO:B LONG", "!!> IDENT(4),GUID('eab')"},
+                 5},
+        // Only a line beginning "!!" has its GUID replaced, and only a whole one.
+        GuidCase{"GuidsElsewhereStay",
+                 {"GLO:G STRING(38),INITIAL('MakeGUID()')", "! GUID('e1') in a comment",
+                  "GLO:H STRING(38),INITIAL(GUID('e2'))", "!!> PROMPT('H:'),GUID('e3",
+                  "GLO:K STRING(8)", "!!> GUID(''),PROMPT('K:')"},
+                 {"GLO:G STRING(38),INITIAL('MakeGUID()')", "! GUID('e1') in a comment",
+                  "GLO:H STRING(38),INITIAL(GUID('e2'))", "!!> PROMPT('H:'),GUID('e3",
+                  "GLO:K STRING(8)", "!!> IDENT(3),PROMPT('K:')"},
+                 4}),
+    [](const auto& instance) { return std::string(instance.param.what); });
+
+// Each entry keeps its label whole and the line that named it, however the scan took its
+// lines: by place, as copies, one at a time (a read buffer too small for runs of lines).
+TEST(Extraction, EntriesKeepTheirLabelsAndNamingLinesWhole) {
+  const std::vector<std::string> data = {
+      "[SCREENCONTROLS]", "! ENTRY(@n-14),USE(glo:RestorePointTimerInterval)",
+      "glo:RestorePointTimerInterval LONG", "!!> GUID('a'),PROMPT('x')",
+      "glo:RestorePointTimerThread      LONG  ", "!!> IDENT(7)",
+      "ThreadQueue              QUEUE,PRE(ThreadQ)", "!!> GUID('q')",
+      "ID                         LONG", "!!> GUID('i')", "                         END", "!!> GUID('e')",
+      "  NoLabelButALongDeclarationLine LONG", "!!> IDENT(1)",
+      "GLO:NamedByARenumberedLine,IDENT(77) LONG", "!!> IDENT(2)",
+      "! a comment only", "!!> IDENT(3)", "[EMBED]"};
+  const std::vector<std::string> labels = {"glo:RestorePointTimerInterval",
+                                           "glo:RestorePointTimerThread", "ThreadQueue",
+                                           "  NoLabelButALongDec", "GLO:NamedB9)",
+                                           "????"};
+  const std::vector<std::string> lines = {
+      "glo:RestorePointTimerInterval LONG", "glo:RestorePointTimerThread      LONG",
+      "ThreadQueue              QUEUE,PRE(ThreadQ)", "  NoLabelButALongDeclarationLine LONG",
+      "GLO:NamedB9) LONG", "????"};  // renumbered as it stands in the entry
+  for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
+    for (std::size_t buffer : {std::size_t{1} << 16, std::size_t{0}}) {
+      SCOPED_TRACE(std::string(keeping == Keeping::kByPlace ? "by place" : "copies") +
+                   (buffer ? "" : ", line by line"));
+      Scan s(crlf(withHeader(data)), 0, keeping, buffer);
+      ASSERT_EQ(s.queue.itemCount(), 6);
+      std::vector<std::string> gotLabels, gotLines;
+      for (std::int32_t i = 1; i <= 6; ++i) {
+        gotLabels.emplace_back(s.queue.labelAt(i));
+        gotLines.emplace_back(s.queue.namingLineAt(i));
+      }
+      EXPECT_EQ(gotLabels, labels);
+      EXPECT_EQ(gotLines, lines);
+      EXPECT_EQ(s.queue.variableAt(1), s.queue.variableAt(2)) << "the list's own 20 characters";
+    }
+  }
+}
+
+// A GUID replaced in a line near the record's length: the line grows and is cut at 1000
+// characters, as a renumbered one is.
+TEST(Extraction, AReplacedGuidIsCutToTheRecord) {
+  const std::string tail = std::string(990, 'x');
+  const Scan s(crlf(withHeader({"GLO:A LONG", "!!GUID('')" + tail, "[EMBED]"})));
+  ASSERT_EQ(s.entries.size(), 1u);
+  EXPECT_EQ(s.entries[0].text, "GLO:A LONG\r\n!!IDENT(3)" + tail.substr(0, 1000 - 10));
+  EXPECT_EQ(s.record.clipped(), "[EMBED]");
+  // Beside an IDENT a GUID is text like any other.
+  EXPECT_EQ(Scan(crlf(withHeader({"GLO:B LONG", "!!> IDENT(40),GUID('ab')", "[EMBED]"}))).entries,
+            (std::vector<Entry>{{"GLO:B LONG", "GLO:B LONG\r\n!!> IDENT(3),GUID('ab')"}}));
+}
+
 // Exports checked out with LF line ends read as the same lines; the entries are joined with
 // CR LF as always.
 TEST(Extraction, LineFeedOnlyExportsGiveTheSameEntries) {
@@ -672,10 +825,10 @@ TEST(Extraction, LineFeedOnlyExportsGiveTheSameEntries) {
     const Scan s(lf, 0, Keeping::kByPlace, buffer);
     EXPECT_EQ(s.entries, crLf.entries);
     EXPECT_EQ(s.state.FIN, 1);
-    EXPECT_EQ(s.state.IDENTS, 4);
+    EXPECT_EQ(s.state.IDENTS, 7);
   }
   ASSERT_EQ(crLf.entries.size(), 2u);
-  EXPECT_EQ(crLf.entries[1].text, "GLO:A LONG\r\n!!> IDENT(3)");
+  EXPECT_EQ(crLf.entries[1].text, "GLO:A LONG\r\n!!> IDENT(6)");
   // The last line without any line end, and lines of both kinds.
   std::string mixed = crlf({"[PROGRAM]", "[COMMON]"}) + "FROM ABC ABC\n[DATA]\r\nB LONG\n!!> IDENT(1)";
   EXPECT_EQ(Scan(mixed).entries, (std::vector<Entry>{{"B LONG", "B LONG\r\n!!> IDENT(3)"}}));

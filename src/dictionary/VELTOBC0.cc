@@ -20,7 +20,6 @@ constexpr std::size_t kOutputWriteBuffer = 64 * 1024;
 constexpr const char* kOutputFileName = "OUTPUT.TXD";
 
 NameSource archivoTXAName;
-bool archivoTXACreate = true;
 std::string outputName;
 
 std::string currentArchivoTXAName() {
@@ -74,7 +73,6 @@ thread_local Dictionary dictionary;
 
 void Hide_Access_ArchivoTXA::Init() {
   Initialized = false;
-  Buffer = &TXA_DATO;
   FileNameValue = "archivotxa";
   Errors = &GlobalErrors;
   File = &ArchivoTXA;
@@ -93,8 +91,9 @@ void Hide_Access_ArchivoTXA::UseFile(UseType useType) {
     UseFile(UseType::kInitialize);
   } else if (!Initialized) {
     FileManager::Init(ArchivoTXA, currentArchivoTXAName, GlobalErrors);
-    Create = archivoTXACreate;
-    LockRecover = 10;
+    // The export is only ever read: one that vanished since it was chosen is an error, not an
+    // empty export to make under its name.
+    Create = false;
   }
   FileManager::UseFile(useType);
 }
@@ -114,7 +113,6 @@ void Hide_Relate_ArchivoTXA::Kill() {
 
 void Hide_Access_Output::Init() {
   Initialized = false;
-  Buffer = &OUT_DATO;
   FileNameValue = "OUTPUT";
   Errors = &GlobalErrors;
   File = &Output;
@@ -134,7 +132,6 @@ void Hide_Access_Output::UseFile(UseType useType) {
     FileManager::Init(Output, currentOutputName, GlobalErrors);
     if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
     Create = true;
-    LockRecover = 10;
   }
   FileManager::UseFile(useType);
 }
@@ -183,8 +180,6 @@ void DctKill() {
 }
 
 void SetArchivoTXAName(NameSource source) { archivoTXAName = std::move(source); }
-
-void SetArchivoTXACreate(bool create) { archivoTXACreate = create; }
 
 void SetOutputName(std::string name) { outputName = std::move(name); }
 

@@ -73,8 +73,6 @@ void DctKill();
 // Where the input's name comes from. An empty source puts back the default, NOMBREARCHIVO1
 // without its trailing spaces; a source may give a path of any length.
 void SetArchivoTXAName(NameSource source);
-// Whether a missing input is created (the default) or is an error.
-void SetArchivoTXACreate(bool create);
 // The name under which Output is opened; empty puts back "OUTPUT.TXD".
 void SetOutputName(std::string name);
 

@@ -42,7 +42,6 @@ class DictionaryTest : public ::testing::Test {
   void TearDown() override {
     DctKill();
     SetArchivoTXAName(nullptr);
-    SetArchivoTXACreate(true);
     SetOutputName("");
   }
 
@@ -79,13 +78,11 @@ TEST_F(DictionaryTest, ManagersArePublishedFromDctInitToDctKill) {
 TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   // Before any use: what the declarations set.
   EXPECT_FALSE(Access_ArchivoTXA->Initialized);
-  EXPECT_EQ(Access_ArchivoTXA->Buffer, &TXA_DATO);
   EXPECT_EQ(Access_ArchivoTXA->File, &ArchivoTXA);
   EXPECT_EQ(Access_ArchivoTXA->FileNameValue, "archivotxa");
   EXPECT_EQ(Access_ArchivoTXA->Errors, &GlobalErrors);
   ASSERT_TRUE(Access_ArchivoTXA->FileName) << "the input's messages name the chosen path";
   EXPECT_FALSE(Access_Output->Initialized);
-  EXPECT_EQ(Access_Output->Buffer, &OUT_DATO);
   EXPECT_EQ(Access_Output->File, &Output);
   EXPECT_EQ(Access_Output->FileNameValue, "OUTPUT");
   EXPECT_FALSE(Access_Output->FileName);
@@ -103,14 +100,12 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_EQ(Access_Output->OpenMode,
             (FileOpenMode{os::Access::kReadWrite, os::Share::kDenyWrite}));
   EXPECT_TRUE(Access_Output->Create);
-  EXPECT_EQ(Access_Output->LockRecover, 10);
   EXPECT_TRUE(Access_ArchivoTXA->Initialized);
   EXPECT_EQ(Access_ArchivoTXA->FileNameValue, input.string());
   EXPECT_EQ(Access_ArchivoTXA->GetName(), input.string());
   EXPECT_EQ(Access_ArchivoTXA->OpenMode,
             (FileOpenMode{os::Access::kReadWrite, os::Share::kDenyNone}));
-  EXPECT_TRUE(Access_ArchivoTXA->Create);
-  EXPECT_EQ(Access_ArchivoTXA->LockRecover, 10);
+  EXPECT_FALSE(Access_ArchivoTXA->Create) << "the export is never made";
   EXPECT_TRUE(boxes_.shown.empty());
 
   EXPECT_TRUE(fs::exists(dir_ / "OUTPUT.TXD")) << "the output exists from its opening on";
@@ -154,17 +149,13 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
-TEST_F(DictionaryTest, AMissingInputIsCreatedEmpty) {
-  const fs::path input = dir_ / "new.txa";
-  choose(input);
-  Relate_ArchivoTXA->Open();
+TEST_F(DictionaryTest, AMissingOutputIsCreatedEmpty) {
+  ASSERT_FALSE(fs::exists(dir_ / "OUTPUT.TXD"));
+  Relate_Output->Open();
   EXPECT_TRUE(boxes_.shown.empty());
-  ASSERT_TRUE(ArchivoTXA.isOpen());
-  EXPECT_TRUE(fs::exists(input));
-  EXPECT_EQ(fs::file_size(input), 0u);
-  ArchivoTXA.SET(1);
-  EXPECT_TRUE(ArchivoTXA.EOF_());
-  Relate_ArchivoTXA->Close();
+  ASSERT_TRUE(Output.isOpen());
+  EXPECT_EQ(fs::file_size(dir_ / "OUTPUT.TXD"), 0u);
+  Relate_Output->Close();
 }
 
 // What went wrong opening a read-only OUTPUT.TXD and generating into it; empty when nothing.
@@ -312,7 +303,6 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   struct Case {
     const char* what;
     std::string chosen;
-    bool create;
     std::string message;
   };
 #ifdef _WIN32
@@ -323,14 +313,14 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   const std::string missingFolder = (dir_ / "no-such-folder" / "app.txa").string();
   const std::string missingFile = (dir_ / "absent.txa").string();
   const Case cases[] = {
-      {"nothing chosen", "", true,
+      {"nothing chosen", "",
        "\\[File Access Error\\|File  could not be opened\\.  Error: Invalid Filename \\(45\\)\\."
        "  Press OK to end this application\\]\n\\[Halt\\|File Access Error\\]\n"},
-      {"missing folder", missingFolder, true,
+      {"missing folder", missingFolder,
        "\\[File Access Error\\|File .*" + sep + "no-such-folder" + sep + "app\\.txa could not be opened\\.  "
        "Error: Path Not Found \\(3\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
-      {"missing file that must not be created", missingFile, false,
+      {"missing file, removed after it was chosen", missingFile,
        "\\[File Access Error\\|File .*" + sep + "absent\\.txa could not be opened\\.  "
        "Error: File Not Found \\(2\\)\\.  Press OK to end this application\\]\n"
        "\\[Halt\\|File Access Error\\]\n"},
@@ -338,10 +328,9 @@ TEST_F(DictionaryDeathTest, InputsThatCannotBeOpenedEndTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     choose(c.chosen);
-    SetArchivoTXACreate(c.create);
     EXPECT_EXIT(Relate_ArchivoTXA->Open(), ::testing::ExitedWithCode(1), c.message);
   }
-  EXPECT_FALSE(fs::exists(missingFile)) << "a missing input must not be created with Create off";
+  EXPECT_FALSE(fs::exists(missingFile)) << "a missing export is never created";
 }
 
 TEST_F(DictionaryDeathTest, AnOutputHeldByAnotherWriterGivesTheNoticeThenTheFatalMessage) {

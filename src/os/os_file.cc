@@ -39,14 +39,14 @@ int MemoryFile::readAt(std::int64_t offset, char* buffer, std::size_t n, std::si
 }
 
 int MemoryFile::append(const char* data, std::size_t n) {
-  if (failWrites_) return failWrites_;
+  if (int err = contents_->failWrites) return err;
   contents_->bytes.append(data, n);
   ++contents_->changes;
   return kNoError;
 }
 
 int MemoryFile::writeAt(std::int64_t offset, const char* data, std::size_t n) {
-  if (failWrites_) return failWrites_;
+  if (int err = contents_->failWrites) return err;
   if (offset < 0) return kWriteFault;
   std::string& bytes = contents_->bytes;
   const auto at = static_cast<std::size_t>(offset);
@@ -57,7 +57,7 @@ int MemoryFile::writeAt(std::int64_t offset, const char* data, std::size_t n) {
 }
 
 int MemoryFile::truncate(std::int64_t size) {
-  if (failWrites_) return failWrites_;
+  if (int err = contents_->failWrites) return err;
   if (size < 0) return kWriteFault;
   if (static_cast<std::size_t>(size) < contents_->bytes.size()) {
     contents_->bytes.resize(static_cast<std::size_t>(size));
@@ -66,9 +66,41 @@ int MemoryFile::truncate(std::int64_t size) {
   return kNoError;
 }
 
-std::unique_ptr<File> MemoryFile::reopen() {
-  return std::unique_ptr<File>(new MemoryFile(contents_));
+std::string replacementName(const std::string& name) { return name + ".velto-new"; }
+
+int File::replaceWith(std::unique_ptr<File> replacement) {
+  const std::string from = replacement ? replacement->fullName() : std::string();
+  const std::string to = fullName();
+  if (from.empty() || to.empty()) return kWriteFault;
+  int err = replacement->sync();
+  replacement.reset();
+  releaseForSwap();
+  if (!err) err = moveOver(from, to);
+  if (err) removeFile(from);
+  return err;
 }
+
+void File::discardReplacement(std::unique_ptr<File> replacement) {
+  const std::string name = replacement ? replacement->fullName() : std::string();
+  replacement.reset();
+  if (!name.empty()) removeFile(name);
+}
+
+int MemoryFile::createReplacement(std::unique_ptr<File>* out) {
+  auto replacement = std::make_unique<MemoryFile>();
+  replacement->failWritesWith(contents_->failWrites);
+  *out = std::move(replacement);
+  return kNoError;
+}
+
+int MemoryFile::replaceWith(std::unique_ptr<File> replacement) {
+  auto* other = dynamic_cast<MemoryFile*>(replacement.get());
+  if (!other) return kWriteFault;
+  if (int err = other->sync()) return err;
+  replaceContents(other->contents());
+  return kNoError;
+}
+
 
 Stamp MemoryFile::stamp() {
   Stamp s;

@@ -76,11 +76,37 @@ class File {
   // its own time, as it does for any program that closes a file.
   virtual int flush() = 0;
 
+  // Writes everything written so far to the disk itself and waits until it is there.
+  virtual int sync() { return flush(); }
+
+  // Rewriting the file without touching it until the new contents are safe. The replacement is
+  // a new, empty file beside this one (same folder, named by replacementName), opened for
+  // reading and writing; one left there by a program that ended midway is removed first. A
+  // null *out with kNoError: this kind of file has no replacement and is rewritten in place.
+  virtual int createReplacement(std::unique_ptr<File>* out) {
+    out->reset();
+    return kNoError;
+  }
+  // Puts `replacement` in this file's place in one step: synced to the disk, then moved over
+  // it (moveOver). Where the system cannot move over a file held open (Windows), this handle
+  // gives it up just before; it is good for nothing but closing afterwards in any case. On
+  // failure the file is as it was and the replacement is removed.
+  virtual int replaceWith(std::unique_ptr<File> replacement);
+  // Closes and removes `replacement`; this file stays as it was.
+  virtual void discardReplacement(std::unique_ptr<File> replacement);
+  // The name the file was opened under, made full (the working folder may change); empty for
+  // a file that has none.
+  virtual std::string fullName() const { return {}; }
+
   // A second handle on the same file, for reading it later on, or null when this kind of file
   // cannot give one. It stays usable when this one is closed.
   virtual std::unique_ptr<File> reopen() { return nullptr; }
   // The file's stamp now; a default one when it cannot be told.
   virtual Stamp stamp() { return {}; }
+
+ protected:
+  // Lets go of the file where the system moves nothing over a file held open.
+  virtual void releaseForSwap() {}
 };
 
 // Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
@@ -90,25 +116,45 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
 // Creates an empty file (not opened, nothing shared while it is made).
 int createFile(const std::string& name);
 
+// The name under which a replacement of the file `name` is written: in the same folder, with
+// an ending no file of a user's has.
+std::string replacementName(const std::string& name);
+// Removes the file `name`; kNoError also when there is none.
+int removeFile(const std::string& name);
+// Puts the file `from` in the place of the file `to` in one step, with the permission bits
+// (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
+// synced (POSIX), the move written through (Windows).
+int moveOver(const std::string& from, const std::string& to);
+
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
 // to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.
 class MemoryFile : public File {
  public:
   explicit MemoryFile(std::string contents = {})
-      : contents_(std::make_shared<Contents>(Contents{std::move(contents), 0})) {}
+      : contents_(std::make_shared<Contents>(Contents{std::move(contents), 0, kNoError})) {}
 
   std::int64_t size() override { return static_cast<std::int64_t>(contents_->bytes.size()); }
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override;
   int append(const char* data, std::size_t n) override;
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override;
   int truncate(std::int64_t size) override;
-  int flush() override { return failWrites_; }
-  std::unique_ptr<File> reopen() override;
+  int flush() override { return contents_->failWrites; }
+  // A replacement is another memory file on the same "disk": it fails its writes as this one
+  // does; put in place, its bytes become this file's for every handle.
+  int createReplacement(std::unique_ptr<File>* out) override;
+  int replaceWith(std::unique_ptr<File> replacement) override;
+  std::unique_ptr<File> reopen() override { return share(); }
   Stamp stamp() override;
 
+  // Another handle on the same bytes, which a test may keep to look at them once the file's
+  // user has closed its own.
+  std::unique_ptr<MemoryFile> share() const {
+    return std::unique_ptr<MemoryFile>(new MemoryFile(contents_));
+  }
   const std::string& contents() const { return contents_->bytes; }
-  // From now on every write, truncation and flush fails with `code` (0 lifts it).
-  void failWritesWith(int code) { failWrites_ = code; }
+  // From now on every write, truncation and flush fails with `code` (0 lifts it), through
+  // every handle: it is the disk that is full.
+  void failWritesWith(int code) { contents_->failWrites = code; }
   // Changes the bytes as another program would, behind every handle's back.
   void replaceContents(std::string bytes);
 
@@ -116,10 +162,10 @@ class MemoryFile : public File {
   struct Contents {
     std::string bytes;
     std::int64_t changes;  // counts every change, standing in for the time of the last one
+    int failWrites;
   };
   explicit MemoryFile(std::shared_ptr<Contents> shared) : contents_(std::move(shared)) {}
   std::shared_ptr<Contents> contents_;
-  int failWrites_ = kNoError;
 };
 
 }  // namespace velto::os

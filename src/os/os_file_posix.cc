@@ -1,4 +1,5 @@
-// File requests on POSIX systems.
+// File requests on POSIX systems, laid out as os_file_win32.cc is: the error codes, the
+// helpers on names, the system's own helpers, SystemFile, then the requests.
 //
 // Sharing: Windows refuses an open whose access or sharing clashes with an open already in
 // force. Here every velto takes read locks on two bytes far past any real data: one while it
@@ -12,7 +13,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "os/os_file.h"
 
@@ -25,7 +28,7 @@ static_assert(sizeof(off_t) >= 8, "the lock bytes lie past 4 GB");
 constexpr off_t kWriterByte = off_t{1} << 62;       // held by each open with write access
 constexpr off_t kDenyWriteByte = kWriterByte + 1;   // held by each open that denies writing
 
-int openErrorCode(int err, const std::string& name) {
+int openError(int err, const std::string& name) {
   switch (err) {
     case ENOENT: {
       // Windows tells a missing file from a missing folder; so do we.
@@ -60,10 +63,33 @@ int openErrorCode(int err, const std::string& name) {
   }
 }
 
-int writeErrorCode(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
+int writeError(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
 
 bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return name;
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::char_traits<char>::length(folder.c_str()));
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
+// sync a folder at all; the rename has been made by then, so nothing is reported.
+void syncFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // Lock requests, open-file-description locks where the system has them.
@@ -136,12 +162,13 @@ int takeSharing(int fd, Access access, Share share) {
   return 0;
 }
 
-class PosixFile : public File {
+class SystemFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { ::close(fd_); }
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
+  // `path` is the name it was opened under, made full; empty for a file that has none.
+  explicit SystemFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  ~SystemFile() override { ::close(fd_); }
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
 
   std::int64_t size() override {
     struct stat st;
@@ -168,7 +195,7 @@ class PosixFile : public File {
   // append too), so the end is looked up for each append.
   int append(const char* data, std::size_t n) override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    if (::fstat(fd_, &st) != 0) return writeError(errno);
     return writeAt(st.st_size, data, n);
   }
 
@@ -178,7 +205,7 @@ class PosixFile : public File {
       const ssize_t r = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return writeErrorCode(errno);
+        return writeError(errno);
       }
       if (r == 0) return kWriteFault;
       data += r;
@@ -191,24 +218,49 @@ class PosixFile : public File {
   int truncate(std::int64_t size) override {
     if (size < 0) return kWriteFault;
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return writeErrorCode(errno);
+    if (::fstat(fd_, &st) != 0) return writeError(errno);
     if (st.st_size <= size) return kNoError;
     int r;
     do r = ::ftruncate(fd_, static_cast<off_t>(size));
     while (r == -1 && errno == EINTR);
-    if (r != 0) return writeErrorCode(errno);
+    if (r != 0) return writeError(errno);
     return kNoError;
   }
 
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  int sync() override {
+    int r;
+    do r = ::fsync(fd_);
+    while (r == -1 && errno == EINTR);
+    return r == 0 ? kNoError : writeError(errno);
+  }
+
+  int createReplacement(std::unique_ptr<File>* out) override {
+    out->reset();
+    // A device or a pipe is written where it is: only a plain file can be renamed over.
+    struct stat st;
+    if (path_.empty() || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return kNoError;
+    const std::string name = replacementName(path_);
+    if (int err = removeFile(name)) return err;
+    int fd;
+    // Only we can read it until it takes the old file's bits.
+    do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1) return openError(errno, name);
+    *out = std::make_unique<SystemFile>(fd, name);
+    return kNoError;
+  }
+
+  std::string fullName() const override { return path_; }
+
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
   std::unique_ptr<File> reopen() override {
     const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<SystemFile>(fd);
   }
 
   Stamp stamp() override {
@@ -225,6 +277,7 @@ class PosixFile : public File {
 
  private:
   int fd_;
+  std::string path_;
 };
 
 }  // namespace
@@ -237,7 +290,7 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
   int fd;
   do fd = ::open(name.c_str(), flags);
   while (fd == -1 && errno == EINTR);
-  if (fd == -1) return openErrorCode(errno, name);
+  if (fd == -1) return openError(errno, name);
 
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -253,7 +306,23 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     ::close(fd);
     return err;
   }
-  *out = std::make_unique<PosixFile>(fd);
+  *out = std::make_unique<SystemFile>(fd, fullPath(name));
+  return kNoError;
+}
+
+int removeFile(const std::string& name) {
+  if (::unlink(name.c_str()) == 0 || errno == ENOENT) return kNoError;
+  return openError(errno, name);
+}
+
+int moveOver(const std::string& from, const std::string& to) {
+  struct stat st;
+  // The bits of the file as it is named now; one removed meanwhile leaves them as made.
+  if (::stat(to.c_str(), &st) == 0 && ::chmod(from.c_str(), st.st_mode & 07777) != 0) {
+    return writeError(errno);
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) return writeError(errno);
+  syncFolderOf(to);
   return kNoError;
 }
 
@@ -269,9 +338,9 @@ int createFile(const std::string& name) {
       if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIsDirectory;
       return kNoError;
     }
-    return errno == ENOENT ? kPathNotFound : openErrorCode(errno, name);
+    return errno == ENOENT ? kPathNotFound : openError(errno, name);
   }
-  if (::close(fd) != 0 && errno != EINTR) return writeErrorCode(errno);
+  if (::close(fd) != 0 && errno != EINTR) return writeError(errno);
   return kNoError;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -295,6 +297,72 @@ constexpr Mode kSoleReader{Access::kReadOnly, Share::kDenyWrite};
 std::string describe(Mode m) {
   return std::string(m.access == Access::kReadWrite ? "read+write" : "read") +
          (m.share == Share::kDenyWrite ? " denying write" : " sharing all");
+}
+
+// A replacement is written beside the file and takes its place in one step, with the bits
+// (POSIX) or attributes (Windows) the user gave the old one, while the old file is held; a
+// discarded one leaves the old file as it was. Neither leaves anything beside it.
+TEST_F(OsFileTest, ReplacementTakesTheHeldFilesPlace) {
+  const std::string name = path("OUTPUT.TXD");
+  writeFile(name, "old\r\n");
+#ifdef _WIN32
+  const DWORD set = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesA(name.c_str(), set));
+  const bool attributesKept = (GetFileAttributesA(name.c_str()) & set) == set;
+#else
+  const fs::perms bits = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(name, bits);
+#endif
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "put in place" : "discarded");
+    std::unique_ptr<File> held, replacement;
+    ASSERT_EQ(openFile(name, Access::kReadWrite, Share::kDenyWrite, &held), kNoError);
+    ASSERT_EQ(held->createReplacement(&replacement), kNoError);
+    ASSERT_TRUE(replacement);
+    EXPECT_TRUE(fs::exists(replacementName(name)));
+    ASSERT_EQ(replacement->append("new\r\n", 5), kNoError);
+    EXPECT_EQ(readFile(name), "old\r\n") << "untouched until it is replaced";
+    if (commit) {
+      EXPECT_EQ(held->replaceWith(std::move(replacement)), kNoError);
+    } else {
+      held->discardReplacement(std::move(replacement));
+    }
+    held.reset();
+    EXPECT_EQ(readFile(name), commit ? "new\r\n" : "old\r\n");
+    EXPECT_FALSE(fs::exists(replacementName(name)));
+  }
+#ifdef _WIN32
+  if (attributesKept) {
+    EXPECT_EQ(GetFileAttributesA(name.c_str()) & set, set);
+  }
+#else
+  EXPECT_EQ(fs::status(name).permissions(), bits);
+#endif
+}
+
+// A replacement left by a program that ended midway is no obstacle: it is made afresh. A file
+// that is no plain file (a device) has none and is written where it is.
+TEST_F(OsFileTest, ReplacementLeftBehindIsMadeAfresh) {
+  const std::string name = path("OUTPUT.TXD");
+  writeFile(name, "old\r\n");
+  writeFile(replacementName(name), "half of an export");
+  std::unique_ptr<File> held, replacement;
+  ASSERT_EQ(openFile(name, Access::kReadWrite, Share::kDenyWrite, &held), kNoError);
+  ASSERT_EQ(held->createReplacement(&replacement), kNoError);
+  ASSERT_TRUE(replacement);
+  EXPECT_EQ(replacement->size(), 0);
+  held->discardReplacement(std::move(replacement));
+  EXPECT_FALSE(fs::exists(replacementName(name)));
+
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  std::unique_ptr<File> special;
+  ASSERT_EQ(openFile(device, Access::kReadWrite, Share::kDenyNone, &special), kNoError);
+  EXPECT_EQ(special->createReplacement(&replacement), kNoError);
+  EXPECT_FALSE(replacement);
 }
 
 TEST_F(OsFileTest, SecondOpenFollowsTheShareRules) {

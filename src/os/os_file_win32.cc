@@ -1,7 +1,11 @@
-// File requests on Windows: the system's own share modes do the sharing.
+// File requests on Windows: the system's own share modes do the sharing. Laid out as
+// os_file_posix.cc is: the error codes, the helpers on names, the system's own helpers,
+// SystemFile, then the requests.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "os/os_file.h"
 
@@ -9,7 +13,7 @@ namespace velto::os {
 
 namespace {
 
-int codeOf(DWORD err) {
+int openError(DWORD err) {
   switch (err) {
     case ERROR_FILE_NOT_FOUND: return kFileNotFound;
     case ERROR_PATH_NOT_FOUND:
@@ -34,8 +38,25 @@ int codeOf(DWORD err) {
   }
 }
 
-int writeCode(DWORD err) {
+int writeError(DWORD err) {
   return err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL ? kDiskFull : kWriteFault;
+}
+
+bool validName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name) {
+  std::string full(MAX_PATH, '\0');
+  DWORD n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0 || n >= full.size()) return name;
+  full.resize(n);
+  return full;
 }
 
 bool isFolder(const std::string& name) {
@@ -43,16 +64,13 @@ bool isFolder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool validName(const std::string& name) {
-  return !name.empty() && name.find('\0') == std::string::npos;
-}
-
-class WinFile : public File {
+class SystemFile : public File {
  public:
-  explicit WinFile(HANDLE h) : h_(h) {}
-  ~WinFile() override { CloseHandle(h_); }
-  WinFile(const WinFile&) = delete;
-  WinFile& operator=(const WinFile&) = delete;
+  // `path` is the name it was opened under, made full; empty for a file that has none.
+  explicit SystemFile(HANDLE h, std::string path = {}) : h_(h), path_(std::move(path)) {}
+  ~SystemFile() override { close(); }
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
 
   std::int64_t size() override {
     LARGE_INTEGER size;
@@ -77,25 +95,25 @@ class WinFile : public File {
 
   int append(const char* data, std::size_t n) override {
     // At the end of the file, wherever that is now.
-    if (!seek(0, FILE_END)) return writeCode(GetLastError());
+    if (!seek(0, FILE_END)) return writeError(GetLastError());
     return write(data, n);
   }
 
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
     if (offset < 0) return kWriteFault;
-    if (!seek(offset, FILE_BEGIN)) return writeCode(GetLastError());
+    if (!seek(offset, FILE_BEGIN)) return writeError(GetLastError());
     return write(data, n);
   }
 
   int truncate(std::int64_t size) override {
     if (size < 0) return kWriteFault;
     LARGE_INTEGER now;
-    if (!GetFileSizeEx(h_, &now)) return writeCode(GetLastError());
+    if (!GetFileSizeEx(h_, &now)) return writeError(GetLastError());
     if (now.QuadPart <= size) return kNoError;
     LARGE_INTEGER at;
     at.QuadPart = size;
     if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h_)) {
-      return writeCode(GetLastError());
+      return writeError(GetLastError());
     }
     return kNoError;
   }
@@ -103,13 +121,32 @@ class WinFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  int sync() override {
+    return FlushFileBuffers(h_) ? kNoError : writeError(GetLastError());
+  }
+
+  int createReplacement(std::unique_ptr<File>* out) override {
+    out->reset();
+    // A device or a pipe is written where it is: only a plain file can be renamed over.
+    if (path_.empty() || GetFileType(h_) != FILE_TYPE_DISK) return kNoError;
+    const std::string name = replacementName(path_);
+    if (int err = removeFile(name)) return err;
+    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
+    *out = std::make_unique<SystemFile>(h, name);
+    return kNoError;
+  }
+
+  std::string fullName() const override { return path_; }
+
   // A new open of the same file, with a position of its own, for reading; it shares with
   // every open there is, this one included.
   std::unique_ptr<File> reopen() override {
     const HANDLE h = ReOpenFile(h_, GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<WinFile>(h);
+    return std::make_unique<SystemFile>(h);
   }
 
   Stamp stamp() override {
@@ -126,7 +163,17 @@ class WinFile : public File {
     return s;
   }
 
+ protected:
+  // Windows moves nothing over a file held open without delete sharing, which is how we hold
+  // it: the hold goes just before the move.
+  void releaseForSwap() override { close(); }
+
  private:
+  void close() {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
   // Reads and writes go from the handle's own position, set first. (Positioned requests, with
   // an OVERLAPPED, cost Wine a round trip to its server each: twenty times a plain write.) A
   // File serves one thread at a time.
@@ -140,7 +187,7 @@ class WinFile : public File {
     while (n > 0) {
       const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD written = 0;
-      if (!WriteFile(h_, data, want, &written, nullptr)) return writeCode(GetLastError());
+      if (!WriteFile(h_, data, want, &written, nullptr)) return writeError(GetLastError());
       if (written == 0) return kWriteFault;
       data += written;
       n -= written;
@@ -149,6 +196,7 @@ class WinFile : public File {
   }
 
  HANDLE h_;
+  std::string path_;
 };
 
 }  // namespace
@@ -165,9 +213,33 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     const DWORD err = GetLastError();
     // A folder answers "access denied"; say what it is.
     if (err == ERROR_ACCESS_DENIED && isFolder(name)) return kIsDirectory;
-    return codeOf(err);
+    return openError(err);
   }
-  *out = std::make_unique<WinFile>(h);
+  *out = std::make_unique<SystemFile>(h, fullPath(name));
+  return kNoError;
+}
+
+int removeFile(const std::string& name) {
+  if (DeleteFileA(name.c_str())) return kNoError;
+  const DWORD err = GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND) return kNoError;
+  // A leftover someone made read-only (or hidden) is still ours to remove.
+  if (err == ERROR_ACCESS_DENIED && SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+      DeleteFileA(name.c_str())) {
+    return kNoError;
+  }
+  return openError(err);
+}
+
+int moveOver(const std::string& from, const std::string& to) {
+  const DWORD attributes = GetFileAttributesA(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      !SetFileAttributesA(from.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+    return writeError(GetLastError());
+  }
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return writeError(GetLastError());
+  }
   return kNoError;
 }
 
@@ -183,7 +255,7 @@ int createFile(const std::string& name) {
       return kIsDirectory;
     }
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return kNoError;
-    return codeOf(err);
+    return openError(err);
   }
   CloseHandle(h);
   return kNoError;

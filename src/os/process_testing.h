@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,26 @@ namespace velto::testing {
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const std::string& outFile = {},
                const std::string& errFile = {});
+
+// A program started as runProgram starts it, left running until it ends by itself or
+// kill() ends it by force, the way a user's "end task" or a power cut would.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& folder);
+  ~RunningProgram();  // ends it by force if it still runs
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  bool started() const { return id_ != 0; }
+  // Whether it has ended (by itself or by force).
+  bool ended();
+  // Ends it at once, whatever it is doing, and waits until it is gone.
+  void kill();
+
+ private:
+  std::intptr_t id_ = 0;  // the process id (POSIX) or handle (Windows); 0 when none
+  bool ended_ = false;
+};
 
 // The code another process meets when it opens `name` so.
 int openInAnotherProcess(const std::string& name, os::Access access, os::Share share);

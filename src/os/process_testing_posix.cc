@@ -1,5 +1,6 @@
 // The test helpers of process_testing.h on POSIX systems.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +11,11 @@
 namespace velto::testing {
 
 
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder, const std::string& outFile,
-               const std::string& errFile) {
+namespace {
+
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, const std::string& outFile,
+                   const std::string& errFile) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(120);
@@ -32,9 +35,41 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     ::execv(name.c_str(), argv.data());
     ::_exit(122);
   }
+  return child;
+}
+
+}  // namespace
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const std::string& outFile,
+               const std::string& errFile) {
+  const pid_t child = startProgram(program, args, folder, outFile, errFile);
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& folder) {
+  const pid_t child = startProgram(program, args, folder, {}, {});
+  if (child > 0) id_ = child;
+}
+
+RunningProgram::~RunningProgram() { kill(); }
+
+bool RunningProgram::ended() {
+  if (id_ == 0 || ended_) return true;
+  int status = 0;
+  if (::waitpid(static_cast<pid_t>(id_), &status, WNOHANG) == static_cast<pid_t>(id_)) ended_ = true;
+  return ended_;
+}
+
+void RunningProgram::kill() {
+  if (ended()) return;
+  ::kill(static_cast<pid_t>(id_), SIGKILL);
+  int status = 0;
+  ::waitpid(static_cast<pid_t>(id_), &status, 0);
+  ended_ = true;
 }
 
 int openInAnotherProcess(const std::string& name, os::Access access, os::Share share) {

@@ -45,11 +45,10 @@ HANDLE inheritable(const std::string& name, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder, const std::string& outFile,
-               const std::string& errFile) {
+// Starts the program; its process handle, or null.
+HANDLE startProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& folder, const std::string& outFile,
+                    const std::string& errFile) {
   std::string commandLine = quoteArgument(program);
   for (const std::string& a : args) commandLine += " " + quoteArgument(a);
   Handle in{inheritable("NUL", false)};
@@ -65,15 +64,49 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
   const std::string cwd = folder.string();
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       cwd.c_str(), &si, &pi)) {
-    return -1;
+    return nullptr;
   }
-  Handle process{pi.hProcess}, thread{pi.hThread};
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+}  // namespace
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const std::string& outFile,
+               const std::string& errFile) {
+  const HANDLE started = startProgram(program, args, folder, outFile, errFile);
+  if (!started) return -1;
+  Handle process{started};
   DWORD code = 0;
-  if (WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(pi.hProcess, &code)) {
+  if (WaitForSingleObject(process.h, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.h, &code)) {
     return -1;
   }
   return static_cast<int>(code);
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& folder) {
+  id_ = reinterpret_cast<std::intptr_t>(startProgram(program, args, folder, {}, {}));
+}
+
+RunningProgram::~RunningProgram() {
+  kill();
+  if (id_) CloseHandle(reinterpret_cast<HANDLE>(id_));
+}
+
+bool RunningProgram::ended() {
+  if (id_ == 0 || ended_) return true;
+  ended_ = WaitForSingleObject(reinterpret_cast<HANDLE>(id_), 0) == WAIT_OBJECT_0;
+  return ended_;
+}
+
+void RunningProgram::kill() {
+  if (ended()) return;
+  TerminateProcess(reinterpret_cast<HANDLE>(id_), 137);
+  WaitForSingleObject(reinterpret_cast<HANDLE>(id_), INFINITE);
+  ended_ = true;
 }
 
 namespace {

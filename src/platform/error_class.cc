@@ -33,6 +33,9 @@ constexpr FileMessageEntry kFileMessages[] = {
      "File %File could not be written.  Error: %ErrorText.", "%File: cannot be written: %ErrorText"},
     {FileMessage::kReadError, false, "File Read Error",
      "File %File could not be read.  Error: %ErrorText.", "%File: cannot be read: %ErrorText"},
+    {FileMessage::kChanged, false, "File Changed",
+     "File %File has changed since it was read. Process it again.",
+     "%File: has changed since it was read; process it again"},
 };
 
 constexpr std::string_view kEndAdvice = "  Press OK to end this application";

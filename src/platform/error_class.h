@@ -15,7 +15,14 @@
 namespace velto {
 
 // The messages about files that the table holds.
-enum class FileMessage { kOpenError, kCreateError, kAccessDenied, kWriteError, kReadError };
+enum class FileMessage {
+  kOpenError,
+  kCreateError,
+  kAccessDenied,
+  kWriteError,
+  kReadError,
+  kChanged,  // a file read earlier is not what it was: a notice, and no error text
+};
 
 // What the last report of a thread was about. Bound to the error manager by Init.
 class ErrorStatusClass {

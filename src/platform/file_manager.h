@@ -73,12 +73,12 @@ class FileManager {
   bool isOpen() const { return File && File->isOpen(); }
 
   // --- properties ---
-  LineFile::Record* Buffer = nullptr;
+  // (The record a file works on is the line file's own, and no locking is ever retried: a
+  // record buffer and a lock-retry count would be set here and read by nobody.)
   std::string FileNameValue;
   NameSource FileName;  // unset: messages show FileNameValue
   FileOpenMode OpenMode;
   bool Create = false;
-  std::int32_t LockRecover = 0;  // kept for the declarations; no locking is done with it
   ErrorClass* Errors = nullptr;
   bool Initialized = false;
   LineFile* File = nullptr;

@@ -117,7 +117,6 @@ class FileManagerTest : public ::testing::Test {
 
   // A manager readied the way the dictionary readies its own.
   void ready(std::string name, FileOpenMode mode, bool create = true) {
-    manager_.Buffer = &record_;
     manager_.Init();
     manager_.Init(file_, [name] { return name; }, errors_);
     manager_.OpenMode = mode;

@@ -32,16 +32,18 @@ struct ProcedureState {
 // The list's rows are the entries of the item list, read in place.
 class QueueRows : public ui::RowSource {
  public:
-  explicit QueueRows(const ::velto::MiQueue& queue) : queue_(queue) {}
+  // The list is not const: the line that named an entry may be read back from the export.
+  explicit QueueRows(::velto::MiQueue& queue) : queue_(queue) {}
   std::int32_t rowCount() const override { return queue_.itemCount(); }
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
   }
-  // The entry's text, whole: what the item list keeps of the line that named the entry.
-  std::string_view tooltip(std::int32_t row) const override { return queue_.variableAt(row); }
+  // The line that named the entry, whole: a row shows only its first 20 characters, which
+  // two long labels may share.
+  std::string_view tooltip(std::int32_t row) const override { return queue_.namingLineAt(row); }
 
  private:
-  const ::velto::MiQueue& queue_;
+  ::velto::MiQueue& queue_;
 };
 
 ui::WindowDef selectionWindow(const ScanState& scan) {
@@ -120,7 +122,7 @@ class SelectionWindowManager : public WindowManager {
     const int level = WindowManager::Kill();
     if (level != kLevelGoOn) return level;
     if (FilesOpened) {
-      Relate_Output->Close();
+      Relate_Output->Close();  // already closed, and reported on, after an export
       Relate_ArchivoTXA->Close();
     }
     if (Opened) INIMgr.Update("procesar", window_);
@@ -133,13 +135,7 @@ class SelectionWindowManager : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        if (const WriteResult written =
-                WriteDictionary(Output, procedure_.MiQueue, procedure_.INDICE);
-            written.failed()) {
-          GlobalErrors.ThrowFile(FileMessage::kWriteError,
-                                 Access_Output ? Access_Output->GetName() : "OUTPUT.TXD",
-                                 written.errorCode);
-        }
+        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE));
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:
@@ -194,6 +190,26 @@ class SelectionWindowManager : public WindowManager {
   }
 
  private:
+  // What went wrong with an export, as a notice over the window: the file it concerns, and
+  // the export as the user chose it when its texts could not be taken again as they were read.
+  static void tell(const ExportResult& written) {
+    const std::string output = Access_Output ? Access_Output->GetName() : "OUTPUT.TXD";
+    const std::string input = Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : "";
+    switch (written.failure) {
+      case ExportResult::Failure::kNone:
+        break;
+      case ExportResult::Failure::kWrite:
+        GlobalErrors.ThrowFile(FileMessage::kWriteError, output, written.errorCode);
+        break;
+      case ExportResult::Failure::kSourceRead:
+        GlobalErrors.ThrowFile(FileMessage::kReadError, input, written.errorCode);
+        break;
+      case ExportResult::Failure::kSourceChanged:
+        GlobalErrors.ThrowFile(FileMessage::kChanged, input, written.errorCode);
+        break;
+    }
+  }
+
   // Every entry gets the mark, and the item buffer ends as fetching, marking and storing each
   // one in turn would leave it: holding the last entry. Only the marks are set on the way,
   // so that entries whose texts the list reads back from the export are not read at all.

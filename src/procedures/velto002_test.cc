@@ -8,6 +8,8 @@
 #include <system_error>
 #ifdef _WIN32
 #include <process.h>
+#else
+#include <sys/mount.h>
 #endif
 #include <filesystem>
 #include <functional>
@@ -244,12 +246,25 @@ TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
   });
 }
 
-TEST_F(ProcesarTest, ARowsTipShowsTheEntryWhole) {
+TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
+  // Two labels that share their first 20 characters, a structure and a plain declaration.
+  writeFile("app.txa",
+            "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+            "glo:RestorePointTimerInterval LONG,NAME('Interval')   \r\n!!> IDENT(1)\r\n"
+            "glo:RestorePointTimerThread LONG\r\n!!> IDENT(2)\r\n"
+            "Q                        QUEUE,PRE()\r\n"
+            "!!> GUID('eb919047-8d8a-4c51-82c6-a361c642cf27')\r\n"
+            "Nombre                     STRING(20)\r\n!!> IDENT(3)\r\n"
+            "                         END\r\n!!> IDENT(4)\r\n"
+            "Zeta                     LONG\r\n!!> IDENT(5)\r\n[PROMPTS]\r\n");
   run({[](Window& w) {
-    for (int row = 1; row <= 3; ++row) {
-      EXPECT_EQ(driver().tooltip(w, LIST1, row), driver().cell(w, LIST1, row, 1)) << row;
-    }
-    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "alfa");
+    EXPECT_EQ(driver().cell(w, LIST1, 1, 1), "glo:RestorePointTime");
+    EXPECT_EQ(driver().cell(w, LIST1, 2, 1), "glo:RestorePointTime");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 1),
+              "glo:RestorePointTimerInterval LONG,NAME('Interval')");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 2), "glo:RestorePointTimerThread LONG");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 3), "Q                        QUEUE,PRE()");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 4), "Zeta                     LONG");
     click(w, CANCELBUTTON);
   }});
 }
@@ -465,24 +480,92 @@ TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
   EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
 }
 
-// The window reports what the writer answered: a notice naming the file and the error, after
-// which it closes. An export whose input changed leaves OUTPUT.TXD as it was. (Not /dev/full
-// here: the other tests that write there hold it, and a second holder is refused.)
-TEST_F(ProcesarTest, AFailedExportIsANoticeNamingTheFileAndTheError) {
-  writeFile("OUTPUT.TXD", "old\r\n");
+// A disk that fills up during Listo (a real one: a tmpfs of 64 KB here, the test session's
+// small drive under Wine): the notice, and the earlier OUTPUT.TXD as it was, with nothing
+// left beside it.
+TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
+  std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    big += "GLO:Variable" + std::to_string(i) + " STRING(20)\r\n!!> IDENT(1),USAGE(Global)\r\n";
+  }
+  writeFile("app.txa", big);
+#ifdef _WIN32
+  const std::string drive = testing::smallDrive();
+  if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
+  const fs::path small = drive + "\\velto002-" + std::to_string(::_getpid());
+  fs::create_directory(small);
+#else
+  const fs::path small = dir_ / "small";
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+#endif
+  const std::string old = "an export the user still needs\r\n";
+  writeFile(small / "OUTPUT.TXD", old);
+  const std::string output = (small / "OUTPUT.TXD").string();
+  SetOutputName(output);
   run({
-      [](Window& w) {
-        click(w, BUTTON3);
-        writeFile("app.txa", std::string(kThreeDeclarations) + "[END]\r\n");
-      },
+      [](Window& w) { click(w, BUTTON3); },
       [](Window& w) { click(w, OKBUTTON); },
   });
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File OUTPUT.TXD could not be "
-                                                  "written.  Error: Input Changed Since It Was "
-                                                  "Read (1006)."});
-  ASSERT_EQ(boxes.over.size(), 1u);
-  EXPECT_EQ(boxes.over[0], kSelectionTitle);
-  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+  SetOutputName("");
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + output +
+                                                  " could not be written.  Error: Disk Full (112)."});
+  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), old);
+  EXPECT_FALSE(fs::exists(os::replacementName(output)));
+#ifdef _WIN32
+  fs::remove_all(small);
+#else
+  umount(small.c_str());
+#endif
+}
+
+// The export changed while the window was open. Lines added, or a declaration changed that
+// is not marked: the export is written as the list was read. A marked declaration changed:
+// the notice names the export and what to do, OUTPUT.TXD keeps what it had, and the window
+// closes as after any Listo.
+TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
+  const std::string kExport = kThreeDeclarations;
+  std::string unmarkedChanged = kExport, markedChanged = kExport;
+  unmarkedChanged.replace(unmarkedChanged.find("STRING(20)"), 10, "STRING(99)");
+  markedChanged.replace(markedChanged.find("LONG"), 4, "BYTE");
+  const struct {
+    const char* what;
+    std::string changed;
+    bool written;
+  } cases[] = {
+      {"lines appended", kExport + "[END]\r\n! more\r\n", true},
+      {"an unmarked declaration changed", unmarkedChanged, true},
+      {"a marked declaration changed", markedChanged, false},
+  };
+  const std::string zeta = "Zeta                     LONG\r\n!!> IDENT(3)\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("app.txa", kExport);
+    writeFile("OUTPUT.TXD", "old\r\n");
+    boxes.shown.clear();
+    boxes.over.clear();
+    const std::string changed = c.changed;
+    run({
+        [](Window& w) { doubleClick(w, 1); },  // Zeta only
+        [&changed](Window& w) {
+          writeFile("app.txa", changed);
+          click(w, OKBUTTON);
+        },
+    });
+    if (c.written) {
+      EXPECT_TRUE(boxes.shown.empty());
+      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
+    } else {
+      EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
+                                                      " has changed since it was read. Process it again."});
+      ASSERT_EQ(boxes.over.size(), 1u);
+      EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
+      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+    }
+    EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+  }
 }
 
 TEST_F(ProcesarTest, EmptyListStillWorks) {
@@ -511,6 +594,23 @@ TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
       ::testing::ExitedWithCode(1),
       "\\[File Access Error\\|.*Press OK to end this application\\]\n"
       "\\[Halt\\|File Access Error\\]\n$");
+}
+
+// The export vanished after it was chosen: the fatal message of a file that cannot be opened,
+// the program's end, and no empty export made under its name.
+TEST_F(ProcesarTest, AnExportRemovedAfterItWasChosenEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fs::remove(dir_ / "app.txa");
+  EXPECT_EXIT(
+      {
+        ui::setIdleHook([](ui::Window&) { std::fprintf(stderr, "window shown\n"); });
+        procesar();
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[File Access Error\\|File .*app\\.txa could not be opened\\.  Error: File Not "
+      "Found \\(2\\)\\.  Press OK to end this application\\]\n"
+      "\\[Halt\\|File Access Error\\]\n$");
+  EXPECT_FALSE(fs::exists(dir_ / "app.txa"));
 }
 
 // The export's disk fails part way through: the window still opens, shows what was read and

@@ -1,7 +1,9 @@
 #include "text/item_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -58,8 +60,9 @@ MiQueue::MiQueue() = default;
 MiQueue::~MiQueue() = default;
 
 void MiQueue::clearItems() {
-  entries_.clear();
-  entries_.shrink_to_fit();
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  count_ = 0;
   blocks_.clear();
   blockFree_ = nullptr;
   blockLeft_ = 0;
@@ -93,15 +96,15 @@ bool MiQueue::sourceIs(os::File& file) {
 int MiQueue::sourceStatus() {
   if (!source_) return 0;
   if (sourceError_) return sourceError_;
-  if (!(source_->file().stamp() == sourceStamp_)) sourceError_ = os::kFileChanged;
   return sourceError_;
 }
 
 bool MiQueue::copySourceTexts() {
   if (!source_) return true;
-  for (Entry& e : entries_) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    Entry& e = entry(i);
     if (e.kind == Kind::kCopy) continue;
-    if (!sourceText(e, scratch_)) return false;
+    if (!sourceText(placeOf(e), scratch_)) return false;
     const char* kept = keep(scratch_);
     if (!kept) return false;
     e.text = kept;
@@ -114,33 +117,59 @@ bool MiQueue::copySourceTexts() {
 }
 
 bool MiQueue::readSourceText(const SourceText& where, LongText& out) {
-  return sourceText(where.at, where.head, where.numbered, where.number, where.shift, where.tail,
-                    out);
+  return sourceText(where, out);
 }
 
-bool MiQueue::sourceText(const Entry& e, LongText& out) {
-  const bool numbered = e.kind == Kind::kSourceNumbered;
-  return sourceText(e.at, e.head, numbered, e.number, e.shift, numbered ? e.length : 0, out);
+MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
+  SourceText where;
+  where.at = e.at;
+  where.head = e.head;
+  if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
+    where.numbered = true;
+    where.withIdent = e.kind == Kind::kSourceIdent;
+    where.number = e.number;
+    where.shift = e.shift;
+    where.tail = e.length;
+  }
+  return where;
 }
 
-bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                         std::int32_t shift, std::uint64_t tail, LongText& out) {
+namespace {
+
+// The digits of a renumbered line as the text shows them; `out` has room for 24.
+std::size_t numberText(const MiQueue::SourceText& where, char* out) {
+  constexpr std::string_view kIdent = "IDENT(";
+  std::size_t n = 0;
+  if (where.withIdent) {
+    std::memcpy(out, kIdent.data(), kIdent.size());
+    n = kIdent.size();
+  }
+  char digits[16];
+  const std::size_t count = numberDigits(where.number, digits);
+  std::memcpy(out + n, digits, count);
+  return n + count;
+}
+
+}  // namespace
+
+bool MiQueue::sourceText(const SourceText& where, LongText& out) {
   if (!source_) return false;
-  if (numbered && static_cast<std::int64_t>(head) + shift < 0) {
+  if (where.numbered && static_cast<std::int64_t>(where.head) + where.shift < 0) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
-  if (end - at > static_cast<std::int64_t>(kReadAhead)) {
+  const std::int64_t end = regionEnd(where);
+  if (end - where.at > static_cast<std::int64_t>(kReadAhead)) {
     // A long text is read straight into its place and put together there.
-    if (!readLong(at, end, out)) return false;
+    if (!readLong(where.at, end, out)) return false;
     try {
-      if (numbered) {
-        const std::string rest =
-            out.substr(static_cast<std::size_t>(static_cast<std::int64_t>(head) + shift), tail);
-        out.resize(static_cast<std::size_t>(head));
-        char digits[16];
-        out.append(digits, numberDigits(number, digits));
+      if (where.numbered) {
+        const std::string rest = out.substr(
+            static_cast<std::size_t>(static_cast<std::int64_t>(where.head) + where.shift),
+            where.tail);
+        out.resize(static_cast<std::size_t>(where.head));
+        char digits[24];
+        out.append(digits, numberText(where, digits));
         out.append(rest);
       }
     } catch (const std::bad_alloc&) {
@@ -150,7 +179,7 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
     return true;
   }
   TextParts parts;
-  if (!sourceParts(at, head, numbered, number, shift, tail, parts)) return false;
+  if (!sourceParts(where, parts)) return false;
   try {
     out.reserve(parts.head.size() + parts.digitCount + parts.tail.size());
     out.assign(parts.head);
@@ -163,35 +192,34 @@ bool MiQueue::sourceText(std::int64_t at, std::uint64_t head, bool numbered, std
   return true;
 }
 
-inline bool MiQueue::sourceParts(std::int64_t at, std::uint64_t head, bool numbered,
-                                 std::int32_t number, std::int32_t shift, std::uint64_t tail,
-                                 TextParts& parts) {
+inline bool MiQueue::sourceParts(const SourceText& where, TextParts& parts) {
   if (!source_) return false;
-  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
-  const std::int64_t tailAt = headEnd + shift;
-  if (numbered && tailAt < at) {
+  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
+  const std::int64_t tailAt = headEnd + where.shift;
+  if (where.numbered && tailAt < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(at, head, numbered, shift, tail);
-  const char* bytes = readSource(at, static_cast<std::uint64_t>(end - at));
+  const std::int64_t end = regionEnd(where);
+  const char* bytes = readSource(where.at, static_cast<std::uint64_t>(end - where.at));
   if (!bytes) return false;
-  parts.head = std::string_view(bytes, static_cast<std::size_t>(head));
+  parts.head = std::string_view(bytes, static_cast<std::size_t>(where.head));
   parts.tail = {};
   parts.digitCount = 0;
-  if (numbered) {
-    parts.digitCount = numberDigits(number, parts.digitText);
-    parts.tail = std::string_view(bytes + (tailAt - at), static_cast<std::size_t>(tail));
+  if (where.numbered) {
+    parts.digitCount = numberText(where, parts.digitText);
+    parts.tail =
+        std::string_view(bytes + (tailAt - where.at), static_cast<std::size_t>(where.tail));
   }
   return true;
 }
 
-std::int64_t MiQueue::regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
-                               std::int32_t shift, std::uint64_t tail) {
-  const std::int64_t headEnd = at + static_cast<std::int64_t>(head);
-  if (!numbered) return headEnd;
+std::int64_t MiQueue::regionEnd(const SourceText& where) {
+  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
+  if (!where.numbered) return headEnd;
   // The tail may go back into the head's last ten bytes, never before the text's start.
-  return std::max(headEnd, std::max(at, headEnd + shift) + static_cast<std::int64_t>(tail));
+  return std::max(headEnd, std::max(where.at, headEnd + where.shift) +
+                               static_cast<std::int64_t>(where.tail));
 }
 
 const char* MiQueue::readSource(std::int64_t at, std::uint64_t n) {
@@ -236,14 +264,18 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
     parts.next = e->length;
     return true;
   }
-  const bool numbered = e->kind == Kind::kSourceNumbered;
-  const std::uint64_t tail = numbered ? e->length : 0;
-  const std::int64_t end = regionEnd(e->at, e->head, numbered, e->shift, tail);
+  const SourceText where = placeOf(*e);
+  const bool numbered = where.numbered;
+  const std::uint64_t tail = where.tail;
+  const std::int64_t end = regionEnd(where);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
-    if (!sourceParts(e->at, e->head, numbered, e->number, e->shift, tail, parts)) return false;
+    if (!sourceParts(where, parts)) return false;
+    // The head's view begins where the text's stretch of the source does.
+    if (!placeUnchanged(*e, end, parts.head.data())) return false;
     parts.next = parts.head.size() + parts.digitCount + parts.tail.size();
     return true;
   }
+  if (from == 0 && !placeUnchanged(*e, end, nullptr)) return false;
   // A piece of a long text: some of the head, or the number and some of the tail, each no
   // longer than the shared read buffer.
   if (from < e->head) {
@@ -257,7 +289,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   std::uint64_t digits = 0;
   if (numbered) {
-    digits = numberDigits(e->number, parts.digitText);
+    digits = numberText(where, parts.digitText);
     if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
   }
   const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
@@ -271,6 +303,30 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.next = e->head + digits + done + n;
   parts.more = done + n < tail;
   return true;
+}
+
+bool MiQueue::placeUnchanged(const Entry& e, std::int64_t end, const char* region) {
+  PlaceCheck check;
+  if (region) {
+    check.add(region, static_cast<std::size_t>(end - e.at));
+  } else {
+    // A long text, read again a buffer at a time.
+    for (std::int64_t from = e.at; from < end;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(end - from, kReadAhead));
+      const char* bytes = readSource(from, n);
+      if (!bytes) return false;
+      check.add(bytes, n);
+      from += static_cast<std::int64_t>(n);
+    }
+  }
+  const std::uint32_t kept = check.kept();
+  if (e.check[0] == static_cast<std::uint8_t>(kept) &&
+      e.check[1] == static_cast<std::uint8_t>(kept >> 8) &&
+      e.check[2] == static_cast<std::uint8_t>(kept >> 16)) {
+    return true;
+  }
+  sourceError_ = os::kFileChanged;
+  return false;
 }
 
 const char* MiQueue::keep(std::string_view text) {
@@ -302,12 +358,12 @@ const char* MiQueue::keep(std::string_view text) {
 }
 
 bool MiQueue::roomForOne() {
-  if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  if (entries_.size() == entries_.capacity()) {
+  if (count_ >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  if (count_ == chunks_.size() * kChunkEntries) {
     try {
-      entries_.reserve(entries_.capacity() * 2 + 16);
+      os::LargeBlock chunk(kChunkBytes);
+      if (!chunk.data()) return false;
+      chunks_.push_back(std::move(chunk));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -316,7 +372,8 @@ bool MiQueue::roomForOne() {
 }
 
 void MiQueue::addEntry(const Entry& e) {
-  Entry& added = entries_.emplace_back(e);
+  Entry& added = *new (&entry(count_)) Entry(e);
+  ++count_;
   std::memcpy(added.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(added.trans, MIQ_TRANS.data(), kTransLength);
   current_ = itemCount();
@@ -326,6 +383,7 @@ bool MiQueue::appendItem() {
   if (!roomForOne()) return false;
   const std::string_view text = clip(MIQ_EXTRADATA);
   Entry e{};
+  e.nameLine = nameLineOf(namingLineStart);
   e.text = keep(text);
   if (!e.text) return false;
   e.length = text.size();
@@ -336,33 +394,31 @@ bool MiQueue::appendItem() {
 
 bool MiQueue::appendItem(const SourceText& where) {
   if (!source_ || !roomForOne()) return false;
+  // A renumbered line's tail never starts further than a line's length from its head.
+  if (where.numbered && (where.shift < INT16_MIN || where.shift > INT16_MAX)) return false;
+  if (where.head > kMostHead) return false;  // no export comes near
   Entry e{};
+  e.nameLine = nameLineOf(namingLineStart);
   e.at = where.at;
   e.head = where.head;
   e.kind = Kind::kSource;
   if (where.numbered) {
-    e.kind = Kind::kSourceNumbered;
+    e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
     e.number = where.number;
-    e.shift = where.shift;
+    e.shift = static_cast<std::int16_t>(where.shift);
     e.length = where.tail;
   }
+  const std::uint32_t kept = where.check.kept();
+  e.check[0] = static_cast<std::uint8_t>(kept);
+  e.check[1] = static_cast<std::uint8_t>(kept >> 8);
+  e.check[2] = static_cast<std::uint8_t>(kept >> 16);
   addEntry(e);
   return true;
 }
 
-void MiQueue::reserveItems(std::size_t count) {
-  count = std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max());
-  if (count <= entries_.capacity()) return;
-  try {
-    entries_.reserve(count);
-  } catch (const std::bad_alloc&) {
-    // Only a hint: the list grows as it goes.
-  }
-}
-
 const MiQueue::Entry* MiQueue::at(std::int32_t position) const {
   if (position < 1 || position > itemCount()) return nullptr;
-  return &entries_[static_cast<std::size_t>(position) - 1];
+  return &entry(static_cast<std::size_t>(position) - 1);
 }
 
 bool MiQueue::fetchItem(std::int32_t position) {
@@ -371,7 +427,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (!e) return false;
   if (e->kind == Kind::kCopy) {
     MIQ_EXTRADATA.assign(e->text, e->length);
-  } else if (!sourceText(*e, scratch_)) {
+  } else if (!sourceText(placeOf(*e), scratch_)) {
     current_ = 0;
     return false;
   } else {
@@ -379,19 +435,20 @@ bool MiQueue::fetchItem(std::int32_t position) {
   }
   MIQ_VARIABLE.assign(clip({e->variable, kVariableLength}));
   MIQ_TRANS.assign(clip({e->trans, kTransLength}));
+  namingLineStart = e->nameLine == kNoNameLine ? kNoNamingLine : e->nameLine;
   current_ = position;
   return true;
 }
 
 bool MiQueue::storeItem() {
   if (current_ == 0) return false;
-  Entry& e = entries_[static_cast<std::size_t>(current_) - 1];
+  Entry& e = entry(static_cast<std::size_t>(current_) - 1);
   const std::string_view text = clip(MIQ_EXTRADATA);
   // The window only changes the mark: the text is then the one already kept. A different
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
   if (e.kind != Kind::kCopy) {
-    const bool same = sourceText(e, scratch_) && text == scratch_;
+    const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
     if (!same) {
       const char* kept = keep(text);
       if (!kept) return false;
@@ -411,15 +468,56 @@ bool MiQueue::storeItem() {
   }
   std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
+  e.nameLine = nameLineOf(namingLineStart);
   return true;
 }
+
+// The entries in their chunks as one sequence, for the standard algorithms.
+class MiQueue::EntryIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = Entry*;
+  using reference = Entry&;
+
+  EntryIterator() = default;
+  EntryIterator(MiQueue* list, difference_type index) : list_(list), index_(index) {}
+  reference operator*() const { return list_->entry(static_cast<std::size_t>(index_)); }
+  pointer operator->() const { return &**this; }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  EntryIterator& operator++() { return *this += 1; }
+  EntryIterator& operator--() { return *this -= 1; }
+  EntryIterator operator++(int) { EntryIterator was = *this; ++*this; return was; }
+  EntryIterator operator--(int) { EntryIterator was = *this; --*this; return was; }
+  EntryIterator& operator+=(difference_type n) { index_ += n; return *this; }
+  EntryIterator& operator-=(difference_type n) { index_ -= n; return *this; }
+  friend EntryIterator operator+(EntryIterator it, difference_type n) { return it += n; }
+  friend EntryIterator operator+(difference_type n, EntryIterator it) { return it += n; }
+  friend EntryIterator operator-(EntryIterator it, difference_type n) { return it -= n; }
+  friend difference_type operator-(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ - b.index_;
+  }
+  friend bool operator==(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ == b.index_;
+  }
+  friend auto operator<=>(const EntryIterator& a, const EntryIterator& b) {
+    return a.index_ <=> b.index_;
+  }
+
+ private:
+  MiQueue* list_ = nullptr;
+  difference_type index_ = 0;
+};
 
 void MiQueue::sortItems() {
   // Both keys are exactly 20 bytes, so compare()'s padding never comes into play and memcmp
   // gives its unsigned byte order.
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return std::memcmp(a.variable, b.variable, kVariableLength) < 0;
-  });
+  const auto begin = EntryIterator(this, 0);
+  std::stable_sort(begin, begin + static_cast<std::ptrdiff_t>(count_),
+                   [](const Entry& a, const Entry& b) {
+                     return std::memcmp(a.variable, b.variable, kVariableLength) < 0;
+                   });
   current_ = 0;
 }
 
@@ -438,14 +536,65 @@ LongText MiQueue::extraDataAt(std::int32_t position) {
   if (!e) return {};
   if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
   LongText text;
-  if (!sourceText(*e, text)) text.clear();
+  if (!sourceText(placeOf(*e), text)) text.clear();
   return text;
+}
+
+bool MiQueue::readNamingLine(const Entry& e) {
+  // The line is a part of the text, read for what it shows: no export rests on it, so its
+  // text is read without the check an export makes of it.
+  std::string_view text;
+  TextParts parts;
+  if (e.kind == Kind::kCopy) {
+    text = std::string_view(e.text, e.length);
+  } else {
+    const SourceText where = placeOf(e);
+    if (regionEnd(where) - where.at <= static_cast<std::int64_t>(kReadAhead)) {
+      if (!sourceParts(where, parts)) return false;
+      nameScratch_.assign(parts.head);
+      nameScratch_.append(parts.digits());
+      nameScratch_.append(parts.tail);
+    } else if (!sourceText(where, nameScratch_)) {
+      return false;
+    }
+    text = nameScratch_;
+  }
+  if (e.nameLine > text.size()) return false;
+  text.remove_prefix(static_cast<std::size_t>(e.nameLine));
+  text = clip(text.substr(0, text.find("\r\n")));
+  // The line may be nameScratch_ itself: moved down to its start.
+  nameScratch_.assign(text.data(), text.size());
+  return true;
+}
+
+std::string_view MiQueue::namingLineAt(std::int32_t position) {
+  const Entry* e = at(position);
+  if (!e) return {};
+  const std::string_view name = clip({e->variable, kVariableLength});
+  if (e->nameLine == kNoNameLine || !readNamingLine(*e)) return name;
+  // The line gives the entry its name; a text stored since may no longer hold it there.
+  const std::string_view line = nameScratch_;
+  if (clip(line.substr(0, kVariableLength)) != name) return name;
+  return line;
+}
+
+std::string_view MiQueue::labelAt(std::int32_t position) {
+  const Entry* e = at(position);
+  if (!e) return {};
+  const std::string_view name(e->variable, kVariableLength);
+  if (e->nameLine == kNoNameLine || name[0] == ' ') return clip(name);
+  // Most labels end within the name: only one that fills it may go on.
+  if (const std::size_t space = name.find(' '); space != std::string_view::npos) {
+    return name.substr(0, space);
+  }
+  const std::string_view line = namingLineAt(position);
+  return line.substr(0, std::min(line.find(' '), line.size()));
 }
 
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {
   if (!at(position)) return false;
   // As the field takes it: cut, or padded with spaces.
-  char* trans = entries_[static_cast<std::size_t>(position) - 1].trans;
+  char* trans = entry(static_cast<std::size_t>(position) - 1).trans;
   for (std::size_t i = 0; i < kTransLength; ++i) trans[i] = i < mark.size() ? mark[i] : ' ';
   return true;
 }

@@ -26,6 +26,7 @@
 #include "os/large_block.h"
 #include "os/os_file.h"
 #include "text/fixed_text.h"
+#include "text/place_check.h"
 
 namespace velto {
 
@@ -40,6 +41,11 @@ class MiQueue {
   // The declaration's lines joined with CR LF. Unlike a fixed field it is never cut; the list
   // keeps it without its trailing spaces, so that is what a fetch gives back.
   LongText MIQ_EXTRADATA;
+  // Where the line that named the item (its declaration line; a structure's head line) begins
+  // in MIQ_EXTRADATA, kNoNamingLine when no line named it: the entry's label and its whole
+  // naming line are read from there (labelAt, namingLineAt). The scan sets it with the name.
+  static constexpr std::size_t kNoNamingLine = static_cast<std::size_t>(-1);
+  std::size_t namingLineStart = kNoNamingLine;
 
   MiQueue();
   ~MiQueue();
@@ -47,15 +53,21 @@ class MiQueue {
   MiQueue& operator=(const MiQueue&) = delete;
 
   // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
-  // the digits of `number` and `tail` bytes from `at + head + shift` (the rest of that line
-  // and any lines after it; `shift` may go back into the head's last ten bytes).
+  // the digits of `number` (after "IDENT(" when `withIdent`: a GUID it replaced) and `tail`
+  // bytes from `at + head + shift` (the rest of that line and any lines after it; `shift`
+  // may go back into the head's last ten bytes, and stays within a line's length).
+  // `check` is the checksum of the text's bytes in the source as the scan read them (from `at`
+  // to the end of its last line): a text whose bytes differ when read back for an export
+  // fails it.
   struct SourceText {
     std::int64_t at = 0;
     std::uint64_t head = 0;
     bool numbered = false;
+    bool withIdent = false;
     std::int32_t number = 0;
     std::int32_t shift = 0;
     std::uint64_t tail = 0;
+    PlaceCheck check;
   };
 
   // Removes every entry and releases their texts, and lets go of the source. The item buffer
@@ -67,9 +79,15 @@ class MiQueue {
   bool hasSource() const { return source_ != nullptr; }
   // Whether the source is `file` itself, whatever the handle.
   bool sourceIs(os::File& file);
-  // 0 while the source is as it was taken (or there is none); kFileChanged once it changed,
-  // or the error of a read of it that failed.
+  // 0 while every text read back from the source was as the scan had read it (or there is no
+  // source); kFileChanged once one was not, or the error of a read of it that failed. Lines
+  // added to the source, or texts changed that nobody asked for, change nothing here.
   int sourceStatus();
+  // Forgets the bytes of the source read so far, so that the texts asked for next (and their
+  // checks) come from the file as it is now: an export takes them so.
+  void forgetSourceReads() {
+    if (source_) source_->forget();
+  }
   // Turns every text kept by place into a copy and lets go of the source, e.g. before the
   // source itself is written over. False when memory runs out or a read fails (sourceStatus
   // then tells which); entries already copied stay so.
@@ -83,9 +101,7 @@ class MiQueue {
   // The same, with the text at `where` in the source in place of MIQ_EXTRADATA, which is not
   // looked at. False also without a source.
   bool appendItem(const SourceText& where);
-  // Room for `count` entries, a hint to spare growing the list step by step.
-  void reserveItems(std::size_t count);
-  std::int32_t itemCount() const { return static_cast<std::int32_t>(entries_.size()); }
+  std::int32_t itemCount() const { return static_cast<std::int32_t>(count_); }
   // Copies the entry at `position` into the item buffer and makes it current. Outside
   // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
   // kept by place that cannot be read again leaves the buffer as it was and no current entry
@@ -99,14 +115,15 @@ class MiQueue {
   // The text of the entry at `position` without copying it, in up to three parts: `head`,
   // the digits of a renumbered line, `tail`. The views are of the kept copy or of the source
   // as read, valid until the list next reads its source or changes. False outside the list
-  // or when a text kept by place cannot be read (sourceStatus says why).
+  // or when a text kept by place cannot be read, or is no longer the text that was read
+  // (its checksum differs; sourceStatus says which).
   // A long text kept by place comes a piece at a time, so that it is never held whole: the
   // parts hold the text from its byte `from` on, `more` says that more follows, and `next`
   // is where the next piece begins.
   struct TextParts {
     std::string_view head;
     std::string_view tail;
-    char digitText[16];
+    char digitText[24];  // the digits, after "IDENT(" for a GUID replaced
     std::size_t digitCount = 0;
     bool more = false;
     std::uint64_t next = 0;
@@ -122,26 +139,53 @@ class MiQueue {
   std::string_view variableAt(std::int32_t position) const;
   std::string_view transAt(std::int32_t position) const;
   LongText extraDataAt(std::int32_t position);
+  // The entry's label: the first word of the line that named it, however long; where that
+  // line begins with a blank, or no line named the entry, the name without trailing spaces.
+  // The view stays valid until the list is next used.
+  std::string_view labelAt(std::int32_t position);
+  // The whole line that named the entry, without trailing spaces (for a structure its head
+  // line), e.g. for a tooltip beside the row's 20 characters; the name without trailing
+  // spaces where no line named it, or where the entry's text no longer holds that line. Empty
+  // outside the list. The view stays valid until the list is next used.
+  std::string_view namingLineAt(std::int32_t position);
   // Sets the mark of the entry at `position` (cut or padded to 2 characters) without going
   // through the item buffer, which stays as it is, as does the current entry. False outside
   // the list.
   bool setTransAt(std::int32_t position, std::string_view mark);
 
  private:
-  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered };
+  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered, kSourceIdent };
+  // Hundreds of thousands of them: every byte counts (56 on 64-bit systems).
   struct Entry {
     union {
       const char* text;  // kCopy: the text in the arena
       std::int64_t at;   // otherwise: where it begins in the source
     };
     std::uint64_t length;  // kCopy: of the text; otherwise of the tail after the number
-    std::uint64_t head;    // from the source: bytes from `at` before the number, if any
+    // From the source: bytes from `at` before the number, if any (an export under a terabyte).
+    std::uint64_t head : 40;
+    // Where the naming line begins in the text; kNoNameLine for none, or beyond this reach.
+    std::uint64_t nameLine : 24;
     std::int32_t number;
-    std::int32_t shift;
+    std::int16_t shift;    // within a line of the record's length
     Kind kind;
+    // From the source: PlaceCheck::kept of the text's check, in three bytes so that an entry
+    // stays 56 bytes long (a million of them are the list's memory).
+    std::uint8_t check[3];
     char variable[kVariableLength];
     char trans[kTransLength];
   };
+  static_assert(sizeof(Entry) <= 56, "an entry grew");
+  static constexpr std::uint64_t kNoNameLine = (std::uint64_t{1} << 24) - 1;
+  static constexpr std::uint64_t kMostHead = (std::uint64_t{1} << 40) - 1;
+  static std::uint64_t nameLineOf(std::size_t start) {
+    return start < kNoNameLine ? start : kNoNameLine;
+  }
+  // The naming line of `e` into nameScratch_; false when it cannot be read.
+  bool readNamingLine(const Entry& e);
+  // Whether the bytes of `e`'s text, read back from the source, are the ones the scan read.
+  // `region` is that text's whole stretch of the source when it has just been read, else null.
+  bool placeUnchanged(const Entry& e, std::int64_t end, const char* region);
 
   // Reads the bytes of texts kept by place through the list's own handle on the source:
   // neighbouring texts come from one larger read, a text elsewhere from a read of its own.
@@ -149,6 +193,7 @@ class MiQueue {
    public:
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
     os::File& file() { return *file_; }
+    void forget() { length_ = 0; }
     // The n bytes from `at`, valid until the next read; null when they are not all there.
     const char* read(std::int64_t at, std::size_t n, int* error) {
       // A writer going through the list finds most texts in what the last read brought.
@@ -175,27 +220,41 @@ class MiQueue {
   bool roomForOne();
   // Adds `e` with the item buffer's name and mark, once there is room for it.
   void addEntry(const Entry& e);
-  // The text of an entry kept by place into `out`.
-  bool sourceText(const Entry& e, LongText& out);
-  bool sourceText(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                  std::int32_t shift, std::uint64_t tail, LongText& out);
-  bool sourceParts(std::int64_t at, std::uint64_t head, bool numbered, std::int32_t number,
-                   std::int32_t shift, std::uint64_t tail, TextParts& parts);
+  // Where the text of an entry kept by place stands in the source.
+  static SourceText placeOf(const Entry& e);
+  // The text at `where` into `out`, or as parts.
+  bool sourceText(const SourceText& where, LongText& out);
+  bool sourceParts(const SourceText& where, TextParts& parts);
   // Where the bytes of a text kept by place end in the source.
-  static std::int64_t regionEnd(std::int64_t at, std::uint64_t head, bool numbered,
-                                std::int32_t shift, std::uint64_t tail);
+  static std::int64_t regionEnd(const SourceText& where);
   // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
   // they cannot be read.
   const char* readSource(std::int64_t at, std::uint64_t n);
   // Reads the source from `at` to `end` into `out`, for a text too long for the shared buffer.
   bool readLong(std::int64_t at, std::int64_t end, LongText& out);
 
-  // Hundreds of thousands of entries: their array asks for huge pages too.
-  std::vector<Entry, os::LargeAllocator<Entry>> entries_;
+  // Hundreds of thousands of entries, in chunks taken as the list grows: nothing is reserved
+  // for entries that never come, and none is copied when the list grows (which would hold
+  // the old and the new array at once). A chunk is two huge pages, all of them used: a chunk
+  // of a power of two of entries would leave part of a huge page to small pages, a fault
+  // every 4 KB.
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kChunkEntries = kChunkBytes / sizeof(Entry);
+  Entry& entry(std::size_t index) {
+    return reinterpret_cast<Entry*>(chunks_[index / kChunkEntries].data())[index % kChunkEntries];
+  }
+  const Entry& entry(std::size_t index) const {
+    return reinterpret_cast<const Entry*>(
+        chunks_[index / kChunkEntries].data())[index % kChunkEntries];
+  }
+  class EntryIterator;
+  std::vector<os::LargeBlock> chunks_;
+  std::size_t count_ = 0;
   std::unique_ptr<SourceReader> source_;
   os::Stamp sourceStamp_;
   int sourceError_ = 0;
   LongText scratch_;
+  LongText nameScratch_;
   std::vector<os::LargeBlock> blocks_;
   char* blockFree_ = nullptr;  // next free byte of the last shared block
   std::size_t blockLeft_ = 0;  // bytes left there

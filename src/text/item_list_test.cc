@@ -259,3 +259,141 @@ TEST(ItemList, ManyEntriesStayIntact) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// An entry appended as the scan appends one: its name from the naming line at `start` in
+// its text.
+void addNamed(MiQueue& q, std::string_view text, std::size_t start) {
+  q.MIQ_EXTRADATA.assign(text);
+  q.namingLineStart = start;
+  if (start == MiQueue::kNoNamingLine) {
+    q.MIQ_VARIABLE.assign("????");
+  } else {
+    const std::size_t end = text.find("\r\n", start);
+    q.MIQ_VARIABLE.assign(text.substr(start, end == std::string_view::npos ? end : end - start));
+  }
+  ASSERT_TRUE(q.appendItem());
+}
+
+struct LabelCase {
+  const char* what;
+  std::string text;
+  std::size_t start;       // of the naming line
+  std::string name;        // the list's 20 characters, without trailing spaces
+  std::string label;
+  std::string namingLine;
+};
+
+class ItemListLabels : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(ItemListLabels, AreWholeWhereTheNameIsCut) {
+  const LabelCase& c = GetParam();
+  MiQueue q;
+  addNamed(q, "GLO:Before LONG\r\n!!> IDENT(3)", 0);
+  addNamed(q, c.text, c.start);
+  EXPECT_EQ(clip(q.variableAt(2)), c.name);
+  EXPECT_EQ(q.labelAt(2), c.label);
+  EXPECT_EQ(q.namingLineAt(2), c.namingLine);
+  // The same after the entry went through the item buffer and back, and after a sort.
+  ASSERT_TRUE(q.fetchItem(2));
+  q.MIQ_TRANS.assign("SI");
+  ASSERT_TRUE(q.storeItem());
+  q.sortItems();
+  const std::int32_t at = clip(q.variableAt(1)) == "GLO:Before LONG" ? 2 : 1;
+  EXPECT_EQ(q.labelAt(at), c.label);
+  EXPECT_EQ(q.namingLineAt(at), c.namingLine);
+  EXPECT_EQ(q.labelAt(3 - at), "GLO:Before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemListLabels,
+    ::testing::Values(
+        LabelCase{"Short", "GLO:X LONG\r\n!!> IDENT(4)", 0, "GLO:X LONG", "GLO:X", "GLO:X LONG"},
+        LabelCase{"LongerThanTheName",
+                  "[SCREENCONTROLS]\r\n! ENTRY(@n-14)\r\nglo:RestorePointTimerInterval LONG\r\n!!> IDENT(4)",
+                  34, "glo:RestorePointTime", "glo:RestorePointTimerInterval",
+                  "glo:RestorePointTimerInterval LONG"},
+        LabelCase{"ExactlyTwentyCharacters", "GLO:ABCDEFGHIJKLMNOP LONG\r\n!!> IDENT(4)", 0,
+                  "GLO:ABCDEFGHIJKLMNOP", "GLO:ABCDEFGHIJKLMNOP", "GLO:ABCDEFGHIJKLMNOP LONG"},
+        LabelCase{"LabelIsTheWholeLine", "GLO:AVeryLongLabelWithoutAType\r\n!!> IDENT(4)", 0,
+                  "GLO:AVeryLongLabelWi", "GLO:AVeryLongLabelWithoutAType",
+                  "GLO:AVeryLongLabelWithoutAType"},
+        LabelCase{"StructureByItsHeadLine",
+                  "Q                        QUEUE,PRE()\r\n!!> IDENT(4)\r\nA LONG\r\n!!> IDENT(5)\r\n END\r\n!!> IDENT(6)",
+                  0, "Q", "Q", "Q                        QUEUE,PRE()"},
+        // Where the naming line begins with a blank, or none named the entry: the name.
+        LabelCase{"WithoutALabel", "  ID                      LONG,DIM(40)\r\n!!> IDENT(4)", 0,
+                  "  ID", "  ID", "  ID                      LONG,DIM(40)"},
+        LabelCase{"Unnamed", "! only a comment\r\n!!> IDENT(4)", MiQueue::kNoNamingLine, "????",
+                  "????", "????"}),
+    [](const auto& instance) { return std::string(instance.param.what); });
+
+TEST(ItemList, TwoLabelsSharingTheirFirstTwentyCharactersStayApart) {
+  MiQueue q;
+  addNamed(q, "glo:RestorePointTimerThread LONG\r\n!!> IDENT(3)", 0);
+  addNamed(q, "glo:RestorePointTimerInterval LONG\r\n!!> IDENT(4)", 0);
+  EXPECT_EQ(q.variableAt(1), q.variableAt(2));
+  EXPECT_EQ(std::string(q.labelAt(1)), "glo:RestorePointTimerThread");
+  EXPECT_EQ(std::string(q.labelAt(2)), "glo:RestorePointTimerInterval");
+}
+
+// Entries made without a naming line, or whose text changed since, give their name.
+TEST(ItemList, LabelsFallBackToTheName) {
+  MiQueue q;
+  add(q, "GLO:Plain LONG", "GLO:Plain LONG");  // no naming line known
+  addNamed(q, "glo:RestorePointTimerThread LONG\r\n!!> IDENT(3)", 0);
+  EXPECT_EQ(q.labelAt(1), "GLO:Plain LONG");
+  EXPECT_EQ(q.namingLineAt(1), "GLO:Plain LONG");
+  ASSERT_TRUE(q.fetchItem(2));
+  q.MIQ_EXTRADATA = "something else entirely\r\n!!> IDENT(3)";
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.labelAt(2), "glo:RestorePointTime");
+  EXPECT_EQ(q.namingLineAt(2), "glo:RestorePointTime");
+  q.namingLineStart = 1u << 20;  // past the text
+  ASSERT_TRUE(q.fetchItem(2));
+  EXPECT_EQ(q.namingLineStart, 0u);
+  q.namingLineStart = 1u << 20;
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.labelAt(2), "glo:RestorePointTime");
+  EXPECT_EQ(q.labelAt(0), "");
+  EXPECT_EQ(q.namingLineAt(3), "");
+}
+
+}  // namespace
+}  // namespace velto
+
+namespace velto {
+namespace {
+
+// More entries than one chunk of the list holds, with few keys: the sort moves every entry
+// whole (name, mark, text) and keeps equal keys in their order of appending.
+TEST(ItemList, SortAcrossChunksMovesWholeEntriesStably) {
+  MiQueue q;
+  constexpr int kCount = 150000;
+  for (int i = 0; i < kCount; ++i) {
+    q.MIQ_VARIABLE.assign("K" + std::to_string((i * 7919) % 13));
+    q.MIQ_TRANS.assign(i % 3 == 0 ? "SI" : "");
+    q.MIQ_EXTRADATA = std::to_string(i);
+    ASSERT_TRUE(q.appendItem());
+  }
+  q.sortItems();
+  ASSERT_EQ(q.itemCount(), kCount);
+  std::vector<bool> seen(kCount);
+  int previous = -1;
+  for (std::int32_t p = 1; p <= kCount; ++p) {
+    const int i = std::stoi(q.extraDataAt(p));
+    ASSERT_FALSE(seen[static_cast<std::size_t>(i)]) << p;
+    seen[static_cast<std::size_t>(i)] = true;
+    EXPECT_EQ(clip(q.variableAt(p)), "K" + std::to_string((i * 7919) % 13)) << p;
+    EXPECT_EQ(q.transAt(p), i % 3 == 0 ? "SI" : "  ") << p;
+    if (p > 1 && q.variableAt(p) == q.variableAt(p - 1)) {
+      EXPECT_LT(previous, i) << "equal keys keep their order, at " << p;
+    }
+    previous = i;
+  }
+}
+
+}  // namespace
+}  // namespace velto

@@ -41,21 +41,9 @@ inline unsigned controlMask(const char* p) {
 }
 #endif
 
-// The first special byte in [p, limit), or limit. Eight bytes at a time: every special byte
+// The first special byte in [p, limit), or limit, eight bytes at a time: every special byte
 // is a control character, and a word without any byte below 32 is passed over whole.
-inline const char* findSpecial(const char* p, const char* limit) {
-#if defined(__SSE2__)
-  // Sixteen bytes at a time where the processor has the instructions for it.
-  while (limit - p >= 16) {
-    unsigned mask = controlMask(p);
-    while (mask != 0) {
-      const char* c = p + std::countr_zero(mask);
-      if (special(*c)) return c;
-      mask &= mask - 1;
-    }
-    p += 16;
-  }
-#endif
+inline const char* findSpecialByWords(const char* p, const char* limit) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
   while (limit - p >= 8) {
@@ -80,6 +68,31 @@ inline const char* findSpecial(const char* p, const char* limit) {
   }
   while (p < limit && !special(*p)) ++p;
   return p;
+}
+
+#if defined(__SSE2__)
+// The same, sixteen bytes at a time, the rest eight at a time.
+inline const char* findSpecialSse2(const char* p, const char* limit) {
+  while (limit - p >= 16) {
+    unsigned mask = controlMask(p);
+    while (mask != 0) {
+      const char* c = p + std::countr_zero(mask);
+      if (special(*c)) return c;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+  return findSpecialByWords(p, limit);
+}
+#endif
+
+// The form the line file uses: the widest the processor has.
+inline const char* findSpecial(const char* p, const char* limit) {
+#if defined(__SSE2__)
+  return findSpecialSse2(p, limit);
+#else
+  return findSpecialByWords(p, limit);
+#endif
 }
 
 }  // namespace velto::line_end

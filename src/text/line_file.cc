@@ -29,7 +29,7 @@ LineFile::LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuff
 LineFile::~LineFile() { close(); }
 
 void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Share share) {
-  close();
+  discard();
   file_ = std::move(file);
   access_ = access;
   share_ = share;
@@ -51,19 +51,35 @@ int LineFile::close() {
   if (!file_) return 0;
   int err = flushWrites();
   if (int r = finishRewrite(); !err) err = r;
-  if (int f = file_->flush(); !err) err = f;
+  if (int f = target().flush(); !err) err = f;
   if (!err) err = writeError_;
+  if (replacement_) {
+    if (err) {
+      file_->discardReplacement(std::move(replacement_));
+    } else {
+      err = file_->replaceWith(std::move(replacement_));
+    }
+  }
   file_.reset();
   positioned_ = false;
   readBufLen_ = 0;
+  writeBufLen_ = 0;
   return err;
+}
+
+void LineFile::discard() {
+  if (replacement_) {
+    writeBufLen_ = 0;
+    file_->discardReplacement(std::move(replacement_));
+  }
+  close();
 }
 
 int LineFile::flush() {
   if (!file_) return fail(os::kFileNotOpen);
   int err = flushWrites();
   if (int r = finishRewrite(); !err) err = r;
-  if (!err) err = file_->flush();
+  if (!err) err = target().flush();
   if (!err) err = writeError_;
   return err ? fail(err) : 0;
 }
@@ -92,7 +108,7 @@ bool LineFile::endOutsideBuffer() {
   if (writeBufLen_) flushWrites();  // reads must see our own appends
   char c = 0;
   std::size_t got = 0;
-  if (const int err = file_->readAt(position_, &c, 1, &got); err != 0) {
+  if (const int err = target().readAt(position_, &c, 1, &got); err != 0) {
     noteReadError(err);
     return true;
   }
@@ -120,6 +136,75 @@ int LineFile::nextInPlaceSlow(std::string_view* line) {
   return err;
 }
 
+// Copies the record's bytes of the line at `begin` (with `avail` bytes buffered from there),
+// expanding tabs into line_, up to its line end, a Ctrl-Z, the record's length or the
+// buffer's end.
+LineFile::LineCopy LineFile::copyLine(const char* begin, std::size_t avail) {
+  // fill() guarantees the whole window of this record is in the buffer, so the copy never
+  // has to refill; only the skipping of an over-long line may.
+  const char* const end = begin + avail;
+  LineCopy c;
+  c.cur = begin;
+  while (c.stored < kRecordLength) {
+    const char* limit = c.cur + std::min<std::size_t>(kRecordLength - c.stored, end - c.cur);
+    const char* q = findSpecial(c.cur, limit);
+    if (c.expanded) line_.append(c.cur, q);
+    c.stored += q - c.cur;
+    c.cur = q;
+    if (c.stored == kRecordLength || c.cur == end) break;
+    if (*c.cur == kCR) {
+      if (c.cur + 1 < end && c.cur[1] == kLF) {
+        c.contentEnd = c.cur;
+        c.cur += 2;
+        c.complete = true;
+        break;
+      }
+      if (c.expanded) line_.push_back(kCR);
+      ++c.stored;
+      ++c.cur;
+    } else if (*c.cur == kLF) {
+      c.contentEnd = c.cur;
+      ++c.cur;
+      c.complete = true;
+      c.lineFeedOnly = true;
+      break;
+    } else if (*c.cur == kTab) {
+      if (!c.expanded) {
+        line_.assign(begin, c.cur);
+        c.expanded = true;
+      }
+      const std::size_t spaces =
+          std::min(kTabStop - c.stored % kTabStop, kRecordLength - c.stored);
+      line_.append(spaces, ' ');
+      c.stored += spaces;
+      ++c.cur;
+    } else {  // Ctrl-Z ends the line; the skipping steps over it
+      break;
+    }
+  }
+  if (!c.contentEnd) c.contentEnd = c.cur;
+  return c;
+}
+
+// What is left of a line cut at the record's length is lost, up to and including its line
+// end (or a Ctrl-Z): the offset after it, or -1 when a read failed.
+std::int64_t LineFile::skipRestOfLine(std::int64_t next) {
+  while (next < size_) {
+    const std::size_t n = fill(next);
+    if (n == 0) return -1;
+    const char* s = readBuf_.data() + (next - readBufStart_);
+    const char* e = s + n;
+    const char* hit =
+        std::find_if(s, e, [](char c) { return c == kCR || c == kLF || c == kCtrlZ; });
+    next += hit - s;
+    if (hit == e) continue;
+    if (*hit == kCtrlZ || *hit == kLF) return next + 1;
+    if (byteAt(next + 1) == kLF) return next + 2;
+    ++next;
+  }
+  return next;
+}
+
 int LineFile::nextLine() {
   lineAsInFile_ = false;
   const std::size_t avail = fill(position_);
@@ -131,92 +216,29 @@ int LineFile::nextLine() {
     return fail(os::kRecordNotAvailable);
   }
 
-  // fill() guarantees the whole window of this record is in the buffer, so the copy below
-  // never has to refill; only the skipping of an over-long line may.
-  const char* const end = begin + avail;
-  const char* cur = begin;
-  const char* contentEnd = nullptr;  // where the stored bytes end when they are not expanded
-  std::size_t stored = 0;
-  bool expanded = false;  // tabs met: the record is built in line_, not read off the buffer
-  bool complete = false;
-  bool lineFeedOnly = false;  // ended by LF alone, so not as a CR LF line stands in the file
-  while (stored < kRecordLength) {
-    const char* limit = cur + std::min<std::size_t>(kRecordLength - stored, end - cur);
-    const char* q = findSpecial(cur, limit);
-    if (expanded) line_.append(cur, q);
-    stored += q - cur;
-    cur = q;
-    if (stored == kRecordLength || cur == end) break;
-    if (*cur == kCR) {
-      if (cur + 1 < end && cur[1] == kLF) {
-        contentEnd = cur;
-        cur += 2;
-        complete = true;
-        break;
-      }
-      if (expanded) line_.push_back(kCR);
-      ++stored;
-      ++cur;
-    } else if (*cur == kLF) {
-      contentEnd = cur;
-      ++cur;
-      complete = true;
-      lineFeedOnly = true;
-      break;
-    } else if (*cur == kTab) {
-      if (!expanded) {
-        line_.assign(begin, cur);
-        expanded = true;
-      }
-      const std::size_t spaces = std::min(kTabStop - stored % kTabStop, kRecordLength - stored);
-      line_.append(spaces, ' ');
-      stored += spaces;
-      ++cur;
-    } else {  // Ctrl-Z ends the line; the skipping below steps over it
-      break;
-    }
-  }
-  if (!contentEnd) contentEnd = cur;
-  record_.assign(expanded ? std::string_view(line_)
-                          : std::string_view(begin, contentEnd - begin));
+  const LineCopy c = copyLine(begin, avail);
+  record_.assign(c.expanded ? std::string_view(line_)
+                            : std::string_view(begin, c.contentEnd - begin));
 
-  std::int64_t next = readBufStart_ + (cur - readBuf_.data());
-  if (cur == end && !complete && stored < kRecordLength && next < size_) {
+  std::int64_t next = readBufStart_ + (c.cur - readBuf_.data());
+  if (c.cur == begin + avail && !c.complete && c.stored < kRecordLength && next < size_) {
     // The window ends early only when a read failed.
     record_.assign({});
     positioned_ = false;
     return failRead();
   }
-  if (!complete && next < size_) {
-    // What is left of the line is lost, up to and including its line end (or a Ctrl-Z).
-    while (next < size_) {
-      const std::size_t n = fill(next);
-      if (n == 0) {
-        positioned_ = false;
-        return failRead();
-      }
-      const char* s = readBuf_.data() + (next - readBufStart_);
-      const char* e = s + n;
-      const char* hit =
-          std::find_if(s, e, [](char c) { return c == kCR || c == kLF || c == kCtrlZ; });
-      next += hit - s;
-      if (hit == e) continue;
-      if (*hit == kCtrlZ || *hit == kLF) {
-        ++next;
-        break;
-      }
-      if (byteAt(next + 1) == kLF) {
-        next += 2;
-        break;
-      }
-      ++next;
+  if (!c.complete && next < size_) {
+    next = skipRestOfLine(next);
+    if (next < 0) {
+      positioned_ = false;
+      return failRead();
     }
   }
 
   lineStart_ = position_ + 1;
   lineLength_ = next - position_;
   // A lone CR is stored as it stands; tabs, cut lines and LF line ends are not as in the file.
-  lineAsInFile_ = complete && !expanded && !lineFeedOnly;
+  lineAsInFile_ = c.complete && !c.expanded && !c.lineFeedOnly;
   position_ = next;
   return error_ = 0;
 }
@@ -227,11 +249,18 @@ int LineFile::EMPTY() {
   if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
   writeBufLen_ = 0;  // what was still waiting would have been cut anyway
   readBufLen_ = 0;
-  // Written over from the start; what is left of the old bytes is cut off at the end.
-  rewriting_ = true;
+  rewriting_ = false;
   written_ = 0;
   size_ = 0;
   writeError_ = 0;
+  if (replacement_) file_->discardReplacement(std::move(replacement_));
+  if (int err = file_->createReplacement(&replacement_)) {
+    writeError_ = err;  // nothing written from here on reaches the file
+    return fail(err);
+  }
+  // Without a replacement: written over from the start; what is left of the old bytes is cut
+  // off at the end.
+  rewriting_ = !replacement_;
   return error_ = 0;
 }
 
@@ -308,7 +337,7 @@ int LineFile::flushWrites() {
 }
 
 int LineFile::writeOut(const char* data, std::size_t n) {
-  if (!rewriting_) return file_->append(data, n);
+  if (!rewriting_) return target().append(data, n);
   if (int err = file_->writeAt(written_, data, n)) return err;
   written_ += static_cast<std::int64_t>(n);
   return 0;
@@ -339,7 +368,7 @@ std::size_t LineFile::refill(std::int64_t offset) {
       static_cast<std::size_t>(std::min<std::int64_t>(readBuf_.size(), size_ - offset));
   while (readBufLen_ < want) {
     std::size_t got = 0;
-    const int err = file_->readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
+    const int err = target().readAt(offset + readBufLen_, readBuf_.data() + readBufLen_,
                                   want - readBufLen_, &got);
     if (err) {
       // Only a line that needs the missing bytes fails, and tells then (failRead).

@@ -40,7 +40,12 @@ class LineFile {
   // Takes over an open OS file. Unpositioned afterwards; the size is read now.
   void attach(std::unique_ptr<os::File> file, os::Access access, os::Share share);
   // Writes out what is buffered and lets go of the OS file. Returns the first write error.
+  // A file rewritten through a replacement (see EMPTY) gets it in its place now, when
+  // everything was written; otherwise it stays as it was.
   int close();
+  // Lets go of the OS file and of what was written since EMPTY: a file rewritten through a
+  // replacement stays as it was (one rewritten in place keeps what reached it).
+  void discard();
   // Writes out what is buffered, keeping the file open. Returns (and leaves) the first write
   // error since the file was opened or emptied: a buffered ADD can only fail here.
   int flush();
@@ -110,9 +115,12 @@ class LineFile {
     position_ += static_cast<std::int64_t>(n);
     error_ = 0;
   }
-  // Cuts the file to 0 bytes; needs write access that others do not share. The old bytes are
-  // written over in place and whatever is left of them is cut off at the next flush or close,
-  // which is far cheaper for a large file than giving it all back and growing it again.
+  // Cuts the file to 0 bytes; needs write access that others do not share. A file on the disk
+  // is not touched: the new contents go to a replacement beside it, which close() puts in its
+  // place in one step, so that a write that fails midway loses nothing. A file that has no
+  // replacement (os::File::createReplacement) is written over in place and whatever is left
+  // of the old bytes is cut off at the next flush or close, which is far cheaper for a large
+  // file than giving it all back and growing it again.
   int EMPTY();
   // Appends the record as a line.
   int ADD();
@@ -163,6 +171,18 @@ class LineFile {
   // (at most the buffer's size, fewer only at the end of the file).
   // NEXT's general case: tabs, lone CRs, Ctrl-Z, long lines, the end of the buffer.
   int nextLine();
+  // What copyLine found of a line: where it stopped (`cur`), where the bytes the record
+  // holds end when not expanded, how many it holds, and how the line ended.
+  struct LineCopy {
+    const char* cur = nullptr;
+    const char* contentEnd = nullptr;
+    std::size_t stored = 0;
+    bool expanded = false;      // tabs met: the record is built in line_
+    bool complete = false;      // its line end was reached
+    bool lineFeedOnly = false;  // ended by LF alone, so not as a CR LF line stands in the file
+  };
+  LineCopy copyLine(const char* begin, std::size_t avail);
+  std::int64_t skipRestOfLine(std::int64_t next);
   bool endOutsideBuffer();
   // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
   // Returns the start of such a line at the read position, with *end at its CR; null for
@@ -193,8 +213,12 @@ class LineFile {
   // The byte at `offset`, or -1 past the end or on a read failure.
   int byteAt(std::int64_t offset);
 
+  // The file that reads and writes go to: the replacement while there is one.
+  os::File& target() { return replacement_ ? *replacement_ : *file_; }
+
   Record& record_;
   std::unique_ptr<os::File> file_;
+  std::unique_ptr<os::File> replacement_;  // from EMPTY until close or discard
   os::Access access_ = os::Access::kReadOnly;
   os::Share share_ = os::Share::kDenyNone;
   std::int64_t size_ = 0;
