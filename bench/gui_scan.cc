@@ -67,7 +67,17 @@ int main(int argc, char** argv) {
     double seconds = 0;
   };
   int rows = 0;
+  using velto::ui::testing::Key;
+  auto press = [](Key key) { return [key](Window& w) { driver().key(w, key); }; };
   std::vector<Measure> measures = {
+      // Each key moves the selection of the list, which has the focus.
+      {"key End", press(Key::kEnd)},
+      {"key Up", press(Key::kUp)},
+      {"key Page Up", press(Key::kPageUp)},
+      {"key Home", press(Key::kHome)},
+      {"key Page Down", press(Key::kPageDown)},
+      {"key Down", press(Key::kDown)},
+      {"key Up", press(Key::kUp)},
       {"toggle one row", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
       {"toggle it back", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
       {"Marcar Todas", [](Window& w) { driver().click(w, 7); }},

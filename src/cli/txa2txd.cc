@@ -6,8 +6,10 @@
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "convert/extraction.h"
 #include "platform/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "os/large_block.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
 
@@ -49,25 +52,55 @@ using cli::Options;
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
-// Prints every entry's label, one a line, in blocks whatever standard output is: a console or
-// NUL served a line at a time costs Windows (and Wine) far more than the labels themselves.
-// 0, or 1 when stdout would not take them.
-int printList(MiQueue& queue) {
-  constexpr std::size_t kBlock = std::size_t{32} << 10;
-  std::string block;
-  block.reserve(kBlock + 1024);
-  bool written = true;
-  for (std::int32_t i = 1; written && i <= queue.itemCount(); ++i) {
-    block.append(queue.labelAt(i)).append(os::kOutputLineEnd);
-    if (block.size() >= kBlock) {
-      written = os::writeStandardOutput(block);
-      block.clear();
+// The labels of the list, one a line, ready for standard output. Taken from the list as the
+// scan makes it, which then forgets its entries: the labels take half the list's memory, and
+// the kernel clears fresh pages only for the few entries held at a time, not for 41 MB of
+// them on a large export. Held in large blocks, a page fault every 2 MB.
+class Labels {
+ public:
+  // Takes the entries of `queue`, and forgets them.
+  void take(MiQueue& queue) {
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+      const std::string_view label = queue.labelAt(i);
+      const std::size_t n = label.size() + os::kOutputLineEnd.size();
+      if (blocks_.empty() || blocks_.back().size() - last_ < n) newBlock(n);
+      char* to = blocks_.back().data() + last_;
+      std::memcpy(to, label.data(), label.size());
+      std::memcpy(to + label.size(), os::kOutputLineEnd.data(), os::kOutputLineEnd.size());
+      last_ += n;
     }
+    queue.forgetEntries();
   }
-  if (written && os::writeStandardOutput(block)) return 0;
-  std::fprintf(stderr, "txa2txd: the list could not be written\n");
-  return 1;
-}
+  // 0, or 1 when stdout would not take them. In pieces of 32 KB whatever standard output is:
+  // a console or NUL served a line at a time costs Windows (and Wine) far more than the
+  // labels, and larger pieces gain nothing there.
+  int print() const {
+    constexpr std::size_t kPiece = std::size_t{32} << 10;
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const std::string_view block(blocks_[b].data(), b + 1 < blocks_.size() ? used_[b] : last_);
+      for (std::size_t at = 0; at < block.size(); at += kPiece) {
+        if (!os::writeStandardOutput(block.substr(at, kPiece))) {
+          std::fprintf(stderr, "txa2txd: the list could not be written\n");
+          return 1;
+        }
+      }
+    }
+    return 0;
+  }
+
+ private:
+  void newBlock(std::size_t atLeast) {
+    if (!blocks_.empty()) used_.push_back(last_);
+    blocks_.emplace_back(std::max(kBlock, atLeast));
+    if (!blocks_.back().data()) throw std::bad_alloc();
+    last_ = 0;
+  }
+
+  static constexpr std::size_t kBlock = std::size_t{2} << 20;
+  std::vector<os::LargeBlock> blocks_;
+  std::vector<std::size_t> used_;  // of each block but the last
+  std::size_t last_ = 0;           // of the last block
+};
 
 // Marks the entries to export: all, or those whose label a pattern matches. A pattern that
 // matches none is most likely mistyped: it is told, and the export goes on without it.
@@ -142,7 +175,14 @@ int run(const Options& o) {
   MiQueue queue;
   ScanState state;
   state.forExport = o.mode != Mode::kList;
-  ExtractGlobals(ArchivoTXA, queue, state);
+  // Labels in file order need no list: they are taken as it grows, a few thousand entries at
+  // a time (under half a megabyte of them, which stays in the cache).
+  const bool streamed = o.mode == Mode::kList && !o.sort;
+  Labels labels;
+  auto takeLabels = [&queue, &labels] {
+    if (queue.itemCount() >= 8192) labels.take(queue);
+  };
+  ExtractGlobals(ArchivoTXA, queue, state, streamed ? Redisplay(takeLabels) : Redisplay());
   if (state.readError != 0) {
     // What was read is not all there is: neither a list nor an export of it would say so.
     GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), state.readError);
@@ -155,7 +195,11 @@ int run(const Options& o) {
                  input.c_str());
   }
   if (o.sort) queue.sortItems();
-  if (o.mode == Mode::kList) return printList(queue);
+  if (o.mode == Mode::kList) {
+    // Printed only now: a scan that failed part way prints nothing.
+    labels.take(queue);
+    return labels.print();
+  }
   markChosen(o, queue);
   return writeExport(queue);
 }

@@ -299,12 +299,14 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
 }
 
-// The labels go out in blocks: many blocks' worth arrive whole and in order, and a standard
-// output that refuses them is told.
+// The labels go out in blocks, taken from the list some thousands at a time as the scan
+// goes: many blocks' and batches' worth arrive whole and in order (each label longer than
+// the list's 20 characters, so read back from the export), sorted too, and a standard output
+// that refuses them is told.
 TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
   std::vector<std::string> lines = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"};
   std::string want;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     const std::string label = "GLO:ALabelLongerThanTheList" + std::to_string(i);
     lines.insert(lines.end(), {label + " LONG", "!!> GUID('x')"});
     want += label + "\n";
@@ -314,6 +316,10 @@ TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
   const Result r = run({"--list", "m.txa"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, console(want));
+  // All alike in their first 20 characters, which the sort goes by: it keeps them in order.
+  const Result sorted = run({"--sort", "--list", "m.txa"});
+  EXPECT_EQ(sorted.status, 0);
+  EXPECT_EQ(sorted.out, r.out);
 #ifdef _WIN32
   const std::string full = "Z:\\dev\\full";
 #else

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kArchivoTXAReadBuffer = 2000 * 512;
 constexpr std::size_t kArchivoTXAWriteBuffer = 2 * LineFile::kRecordLength;
 constexpr std::size_t kOutputReadBuffer = 2 * LineFile::kRecordLength;
-constexpr std::size_t kOutputWriteBuffer = 64 * 1024;
+constexpr std::size_t kOutputWriteBuffer = 1024 * 1024;
 
 constexpr const char* kOutputFileName = "OUTPUT.TXD";
 

@@ -212,6 +212,7 @@ class SystemFile : public File {
       offset += r;
       n -= static_cast<std::size_t>(r);
     }
+    startWriteBack(offset);
     return kNoError;
   }
 
@@ -249,7 +250,9 @@ class SystemFile : public File {
     do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     while (fd == -1 && errno == EINTR);
     if (fd == -1) return openError(errno, name);
-    *out = std::make_unique<SystemFile>(fd, name);
+    auto replacement = std::make_unique<SystemFile>(fd, name);
+    replacement->writesBackEarly_ = true;
+    *out = std::move(replacement);
     return kNoError;
   }
 
@@ -276,8 +279,25 @@ class SystemFile : public File {
   }
 
  private:
+  // A file that is synced once written (a replacement) has the disk start on what is written
+  // so far every few megabytes, while the rest is still being made: the sync at the end then
+  // waits for the last of it only. It changes nothing of what the sync reports or makes last;
+  // where the system has no such request, the sync does it all.
+  void startWriteBack(std::int64_t writtenTo) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::int64_t kStep = std::int64_t{8} << 20;
+    if (!writesBackEarly_ || writtenTo - startedBack_ < kStep) return;
+    ::sync_file_range(fd_, startedBack_, writtenTo - startedBack_, SYNC_FILE_RANGE_WRITE);
+    startedBack_ = writtenTo;
+#else
+    (void)writtenTo;
+#endif
+  }
+
   int fd_;
   std::string path_;
+  bool writesBackEarly_ = false;
+  std::int64_t startedBack_ = 0;  // up to where the disk was asked to start writing
 };
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST_F(MainWindowTest, WindowAsLaidOut) {
   user_.inMain([](Window& w) {
     EXPECT_EQ(driver().title(w), kMainTitle);
     EXPECT_FALSE(w.resizable());
+    EXPECT_TRUE(driver().hasProgramIcon(w)) << "the task bar shows velto's icon";
     const ui::DialogUnits du = driver().units(w);
     const ui::testing::Box client = driver().client(w);
     EXPECT_EQ(client.width, du.toPixelsX(246));
@@ -428,6 +429,58 @@ TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   sections = readSettings(settingsFile());
   ASSERT_NE(findSection(sections, "Main"), nullptr);
   EXPECT_EQ(findSection(sections, "Main")->entries, placeAt(13, 21));
+}
+
+// A window that was not moved opens where it was, to the pixel: the centred first place is
+// stored in dialog units and read back without creeping.
+TEST_F(MainWindowTest, AStoredPlaceReadBackMovesNothing) {
+  ui::testing::Point first, again;
+  std::int32_t x = 0, y = 0;
+  user_.inMain([&](Window& w) {
+    first = driver().frameOrigin(w);
+    w.position(&x, &y);
+    click(w, OKBUTTON);
+  });
+  runMain();
+  for (int run = 0; run < 2; ++run) {
+    user_.inMain([&](Window& w) {
+      again = driver().frameOrigin(w);
+      click(w, OKBUTTON);
+    });
+    runMain();
+    EXPECT_EQ(again.x, first.x) << "run " << run + 2;
+    EXPECT_EQ(again.y, first.y) << "run " << run + 2;
+    const std::vector<Section> sections = readSettings(settingsFile());
+    const Section* main = findSection(sections, "Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->entries, placeAt(x, y));
+  }
+}
+
+// A place stored on a wider screen: the window opens pulled just onto this one, and the
+// settings keep the stored place until the window is stored again as it closes.
+TEST_F(MainWindowTest, APlaceOffTheScreenOpensOnIt) {
+  INIMgr.Init("velto.INI", 0, 0);
+  INIMgr.Update("Main", "Maximize", "No");
+  INIMgr.Update("Main", "Minimize", "No");
+  INIMgr.Update("Main", "XPos", 5000);
+  INIMgr.Update("Main", "YPos", 21);
+  INIMgr.Kill();
+  std::int32_t x = 0, y = 0;
+  user_.inMain([&](Window& w) {
+    const ui::testing::Box frame = driver().frame(w), area = driver().workArea(w);
+    EXPECT_EQ(frame.x + frame.width, area.x + area.width) << "moved only as far as needed";
+    EXPECT_EQ(frame.y, driver().units(w).toPixelsY(21)) << "the title bar was on the screen";
+    EXPECT_EQ(INIMgr.TryFetch("Main", "XPos"), "5000");
+    w.position(&x, &y);
+    click(w, OKBUTTON);
+  });
+  runMain();
+  EXPECT_LT(x, 5000);
+  EXPECT_EQ(y, 21);
+  const std::vector<Section> sections = readSettings(settingsFile());
+  ASSERT_NE(findSection(sections, "Main"), nullptr);
+  EXPECT_EQ(findSection(sections, "Main")->entries, placeAt(x, y));
 }
 
 // The whole program, from start-up to exit code, as a user goes through it.

@@ -74,7 +74,10 @@ ui::WindowDef selectionWindow(const ScanState& scan) {
   counter.kind = ControlKind::kString;
   counter.label = "IDENTS";
   counter.x = 256, counter.y = 132, counter.width = 26, counter.height = 10;
-  counter.value = [&scan] { return ui::groupedNumber(scan.IDENTS, 6); };
+  // A whole number of up to six characters, thousands grouped.
+  constexpr int kCounterPicture = 6;
+  counter.value = [&scan] { return ui::groupedNumber(scan.IDENTS, kCounterPicture); };
+  counter.pictureLength = kCounterPicture;
 
   ui::ControlDef prompt;
   prompt.kind = ControlKind::kPrompt;

@@ -159,6 +159,7 @@ TEST_F(ProcesarTest, OpensWithEveryDeclarationUnmarkedInFileOrder) {
 TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
   run({[](Window& w) {
     const ui::DialogUnits units = driver().units(w);
+    EXPECT_TRUE(driver().hasProgramIcon(w)) << "the task bar shows velto's icon";
     EXPECT_NEAR(driver().client(w).width, units.toPixelsX(301), 1);
     EXPECT_NEAR(driver().client(w).height, units.toPixelsY(224), 1);
     struct Expected {
@@ -169,7 +170,7 @@ TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
         {LIST1, nullptr, 12, 8, 190, 209},
         {OKBUTTON, "Listo / generar txd", 212, 20, 79, 14},
         {CANCELBUTTON, "Salir", 212, 100, 79, 14},
-        {IDENTS, nullptr, 256, 132, 26, 10},
+        {IDENTS, nullptr, 256, 132, 0, 0},  // its width below
         {PROMPT1, "Variables:", 216, 132, 0, 0},
         {BUTTON5, "Ordenar Alfabetico", 212, 80, 79, 14},
         {BUTTON3, "Marcar Todas", 212, 40, 79, 14},
@@ -188,6 +189,15 @@ TEST_F(ProcesarTest, WindowHasItsControlsWhereTheyBelong) {
       }
       EXPECT_EQ(driver().isDefaultButton(w, c.field), c.field == CANCELBUTTON) << c.field;
     }
+    // The counter is 26 units wide, or as wide as its picture's widest text where that needs
+    // more: the overflow mark of a list of a million declarations is not cut.
+    const ui::testing::Box counter = driver().box(w, IDENTS);
+    EXPECT_GE(counter.width, units.toPixelsX(26));
+    for (const char* widest : {"######", "99,999", "-9,999"}) {
+      EXPECT_GE(counter.width, driver().textWidth(w, IDENTS, widest)) << widest;
+    }
+    EXPECT_LE(counter.x + counter.width, driver().client(w).width);
+    EXPECT_EQ(counter.height, units.toPixelsY(10));
     EXPECT_EQ(driver().heading(w, LIST1, 1), "Variable");
     EXPECT_EQ(driver().heading(w, LIST1, 2), "Exportar");
     EXPECT_EQ(driver().columnWidth(w, LIST1, 1), units.toPixelsX(133));

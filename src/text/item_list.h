@@ -88,6 +88,13 @@ class MiQueue {
   void forgetSourceReads() {
     if (source_) source_->forget();
   }
+  // Forgets every entry but keeps the source and the memory the entries took, which the next
+  // ones are appended into: a reader that takes the entries as the scan makes them (labels
+  // printed in file order) never holds them all, nor has fresh memory cleared for them.
+  void forgetEntries() {
+    count_ = 0;
+    current_ = 0;
+  }
   // Turns every text kept by place into a copy and lets go of the source, e.g. before the
   // source itself is written over. False when memory runs out or a read fails (sourceStatus
   // then tells which); entries already copied stay so.

@@ -14,7 +14,7 @@
 
 namespace velto::ui::testing {
 
-enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace };
+enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
 
 // Pixels: a control's box in its window's client area, or the client area itself (x, y 0).
 struct Box {
@@ -52,6 +52,9 @@ class Driver {
   virtual std::string title(Window& w) = 0;
   virtual bool shown(Window& w) = 0;
   virtual bool ownedBy(Window& w, Window& owner) = 0;
+  // Whether the task bar and the window switcher show velto's icon for the window, large and
+  // small, at the sizes the system asks for.
+  virtual bool hasProgramIcon(Window& w) = 0;
   virtual std::string text(Window& w, int field) = 0;
   // Whether a button is the window's default one: the one Enter presses when the focus is on
   // no push button.
@@ -63,6 +66,8 @@ class Driver {
   // The tip a row of a list shows while the pointer rests on it; empty when none.
   virtual std::string tooltip(Window& w, int field, std::int32_t row) = 0;
   virtual Box box(Window& w, int field) = 0;
+  // How wide `text` is in pixels, in the font of a control.
+  virtual int textWidth(Window& w, int field, const std::string& text) = 0;
   virtual Box client(Window& w) = 0;
   virtual DialogUnits units(Window& w) = 0;
   // The top left corner and the centre of the window's frame, and the centre of the screen's
@@ -70,6 +75,9 @@ class Driver {
   virtual Point frameOrigin(Window& w) = 0;
   virtual Point frameCentre(Window& w) = 0;
   virtual Point screenCentre() = 0;
+  // The window's frame and the work area of the screen it is on, in screen pixels.
+  virtual Box frame(Window& w) = 0;
+  virtual Box workArea(Window& w) = 0;
 
   // --- the window system's own file-open dialog ---
   // Installs it (ui::setFileDialog) in place of whatever answers now.

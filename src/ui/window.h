@@ -44,6 +44,9 @@ struct ControlDef {
   bool defaultButton = false;
   // A string control shows what this returns, asked again at every redisplay.
   std::function<std::string()> value;
+  // A string control showing a number picture of this many characters is never narrower
+  // than the widest text the picture gives (see kNumberPictureCharacters); 0 when unknown.
+  int pictureLength = 0;
   // A list's column format (see window_format.h).
   std::string format;
   // Key codes that raise the alert-key event of this control instead of their usual action.

@@ -43,6 +43,9 @@ std::string_view withoutTrailingBlanks(std::string_view text);
 // `value` as a whole number with its thousands grouped by commas, in at most `width`
 // characters; a number that needs more is shown as `width` "#" signs, as a picture does.
 std::string groupedNumber(std::int64_t value, int width);
+// Every character groupedNumber shows: a control as wide as `width` of the widest of them
+// shows all it gives, the overflow mark included.
+inline constexpr std::string_view kNumberPictureCharacters = "0123456789,-#";
 
 // The Unicode code point of a byte of the Windows ANSI code page (1252). The five bytes that
 // code page leaves undefined map to the control characters of the same value.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <chrono>
@@ -89,6 +90,12 @@ class QtDriver : public Driver {
       case Key::kEscape: QTest::keyClick(target, Qt::Key_Escape); break;
       case Key::kAltF4: QTest::keyClick(target, Qt::Key_F4, Qt::AltModifier); break;
       case Key::kSpace: QTest::keyClick(target, Qt::Key_Space); break;
+      case Key::kUp: QTest::keyClick(target, Qt::Key_Up); break;
+      case Key::kDown: QTest::keyClick(target, Qt::Key_Down); break;
+      case Key::kPageUp: QTest::keyClick(target, Qt::Key_PageUp); break;
+      case Key::kPageDown: QTest::keyClick(target, Qt::Key_PageDown); break;
+      case Key::kHome: QTest::keyClick(target, Qt::Key_Home); break;
+      case Key::kEnd: QTest::keyClick(target, Qt::Key_End); break;
     }
   }
   void askToClose(Window& w) override { qtWindow(w).widget()->close(); }
@@ -100,6 +107,13 @@ class QtDriver : public Driver {
   bool shown(Window& w) override { return qtWindow(w).widget()->isVisible(); }
   bool ownedBy(Window& w, Window& owner) override {
     return qtWindow(w).widget()->parentWidget() == qtWindow(owner).widget();
+  }
+  bool hasProgramIcon(Window& w) override {
+    const QWidget* frame = qtWindow(w).widget();
+    const QList<QSize> sizes = frame->windowIcon().availableSizes();
+    const int small = frame->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int large = frame->style()->pixelMetric(QStyle::PM_LargeIconSize);
+    return sizes.contains(QSize(small, small)) && sizes.contains(QSize(large, large));
   }
   std::string text(Window& w, int field) override {
     QWidget* c = qtWindow(w).control(field);
@@ -133,6 +147,10 @@ class QtDriver : public Driver {
     const QRect r = qtWindow(w).control(field)->geometry();
     return Box{r.x(), r.y(), r.width(), r.height()};
   }
+  int textWidth(Window& w, int field, const std::string& text) override {
+    const QWidget* control = qtWindow(w).control(field);
+    return QFontMetrics(control->font()).horizontalAdvance(qt::fromAnsi(text));
+  }
   Box client(Window& w) override {
     const QSize s = qtWindow(w).widget()->size();
     return Box{0, 0, s.width(), s.height()};
@@ -145,6 +163,15 @@ class QtDriver : public Driver {
   Point frameOrigin(Window& w) override {
     const QPoint p = qtWindow(w).widget()->pos();
     return Point{p.x(), p.y()};
+  }
+  Box frame(Window& w) override {
+    const QRect r = qtWindow(w).widget()->frameGeometry();
+    return Box{r.x(), r.y(), r.width(), r.height()};
+  }
+  Box workArea(Window& w) override {
+    const QScreen* screen = qtWindow(w).widget()->screen();
+    const QRect r = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    return Box{r.x(), r.y(), r.width(), r.height()};
   }
   void useDesktopFileDialog() override {
     static qt::QtFileDialog dialog;

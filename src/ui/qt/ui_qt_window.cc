@@ -3,19 +3,25 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+
+#include "ui/qt/ui_qt_screen.h"
 
 namespace velto::ui::qt {
 
@@ -27,8 +33,9 @@ QString fromAnsi(std::string_view bytes) {
 // --- dialog units -----------------------------------------------------------------------------
 
 DialogUnits dialogUnitsOf(const QFont& font) {
-  const QFontMetricsF metrics(font);
-  double letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
+  // In whole pixels, as the dialog manager measures a font.
+  const QFontMetrics metrics(font);
+  int letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
   if (letters <= 0) letters = metrics.averageCharWidth() * kMeasuredLetterCount;
   return dialogUnitsFromLetters(letters, metrics.height());
 }
@@ -52,6 +59,32 @@ Qt::Alignment alignmentOf(Align align) {
     case Align::kRight: return Qt::AlignRight | Qt::AlignVCenter;
     default: return Qt::AlignLeft | Qt::AlignVCenter;
   }
+}
+
+// velto's icon in every size the build draws it, from the program's resources. Read once, on
+// the thread of the windows: an icon that reads its files when it is first drawn does so on
+// whichever thread draws it (a file dialog's icon provider among them).
+const QIcon& programIcon() {
+  static const QIcon icon = [] {
+    QIcon read;
+    const QDir icons(QStringLiteral(":/velto"));
+    for (const QString& file : icons.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+      read.addPixmap(QPixmap(icons.filePath(file)));
+    }
+    return read;
+  }();
+  return icon;
+}
+
+// The width of the widest text of a number picture of `length` characters.
+int pictureWidth(const QFont& font, int length) {
+  // Measured as a whole run: advances need not add up to whole pixels.
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString(length, QLatin1Char(c))));
+  }
+  return widest;
 }
 
 std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
@@ -420,8 +453,11 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
 }
 
 void QtWindow::place(QWidget* widget, const ControlDef& c) {
-  const QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-                  units_.toPixelsY(c.height));
+  QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+            units_.toPixelsY(c.height));
+  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+    box.setWidth(std::max(box.width(), pictureWidth(font_, c.pictureLength)));
+  }
   if (c.width == kNatural || c.height == kNatural) {
     widget->adjustSize();
     const QSize natural = widget->sizeHint();
@@ -457,9 +493,13 @@ PixelBox QtWindow::frameBox() const {
   return PixelBox{frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void QtWindow::moveFrame(int x, int y) { frame_->move(x, y); }
+// On a whole unit, so that the place the window is stored at puts it on this pixel again.
+void QtWindow::moveFrame(int x, int y) { frame_->move(units_.onGridX(x), units_.onGridY(y)); }
 
 void QtWindow::showFrame() {
+  // For the desktop's task list, which lists shown windows only; the definitions give the
+  // frames no icon of their own.
+  frame_->setWindowIcon(programIcon());
   frame_->show();
   frame_->activateWindow();
 }
@@ -575,7 +615,7 @@ void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
   QPoint at = frame_->pos();
   if (x != NoValue) at.setX(units_.toPixelsX(x));
   if (y != NoValue) at.setY(units_.toPixelsY(y));
-  frame_->move(at);
+  frame_->move(reachablePlace(*frame_, at));
 }
 
 void QtWindow::setSize(std::int32_t width, std::int32_t height) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -114,24 +115,27 @@ TEST_F(QtWindowTest, FrameHasATitleBarOnlyAndAFixedSize) {
 
 TEST_F(QtWindowTest, LayoutIsInDialogUnitsOfTheFont) {
   openAndShow();
-  const QFontMetricsF metrics(window->widget()->font());
+  // Whole base units: the letters' average width in whole pixels, half a pixel rounded up.
+  const QFontMetrics metrics(window->widget()->font());
   const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const double perUnitX = metrics.horizontalAdvance(letters) / 52 / 4;
-  const double perUnitY = metrics.height() / 8;
-  EXPECT_NEAR(window->widget()->width(), 200 * perUnitX, 1);
-  EXPECT_NEAR(window->widget()->height(), 100 * perUnitY, 1);
+  const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+  const int baseY = metrics.height();
+  auto across = [&](int units) { return static_cast<int>(std::lround(units * baseX / 4.0)); };
+  auto down = [&](int units) { return static_cast<int>(std::lround(units * baseY / 8.0)); };
+  EXPECT_EQ(window->widget()->width(), across(200));
+  EXPECT_EQ(window->widget()->height(), down(100));
   const QRect button = window->control(kDefault)->geometry();
-  EXPECT_NEAR(button.x(), 130 * perUnitX, 1);
-  EXPECT_NEAR(button.y(), 24 * perUnitY, 1);
-  EXPECT_NEAR(button.width(), 60 * perUnitX, 1);
-  EXPECT_NEAR(button.height(), 14 * perUnitY, 1);
+  EXPECT_EQ(button.x(), across(130));
+  EXPECT_EQ(button.y(), down(24));
+  EXPECT_EQ(button.width(), across(60));
+  EXPECT_EQ(button.height(), down(14));
   // A prompt takes the size of its text.
   QWidget* prompt = window->control(kPrompt);
   EXPECT_EQ(prompt->size(), prompt->sizeHint());
   EXPECT_EQ(prompt->focusPolicy(), Qt::NoFocus);
 
   QHeaderView* heads = window->list(kList)->horizontalHeader();
-  EXPECT_NEAR(heads->sectionSize(0), 60 * perUnitX, 1);
+  EXPECT_EQ(heads->sectionSize(0), across(60));
   // The last column, declared 4 units wide, takes the rest so that its heading can be read.
   EXPECT_GE(heads->sectionSize(1), QFontMetrics(heads->font()).horizontalAdvance("Exportar"));
   EXPECT_EQ(window->model(kList)->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),

@@ -43,6 +43,17 @@ RECT rowRect(HWND list, std::int32_t row) {
   return r;
 }
 
+// The width of an icon's image, 0 without one.
+int iconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap{};
+  GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
 // The system hands no mouse input to a window that is disabled, nor to its controls; a
 // posted message would reach them all the same, so the driver leaves it out.
 bool takesMouse(HWND control) {
@@ -119,6 +130,12 @@ class Win32Driver : public Driver {
       case Key::kEscape: vk = VK_ESCAPE; break;
       case Key::kAltF4: vk = VK_F4; break;
       case Key::kSpace: vk = VK_SPACE; break;
+      case Key::kUp: vk = VK_UP; break;
+      case Key::kDown: vk = VK_DOWN; break;
+      case Key::kPageUp: vk = VK_PRIOR; break;
+      case Key::kPageDown: vk = VK_NEXT; break;
+      case Key::kHome: vk = VK_HOME; break;
+      case Key::kEnd: vk = VK_END; break;
     }
     if (key == Key::kAltF4) {
       PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);
@@ -144,6 +161,13 @@ class Win32Driver : public Driver {
   bool shown(Window& w) override { return IsWindowVisible(winWindow(w).handle()) != FALSE; }
   bool ownedBy(Window& w, Window& owner) override {
     return GetWindow(winWindow(w).handle(), GW_OWNER) == winWindow(owner).handle();
+  }
+  bool hasProgramIcon(Window& w) override {
+    const HWND frame = winWindow(w).handle();
+    const auto large = reinterpret_cast<HICON>(GetClassLongPtrA(frame, GCLP_HICON));
+    const auto small = reinterpret_cast<HICON>(GetClassLongPtrA(frame, GCLP_HICONSM));
+    return iconWidth(large) == GetSystemMetrics(SM_CXICON) &&
+           iconWidth(small) == GetSystemMetrics(SM_CXSMICON);
   }
   std::string text(Window& w, int field) override {
     return windowText(winWindow(w).control(field));
@@ -204,6 +228,16 @@ class Win32Driver : public Driver {
     MapWindowPoints(nullptr, winWindow(w).handle(), reinterpret_cast<POINT*>(&r), 2);
     return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
   }
+  int textWidth(Window& w, int field, const std::string& text) override {
+    const HWND control = winWindow(w).control(field);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+  }
   Box client(Window& w) override {
     RECT r;
     GetClientRect(winWindow(w).handle(), &r);
@@ -219,6 +253,18 @@ class Win32Driver : public Driver {
     RECT r;
     GetWindowRect(winWindow(w).handle(), &r);
     return Point{r.left, r.top};
+  }
+  Box frame(Window& w) override {
+    RECT r;
+    GetWindowRect(winWindow(w).handle(), &r);
+    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  Box workArea(Window& w) override {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(winWindow(w).handle(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& r = monitor.rcWork;
+    return Box{r.left, r.top, r.right - r.left, r.bottom - r.top};
   }
   void useDesktopFileDialog() override {
     static win32::Win32FileDialog dialog;

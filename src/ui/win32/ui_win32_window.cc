@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/win32/ui_win32_list.h"
+#include "ui/win32/ui_win32_screen.h"
+
 namespace velto::ui::win32 {
 
 namespace {
@@ -15,6 +18,8 @@ constexpr int kFirstControlId = 1000;
 // Posted by a list that has just lost its selected row; wParam is the field.
 constexpr UINT kKeepSelectedRow = WM_APP + 1;
 constexpr const char* kWindowClass = "veltoWindow";
+// velto's icon among the program's resources.
+constexpr int kIconResource = 1;
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -27,6 +32,15 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return window->route(message, wParam, lParam);
 }
 
+bool movesSelection(WPARAM key) {
+  switch (key) {
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The list's own procedure sees the double-click first, with the keys held in wParam, and
 // Space as the character it types: taken there, it starts no search for a row beginning with
 // a blank.
@@ -36,11 +50,22 @@ LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   if (message == WM_LBUTTONDBLCLK) {
     if (window->listDoubleClicked(static_cast<int>(field), wParam, lParam)) return 0;
   }
+  if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
+    window->listMovesSelection(static_cast<int>(field));
+  }
   if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
     if (window->listSpacePressed(static_cast<int>(field))) return 0;
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
   return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// The program's first icon (resource 1) at the system's size for `width` and `height`; null
+// when the program carries none.
+HICON programIcon(int width, int height) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconResource),
+                                       IMAGE_ICON, GetSystemMetrics(width),
+                                       GetSystemMetrics(height), LR_DEFAULTCOLOR | LR_SHARED));
 }
 
 void registerWindowClass() {
@@ -51,6 +76,9 @@ void registerWindowClass() {
     wc.lpfnWndProc = &windowProcedure;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    // What the task bar and Alt+Tab show for the windows; the frames themselves have no icon.
+    wc.hIcon = programIcon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = programIcon(SM_CXSMICON, SM_CYSMICON);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
     return RegisterClassExA(&wc) != 0;
@@ -78,6 +106,16 @@ SIZE textExtent(HFONT font, const std::string& text) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return size;
+}
+
+// The width of the widest text of a number picture of `length` characters.
+int pictureWidth(HFONT font, int length) {
+  // Measured as a whole run, as it is drawn.
+  LONG widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, textExtent(font, std::string(static_cast<std::size_t>(length), c)).cx);
+  }
+  return static_cast<int>(widest);
 }
 
 int columnFormat(Align align) {
@@ -203,6 +241,9 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
     if (c.width == kNatural) width = natural.cx;
     if (c.height == kNatural) height = natural.cy;
   }
+  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+    width = std::max(width, pictureWidth(font_, c.pictureLength));
+  }
   control.hwnd = CreateWindowExA(
       exStyle, className, text.c_str(), style, units_.toPixelsX(c.x), units_.toPixelsY(c.y),
       width, height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + field)),
@@ -228,8 +269,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   }
   // The last column takes what is left of the list's width: its declared width is often too
   // narrow for its own heading.
-  SendMessageA(control.hwnd, LVM_SETCOLUMNWIDTH, control.columns.size() - 1,
-               MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  fitLastColumn(control.hwnd);
   SetWindowSubclass(control.hwnd, &listProcedure, static_cast<UINT_PTR>(field),
                     reinterpret_cast<DWORD_PTR>(this));
 }
@@ -261,8 +301,10 @@ PixelBox Win32Window::frameBox() const {
   return PixelBox{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// On a whole unit, so that the place the window is stored at puts it on this pixel again.
 void Win32Window::moveFrame(int x, int y) {
-  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, units_.onGridX(x), units_.onGridY(y), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::showFrame() {
@@ -327,12 +369,7 @@ bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
   hit.pt.x = static_cast<short>(LOWORD(point));
   hit.pt.y = static_cast<short>(HIWORD(point));
   const int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (row >= 0) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  }
+  if (row >= 0) controls_[static_cast<std::size_t>(field - 1)].selection.select(list, row);
   std::uint32_t code = kMouseLeft2;
   if (keys & MK_SHIFT) code |= kShiftKey;
   if (keys & MK_CONTROL) code |= kCtrlKey;
@@ -414,6 +451,7 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    controls_[static_cast<std::size_t>(field - 1)].selection.noteChange(change);
     if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
       PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
     }
@@ -469,6 +507,8 @@ void Win32Window::syncList(Control& control) {
     SendMessageA(control.hwnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     control.known = count;
+    // The vertical bar may have come or gone.
+    fitLastColumn(control.hwnd);
   }
   // Rows that were there may have changed too (marks, a sort); only the shown ones are asked
   // for again.
@@ -478,13 +518,16 @@ void Win32Window::syncList(Control& control) {
 void Win32Window::keepASelectedRow(int field) {
   const HWND list = control(field);
   if (!list || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) <= 0) return;
-  if (SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0) return;
-  LRESULT row = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
-  if (row < 0) row = 0;
-  LVITEMA item{};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  ListSelection& selection = controls_[static_cast<std::size_t>(field - 1)].selection;
+  if (selection.selected(list) >= 0) return;
+  const LRESULT focused = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+  selection.select(list, focused < 0 ? 0 : static_cast<int>(focused));
+}
+
+void Win32Window::listMovesSelection(int field) {
+  if (const HWND list = control(field)) {
+    controls_[static_cast<std::size_t>(field - 1)].selection.release(list);
+  }
 }
 
 void Win32Window::bindRows(int field, const RowSource* rows) {
@@ -499,8 +542,7 @@ void Win32Window::bindRows(int field, const RowSource* rows) {
 std::int32_t Win32Window::selectedRow(int field) const {
   const HWND list = control(field);
   if (!list || controls_[static_cast<std::size_t>(field - 1)].columns.empty()) return 0;
-  return static_cast<std::int32_t>(
-             SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
+  return controls_[static_cast<std::size_t>(field - 1)].selection.selected(list) + 1;
 }
 
 // --- focus and redisplay ----------------------------------------------------------------------
@@ -586,7 +628,9 @@ void Win32Window::setPosition(std::int32_t x, std::int32_t y) {
   GetWindowRect(hwnd_, &frame);
   const int left = x != NoValue ? units_.toPixelsX(x) : frame.left;
   const int top = y != NoValue ? units_.toPixelsY(y) : frame.top;
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const PixelBox place = reachablePlace(hwnd_, left, top);
+  SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::setSize(std::int32_t width, std::int32_t height) {

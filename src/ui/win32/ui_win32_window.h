@@ -12,6 +12,7 @@
 #include "ui/window.h"
 #include "ui/window_core.h"
 #include "ui/window_format.h"
+#include "ui/win32/ui_win32_list.h"
 
 namespace velto::ui::win32 {
 
@@ -61,6 +62,8 @@ class Win32Window final : public WindowCore {
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
   bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
   bool listSpacePressed(int field);
+  // The list is about to move its selection by a key or a click.
+  void listMovesSelection(int field);
 
  private:
   struct Control {
@@ -69,6 +72,7 @@ class Win32Window final : public WindowCore {
     const RowSource* rows = nullptr;
     std::int32_t known = 0;  // the rows the list has been told about
     std::string shown;       // a string control's text
+    ListSelection selection;  // a list's
   };
 
   // WindowCore

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -106,7 +107,7 @@ TEST_F(Win32WindowTest, DialogUnitsComeFromTheFontAtTheSystemDpi) {
   DeleteObject(font);
 
   const DialogUnits& units = window->units();
-  EXPECT_DOUBLE_EQ(units.x, letters.cx / 52.0 / 4);
+  EXPECT_DOUBLE_EQ(units.x, (letters.cx / 26 + 1) / 2 / 4.0);
   EXPECT_DOUBLE_EQ(units.y, metrics.tmHeight / 8.0);
   RECT client;
   GetClientRect(window->handle(), &client);
@@ -118,6 +119,60 @@ TEST_F(Win32WindowTest, DialogUnitsComeFromTheFontAtTheSystemDpi) {
   EXPECT_EQ(button.left, units.toPixelsX(130));
   EXPECT_EQ(button.top, units.toPixelsY(24));
   EXPECT_EQ(button.right - button.left, units.toPixelsX(60));
+}
+
+// A dialog template of the same font: the dialog manager's own mapping of dialog units.
+class SameFontDialog {
+ public:
+  explicit SameFontDialog(const WindowDef& def) {
+    // DLGTEMPLATE, then the menu, class and title (empty), the point size and the face, all
+    // of it WORD-aligned UTF-16.
+    DLGTEMPLATE header{};
+    header.style = WS_POPUP | DS_SETFONT;
+    header.cx = static_cast<short>(def.width);
+    header.cy = static_cast<short>(def.height);
+    std::vector<WORD> words(sizeof header / sizeof(WORD), 0);
+    std::memcpy(words.data(), &header, sizeof header);
+    words.insert(words.end(), {0, 0, 0, static_cast<WORD>(def.fontPoints)});
+    for (char c : def.fontName) words.push_back(static_cast<WORD>(static_cast<unsigned char>(c)));
+    words.push_back(0);
+    dialog_ = CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
+                                         reinterpret_cast<const DLGTEMPLATE*>(words.data()),
+                                         nullptr, &SameFontDialog::procedure, 0);
+  }
+  ~SameFontDialog() {
+    if (dialog_) DestroyWindow(dialog_);
+  }
+  HWND handle() const { return dialog_; }
+  RECT map(RECT units) const {
+    MapDialogRect(dialog_, &units);
+    return units;
+  }
+
+ private:
+  static INT_PTR CALLBACK procedure(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG;
+  }
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(Win32WindowTest, LaidOutAsTheDialogManagerMapsTheSameFont) {
+  const SameFontDialog dialog(definition());
+  ASSERT_NE(dialog.handle(), nullptr);
+  const DialogUnits& units = window->units();
+  // Odd values too, where halves are rounded; the selection window's width and the counter.
+  for (RECT r : {RECT{130, 24, 60, 14}, RECT{60, 16, 101, 14}, RECT{301, 224, 246, 106},
+                 RECT{255, 131, 27, 9}, RECT{1, 3, 5, 7}}) {
+    const RECT mapped = dialog.map(r);
+    EXPECT_EQ(units.toPixelsX(r.left), mapped.left) << r.left;
+    EXPECT_EQ(units.toPixelsY(r.top), mapped.top) << r.top;
+    EXPECT_EQ(units.toPixelsX(r.right), mapped.right) << r.right;
+    EXPECT_EQ(units.toPixelsY(r.bottom), mapped.bottom) << r.bottom;
+  }
+  RECT client;
+  GetClientRect(window->handle(), &client);
+  EXPECT_EQ(client.right, dialog.map(RECT{0, 0, 200, 100}).right);
+  EXPECT_EQ(client.bottom, dialog.map(RECT{0, 0, 200, 100}).bottom);
 }
 
 TEST_F(Win32WindowTest, WithoutASystemMenuThereIsNoBoxAndNoSizingFrame) {
@@ -222,6 +277,81 @@ TEST_F(Win32WindowTest, CellsAreCutToThePictureWithoutTrailingBlanks) {
   EXPECT_EQ(shown(2, 1), "ABCDEFGHIJ");
   EXPECT_EQ(shown(1, 2), "");
   window->bindRows(kList, nullptr);
+}
+
+// The columns fill the visible width, beside the vertical bar when the rows need it, and
+// there is never a horizontal bar.
+TEST_F(Win32WindowTest, TheColumnsFitTheVisibleWidthWithOrWithoutTheVerticalBar) {
+  const HWND list = window->control(kList);
+  openAndShow(*window);
+  for (std::int32_t count : {3, 700000, 0, 3}) {
+    rows.setCount(count);
+    window->display(kList);
+    window->processPending();
+    setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+    ASSERT_EQ(window->nextEvent().field, 99);
+    setIdleHook(nullptr);
+    UpdateWindow(list);
+    RECT client;
+    GetClientRect(list, &client);
+    const int widths = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0) +
+                                        SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    const LONG style = GetWindowLongA(list, GWL_STYLE);
+    EXPECT_EQ(widths, client.right) << count << " rows";
+    EXPECT_FALSE(style & WS_HSCROLL) << count << " rows";
+    EXPECT_EQ((style & WS_VSCROLL) != 0, count > 10) << count << " rows";
+    EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), window->units().toPixelsX(60))
+        << "the first column keeps its declared width";
+  }
+}
+
+// The window keeps the selected row itself; the list's keys and clicks still move it, and one
+// row stays selected.
+TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
+  const HWND list = window->control(kList);
+  rows.setCount(700000);
+  openAndShow(*window);
+  window->display(kList);
+  setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+  ASSERT_EQ(window->nextEvent().field, 99);
+  setIdleHook(nullptr);
+  ASSERT_EQ(window->selectedRow(kList), 1);
+  struct Step {
+    WPARAM key;
+    std::int32_t row;
+  } steps[] = {{VK_DOWN, 2}, {VK_END, 700000}, {VK_UP, 699999}, {VK_HOME, 1}, {VK_UP, 1},
+               {VK_NEXT, 0}, {VK_PRIOR, 1}};
+  std::int32_t page = 0;
+  for (const Step& step : steps) {
+    eventsAfter([&] { key(list, step.key); });
+    const std::int32_t row = window->selectedRow(kList);
+    if (step.key == VK_NEXT) {
+      page = row;
+      EXPECT_GT(page, 2) << "Page Down goes down a page";
+    } else {
+      EXPECT_EQ(row, step.row) << "key " << step.key;
+    }
+    EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1) << "key " << step.key;
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) + 1,
+              row);
+  }
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  eventsAfter([&] {
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+  });
+  EXPECT_EQ(window->selectedRow(kList), 5) << "a click selects the row under the pointer";
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  rows.setCount(3);
+  window->display(kList);
+  window->processPending();
+  setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
+  ASSERT_EQ(window->nextEvent().field, 99);
+  EXPECT_GE(window->selectedRow(kList), 1) << "fewer rows: still one selected";
+  EXPECT_LE(window->selectedRow(kList), 3);
 }
 
 TEST_F(Win32WindowTest, ARowsInfoTipIsItsWholeTextWithoutTrailingBlanks) {
