@@ -1,6 +1,7 @@
 // For tests: another program run to its end, and an open of a file by another process, the
 // same way on POSIX systems (fork and exec, process_testing_posix.cc) and on Windows
-// (CreateProcess, process_testing_win32.cc); and the full device, which test programs share.
+// (CreateProcess, process_testing_win32.cc); the full device, which test programs share; and
+// the wait for the threads of this one to start.
 // Linked into every test program.
 #pragma once
 
@@ -48,6 +49,14 @@ int openInAnotherProcess(const std::string& name, os::Access access, os::Share s
 // The small drive ("X:") that scripts/wine-session maps to a tmpfs of 64 KB where it may mount
 // one, for a real full disk on Windows; empty when there is none (or it is not that small).
 std::string smallDrive();
+
+// Waits until every other thread of the process has started, that is has run the start-up
+// notifications of the program, for at most `limit`; answers whether they all have. No test
+// program may end while a thread of its own is still starting: Wine ends the other threads of a
+// process as it exits, and ending one that has not finished starting can bring the whole
+// process down (SIGSEGV of the `wine` process) after every test has passed. On POSIX systems a
+// thread ends safely at any point: true at once.
+bool waitForThreadStarts(std::chrono::milliseconds limit);
 
 // A file on which every write fails as on a full disk: Linux's /dev/full, which Wine hands a
 // Windows program as Z:\dev\full.

@@ -86,4 +86,6 @@ int openInAnotherProcess(const std::string& name, os::Access access, os::Share s
 // The full disk here is /dev/full.
 std::string smallDrive() { return {}; }
 
+bool waitForThreadStarts(std::chrono::milliseconds) { return true; }
+
 }  // namespace velto::testing
