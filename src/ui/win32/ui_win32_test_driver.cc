@@ -54,6 +54,17 @@ int iconWidth(HICON icon) {
   return bitmap.bmWidth;
 }
 
+// Input for `target` handed to the window loop's own handling at once. Posted instead, it
+// would wait in the queue behind what the system sends meanwhile; another program taking the
+// foreground there (as Wine's test programs running together do) leaves the window without a
+// focus by the time it is handled: Tab, say, would then go to the first control, and a button
+// that lost the focus between its press and its release takes the press back.
+void handOver(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{target, message, wParam, lParam, GetTickCount(), {}};
+  GetCursorPos(&msg.pt);
+  Win32Window::handleMessage(msg);
+}
+
 // The system hands no mouse input to a window that is disabled, nor to its controls; a
 // posted message would reach them all the same, so the driver leaves it out.
 bool takesMouse(HWND control) {
@@ -76,11 +87,15 @@ class Win32Driver : public Driver {
     if (!takesMouse(button)) return;
     RECT r;
     GetClientRect(button, &r);
-    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, centreOf(r));
-    PostMessageA(button, WM_LBUTTONUP, 0, centreOf(r));
+    // What came before the click is handled before it, as a queue would have it.
+    win.processPending();
+    handOver(button, WM_LBUTTONDOWN, MK_LBUTTON, centreOf(r));
+    handOver(button, WM_LBUTTONUP, 0, centreOf(r));
     win.processPending();
   }
 
+  // A list follows its press with a loop of its own that waits for the release: its clicks
+  // go through the queue.
   void clickRow(Window& w, int field, std::int32_t row) override {
     Win32Window& win = winWindow(w);
     const HWND list = win.control(field);
@@ -116,6 +131,8 @@ class Win32Driver : public Driver {
     // A disabled window never has the keyboard; an enabled one is made the active one first,
     // as a user does by clicking it (other programs' windows may have taken it meanwhile).
     if (!IsWindowEnabled(win.handle())) return;
+    // What came before the key is handled before it, as a queue would have it.
+    win.processPending();
     SetActiveWindow(win.handle());
     HWND target = GetFocus();
     if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
@@ -137,13 +154,13 @@ class Win32Driver : public Driver {
       case Key::kHome: vk = VK_HOME; break;
       case Key::kEnd: vk = VK_END; break;
     }
+    // The window's loop translates the key into its character, as for a real key.
     if (key == Key::kAltF4) {
-      PostMessageA(target, WM_SYSKEYDOWN, vk, 1 << 29);
-      PostMessageA(target, WM_SYSKEYUP, vk, (1 << 29) | (3u << 30));
+      handOver(target, WM_SYSKEYDOWN, vk, 1 << 29);
+      handOver(target, WM_SYSKEYUP, vk, (1 << 29) | (3u << 30));
     } else {
-      // The window's loop translates the key into its character, as for a real key.
-      PostMessageA(target, WM_KEYDOWN, vk, 1);
-      PostMessageA(target, WM_KEYUP, vk, 1 | (3u << 30));
+      handOver(target, WM_KEYDOWN, vk, 1);
+      handOver(target, WM_KEYUP, vk, 1 | (3u << 30));
     }
     win.processPending();
   }

@@ -357,23 +357,27 @@ bool Win32Window::pumpOne(bool wait) {
     programEnding();
     return false;
   }
+  handleMessage(msg);
+  return true;
+}
+
+void Win32Window::handleMessage(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (isOurs(root)) {
     // Alt+F4 without a system menu: the system would do nothing, the program hears it as a
     // request to close.
     if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) {
       SendMessageA(root, WM_CLOSE, 0, 0);
-      return true;
+      return;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && pressFocusedPushButton(root)) {
-      return true;
+      return;
     }
     // Tab, Shift+Tab, Enter elsewhere and Escape as in dialogs.
-    if (IsDialogMessageA(root, &msg)) return true;
+    if (IsDialogMessageA(root, &msg)) return;
   }
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
-  return true;
 }
 
 bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {

@@ -57,6 +57,9 @@ class Win32Window final : public WindowCore {
     while (pumpOne(false)) {
     }
   }
+  // What the loop does with a message it has taken from the queue: the keys that act as in
+  // dialogs, the rest to its window. The test driver hands its keys here directly.
+  static void handleMessage(MSG& msg);
 
   // From the window procedures.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);

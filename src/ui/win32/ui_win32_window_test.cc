@@ -78,13 +78,19 @@ class Win32WindowTest : public ::testing::Test {
 
   // A key as the keyboard gives it: to the active window's focused control. Under a load of
   // other Wine programs the window may have lost its activation meanwhile; a user's key would
-  // go to whichever window is active, so it is made active first.
+  // go to whichever window is active, so it is made active first, and the key is handed to the
+  // loop's handling at once: posted, it could wait behind another loss of the activation, and
+  // find no focus when it is handled.
   void key(HWND target, WPARAM key, bool system = false) {
+    const UINT down = system ? WM_SYSKEYDOWN : WM_KEYDOWN, up = system ? WM_SYSKEYUP : WM_KEYUP;
+    window->processPending();
     SetActiveWindow(window->handle());
     if (!target) target = GetFocus();
     if (!target) target = window->control(window->focusedField());
-    PostMessageA(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, system ? (1 << 29) : 0);
-    PostMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, key, (1u << 31) | (1u << 30));
+    MSG msg{target, down, key, system ? (1 << 29) : 0, GetTickCount(), {}};
+    Win32Window::handleMessage(msg);
+    msg = MSG{target, up, key, static_cast<LPARAM>((1u << 31) | (1u << 30)), GetTickCount(), {}};
+    Win32Window::handleMessage(msg);
   }
 
   CountingRows rows{3};
