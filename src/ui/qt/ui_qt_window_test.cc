@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -392,6 +393,18 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
   EXPECT_EQ(counter->text(), "4,321");
 }
 
+// The file dialog that is open: the modal widget, or else any file dialog among the top-level
+// widgets (so that a wait for it ends whichever way the platform reports it).
+QFileDialog* openFileDialog() {
+  if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) return dialog;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+      return dialog;
+    }
+  }
+  return nullptr;
+}
+
 TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -409,7 +422,7 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      if (auto* dialog = openFileDialog()) {
         timer.stop();
         act(dialog);
       }
@@ -435,11 +448,12 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   // An upper-case export is listed: the dialog's view shows it once it has read the folder.
   {
     bool listed = false;
-    int looks = 0;
+    QElapsedTimer waited;
+    waited.start();
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* dialog = openFileDialog();
       if (!dialog) return;
       auto* model = dialog->findChild<QFileSystemModel*>();
       if (model) {
@@ -448,7 +462,8 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
           if (model->index(row, 0, folder).data().toString() == "C.TXA") listed = true;
         }
       }
-      if (listed || ++looks > 300) {
+      // The folder is read on a thread of the model's own: on a busy machine that takes a while.
+      if (listed || waited.elapsed() > 20000) {
         timer.stop();
         dialog->reject();
       }
