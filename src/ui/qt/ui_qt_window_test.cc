@@ -393,10 +393,9 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
   EXPECT_EQ(counter->text(), "4,321");
 }
 
-// The file dialog that is open: the modal widget, or else any file dialog among the top-level
-// widgets (so that a wait for it ends whichever way the platform reports it).
+// The file dialog that is open, found among the top-level widgets (as the test driver finds
+// it), whether or not the platform reports it as the active modal widget.
 QFileDialog* openFileDialog() {
-  if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) return dialog;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
       return dialog;
