@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
 #include "shell/velto.h"

@@ -36,10 +36,10 @@ endif()
 if(WIN32)
   set(velto_start_exit_loop ${PROJECT_SOURCE_DIR}/scripts/start-exit-loop 20 6
       ${PROJECT_SOURCE_DIR}/scripts/wine-run ${VELTO_WINE_PREFIX})
-  add_test(NAME start_exit_loop.platform_test
-           COMMAND ${velto_start_exit_loop} $<TARGET_FILE:platform_test>
+  add_test(NAME start_exit_loop.classlib_test
+           COMMAND ${velto_start_exit_loop} $<TARGET_FILE:classlib_test>
                    --gtest_filter=FileManagerTest.*
-           WORKING_DIRECTORY $<TARGET_FILE_DIR:platform_test>)
+           WORKING_DIRECTORY $<TARGET_FILE_DIR:classlib_test>)
   add_test(NAME start_exit_loop.txa2txd
            COMMAND ${velto_start_exit_loop} $<TARGET_FILE:txa2txd>
                    --list ${VELTO_HOST_ROOT}${PROJECT_SOURCE_DIR}/examples/sample.txa)

@@ -18,7 +18,7 @@
 
 #include "fuzz_check.h"
 #include "profile_names.h"
-#include "platform/ini_class.h"
+#include "classlib/ini_class.h"
 #include "os/profile_file.h"
 #include "ui/window_geometry.h"
 

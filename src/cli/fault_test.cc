@@ -28,12 +28,12 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/error_class.h"
-#include "platform/ini_class.h"
+#include "classlib/error_class.h"
+#include "classlib/ini_class.h"
 #include "ui/message_box_testing.h"
 #include "os/os_file.h"
-#include "os/process_testing.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/process_testing.h"
+#include "testing/scratch_folder_testing.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 

@@ -18,7 +18,7 @@
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 #include "os/large_block.h"
 #include "os/standard_output.h"

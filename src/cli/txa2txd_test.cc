@@ -12,8 +12,8 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
-#include "os/process_testing.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/process_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

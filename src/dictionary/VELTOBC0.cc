@@ -3,7 +3,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 
 namespace velto {
 

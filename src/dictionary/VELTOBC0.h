@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/file_manager.h"
+#include "classlib/file_manager.h"
 #include "os/module_tls.h"
 #include "text/fixed_text.h"
 #include "text/line_file.h"

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "ui/message_box_testing.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

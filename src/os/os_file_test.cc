@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "os/process_testing.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/process_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto::os {
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "os/profile_file_testing.h"
+#include "testing/profile_file_testing.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/error_class.h"
-#include "platform/select_file.h"
+#include "classlib/error_class.h"
+#include "classlib/select_file.h"
 #include "ui/window.h"
-#include "platform/window_manager.h"
+#include "classlib/window_manager.h"
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "procedures/velto002.h"

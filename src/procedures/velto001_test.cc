@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "ui/file_dialog_testing.h"
 #include "ui/message_box_testing.h"
 #include "ui/test_driver.h"
@@ -24,7 +24,7 @@
 #include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "os/profile_file.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

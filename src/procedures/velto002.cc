@@ -6,10 +6,10 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "ui/window.h"
 #include "ui/window_format.h"
-#include "platform/window_manager.h"
+#include "classlib/window_manager.h"
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "text/item_list.h"

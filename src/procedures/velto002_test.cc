@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error_class.h"
-#include "platform/file_manager.h"
+#include "classlib/error_class.h"
+#include "classlib/file_manager.h"
 #include "ui/message_box_testing.h"
 #include "ui/test_driver.h"
 #include "ui/window.h"
@@ -26,9 +26,9 @@
 #include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "os/os_file.h"
-#include "os/process_testing.h"
+#include "testing/process_testing.h"
 #include "os/profile_file.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto {
 

@@ -1,7 +1,7 @@
 #include "shell/velto.h"
 
 #include "os/desktop_option.h"
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 
 namespace velto {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/ini_class.h"
+#include "classlib/ini_class.h"
 
 namespace velto {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "os/desktop_option.h"
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "ui/message_box_testing.h"
-#include "os/profile_file_testing.h"
+#include "testing/profile_file_testing.h"
 #include "dictionary/VELTOBC0.h"
 #include "procedures/velto001.h"
 

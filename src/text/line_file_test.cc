@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "os/os_file.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 #include "text/fixed_text.h"
 
 namespace velto {

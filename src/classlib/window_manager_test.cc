@@ -1,4 +1,4 @@
-#include "platform/window_manager.h"
+#include "classlib/window_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 #include "os/os_file.h"
 #include "text/line_file.h"
 

@@ -1,4 +1,4 @@
-#include "platform/select_file.h"
+#include "classlib/select_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "platform/select_file.h"
+#include "classlib/select_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/file_dialog_testing.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 namespace velto {
 namespace {

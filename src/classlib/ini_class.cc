@@ -1,4 +1,4 @@
-#include "platform/ini_class.h"
+#include "classlib/ini_class.h"
 
 #include <charconv>
 #include <limits>

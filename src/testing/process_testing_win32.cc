@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "os/process_testing.h"
+#include "testing/process_testing.h"
 
 namespace velto::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/error_class.h"
+#include "classlib/error_class.h"
 
 #include <cstdio>
 #include <cstdlib>

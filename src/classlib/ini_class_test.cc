@@ -1,4 +1,4 @@
-#include "platform/ini_class.h"
+#include "classlib/ini_class.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/profile_file_testing.h"
+#include "testing/profile_file_testing.h"
 
 namespace velto {
 namespace {

@@ -1,4 +1,4 @@
-#include "os/process_testing.h"
+#include "testing/process_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "os/process_testing.h"
+#include "testing/process_testing.h"
 
 namespace velto::testing {
 

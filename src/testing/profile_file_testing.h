@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "os/profile_file.h"
-#include "os/scratch_folder_testing.h"
+#include "testing/scratch_folder_testing.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "os/process_testing.h"
+#include "testing/process_testing.h"
 
 namespace {
 
