@@ -254,7 +254,7 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
       // From here on the item is built as text, starting with what it has so far. A read
       // that fails leaves it without those lines; the list's source status then tells.
       placing_ = false;
-      if (!first && !queue_.readSourceText(place_, text)) text.clear();
+      if (!first && !queue_.sourceText(place_, text)) text.clear();
     }
   }
   if (placing_ && checked_ && !unchecked_) {
@@ -351,7 +351,7 @@ void Scanner::readData() {
 void Scanner::finishOpenItem() {
   // An item left open keeps its text in the item buffer, as the scan built it.
   bool textRead = true;
-  if (placing_ && state_.PRIMERO != 1 && !queue_.readSourceText(place_, queue_.MIQ_EXTRADATA)) {
+  if (placing_ && state_.PRIMERO != 1 && !queue_.sourceText(place_, queue_.MIQ_EXTRADATA)) {
     queue_.MIQ_EXTRADATA.clear();
     textRead = false;
   }

@@ -116,10 +116,6 @@ bool MiQueue::copySourceTexts() {
   return true;
 }
 
-bool MiQueue::readSourceText(const SourceText& where, LongText& out) {
-  return sourceText(where, out);
-}
-
 SourceText MiQueue::placeOf(const Entry& e) {
   SourceText where;
   where.at = e.at;

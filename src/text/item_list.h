@@ -83,7 +83,8 @@ class MiQueue {
   // then tells which); entries already copied stay so.
   bool copySourceTexts();
   // Reads the text at `where` into `out`, as an entry appended with it would give it back.
-  bool readSourceText(const SourceText& where, LongText& out);
+  // False without a source or when it cannot be read (sourceStatus then tells why).
+  bool sourceText(const SourceText& where, LongText& out);
   // Adds a copy of the item buffer as the last entry, which becomes the current one.
   // False, with the list unchanged, when memory runs out or the count would pass the
   // largest 32-bit position.
@@ -212,8 +213,7 @@ class MiQueue {
   void addEntry(const Entry& e);
   // Where the text of an entry kept by place stands in the source.
   static SourceText placeOf(const Entry& e);
-  // The text at `where` into `out`, or as parts.
-  bool sourceText(const SourceText& where, LongText& out);
+  // The text at `where` as parts.
   bool sourceParts(const SourceText& where, TextParts& parts);
   // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
   // they cannot be read.
