@@ -39,8 +39,10 @@ struct ReadLine {
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
 // their CR LF, at most one of them renumbered (which stays in the record, so it fits).
 // Returns false, leaving `place` as it was, for a line that cannot be added that way.
-bool placeLine(SourceText& place, bool first, const ReadLine& line, const Renumbering& how,
-               std::int32_t number) {
+// Inline: its line is then never built in memory for the many that take the short way.
+inline __attribute__((always_inline)) bool placeLine(SourceText& place, bool first,
+                                                   const ReadLine& line, const Renumbering& how,
+                                                   std::int32_t number) {
   if (!line.asInFile) return false;
   if (line.clippedLength != line.length) return false;
   if (!first && line.at != placeEnd(place) + 2) return false;
@@ -97,9 +99,11 @@ class Scanner {
   // Takes as many plain data lines of an item kept by place as the read buffer holds.
   bool takePlacedRun();
   // What every data line is given, whether lines are taken one at a time or many (`inRun`).
-  // False, with nothing done, for a line of a run that cannot be placed.
+  // `pending` is where the number the line is still to be given in the record goes. False,
+  // with nothing done, for a line of a run that cannot be placed.
   inline bool takeDataLine(std::string_view line, const ReadLine& read, const Renumbering& how,
-                           bool inRun) __attribute__((always_inline));
+                           bool inRun, std::optional<std::int32_t>& pending)
+      __attribute__((always_inline));
   // How every data line ends once its item has it.
   inline void endLine(std::string_view line) __attribute__((always_inline));
   // What becomes of the item the data left open.
@@ -140,9 +144,7 @@ class Scanner {
   // needs it there (renumbering) and at the end, so that it holds the last line read.
   std::string_view raw_;  // the last line read, as it was read
   bool inRecord_ = true;  // whether the record already shows it
-  // The number it is still to be given there. While many lines are taken at a time, raw_ is
-  // set at the end; pending_ is then already the last one's.
-  std::optional<std::int32_t> pending_;
+  std::optional<std::int32_t> pending_;  // the number it is still to be given there
 };
 
 std::string_view Scanner::next() {
@@ -243,30 +245,32 @@ void Scanner::endLine(std::string_view line) {
 // buffer stays there until the run ends, so its bytes go into the check with the run's; a line
 // read alone goes in at once, before its renumbering can change the record it may be in.
 bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Renumbering& how,
-                           bool inRun) {
+                           bool inRun, std::optional<std::int32_t>& pending) {
   const bool first = state_.PRIMERO == 1;
   LongText& text = queue_.MIQ_EXTRADATA;
-  if (placing_) {
+  // A run is only taken while the item is kept by place, and its items all are.
+  bool placed = inRun || placing_;
+  if (placed) {
     if (inRun && !first && !how) {
       growPlace(place_, read.length);  // it follows the item's last line in the file
     } else if (!placeLine(place_, first, read, how, state_.IDENTS)) {
       if (inRun) return false;
       // From here on the item is built as text, starting with what it has so far. A read
       // that fails leaves it without those lines; the list's source status then tells.
-      placing_ = false;
+      placing_ = placed = false;
       if (!first && !queue_.sourceText(place_, text)) text.clear();
     }
   }
-  if (placing_ && checked_ && !unchecked_) {
+  if (placed && checked_ && !unchecked_) {
     if (!first) place_.check.add(kLineBreak.data(), kLineBreak.size());
     unchecked_ = read.text.data();
   }
-  if (!inRun && placing_) settleCheck(read.text.data() + read.length);
+  if (!inRun && placed) settleCheck(read.text.data() + read.length);
   if (how) {
     // The renumbered line keeps its first characters, so a placed one that begins with "!"
     // is not looked at again: it is put into the record only if it stays the last.
-    if (placing_ && line[0] == '!') {
-      pending_ = state_.IDENTS;
+    if (placed && line[0] == '!') {
+      pending = state_.IDENTS;
     } else {
       intoRecord();
       renumber(record_, state_.IDENTS, scratch_);
@@ -274,9 +278,9 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
     }
     state_.IDENTS = following(state_.IDENTS);
   } else {
-    pending_.reset();
+    pending.reset();
   }
-  if (!placing_) {
+  if (!placed) {
     if (first) {
       text.assign(line.data(), line.size());
     } else {
@@ -303,6 +307,7 @@ bool Scanner::takePlacedRun() {
   const LineFile::PlainRun run = file_.plainRun();
   std::size_t at = 0;    // where the next line begins in the run
   std::size_t last = 0;  // where the last one taken begins
+  std::optional<std::int32_t> lastNumber;
   while (at < run.starts) {
     const char* const begin = run.bytes + at;
     bool ident;
@@ -314,7 +319,7 @@ bool Scanner::takePlacedRun() {
     if (how && line[0] != '!') break;  // renumbered in the record at once
     const ReadLine read{true, run.offset + static_cast<std::int64_t>(at), line.size(), line,
                         line.size()};
-    if (!takeDataLine(line, read, how, true)) break;
+    if (!takeDataLine(line, read, how, true, lastNumber)) break;
     last = at;
     at += line.size() + 2;
   }
@@ -323,6 +328,7 @@ bool Scanner::takePlacedRun() {
   file_.takePlainRun(at, last);
   raw_ = std::string_view(run.bytes + last, at - last - 2);
   inRecord_ = false;
+  pending_ = lastNumber;
   return true;
 }
 
@@ -336,7 +342,7 @@ bool Scanner::takeLine() {
   }
   const ReadLine read{file_.lineAsInFile(), file_.lineStart() - 1,
                       static_cast<std::uint64_t>(file_.lineLength() - 2), raw_, line.size()};
-  return takeDataLine(line, read, renumberingOf(raw_, holdsIdent(raw_)), false);
+  return takeDataLine(line, read, renumberingOf(raw_, holdsIdent(raw_)), false, pending_);
 }
 
 void Scanner::readData() {
