@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "testing/case_names_testing.h"
 #include "testing/profile_file_testing.h"
 #include "ui/message_box_testing.h"
 
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"2147483647", kMax}, NumberCase{"2147483648", kMax},
                       NumberCase{"-2147483648", NoValue}, NumberCase{"-2147483649", NoValue},
                       NumberCase{"99999999999999999999999999", kMax},
-                      NumberCase{"-99999999999999999999999999", NoValue}));
+                      NumberCase{"-99999999999999999999999999", NoValue}),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param.text); });
 
 // A window that remembers its geometry and what was asked of it, in order.
 class FakeWindow : public WindowGeometry {
@@ -201,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaximizeCase{"Maximize=\" No\"\r\n", false, false},
                       MaximizeCase{"Maximize=1\r\n", false, false},
                       MaximizeCase{"Maximize=\r\n", false, false},
-                      MaximizeCase{"", false, false}));
+                      MaximizeCase{"", false, false}),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param.line); });
 
 TEST_F(INIClassTest, MaximizedSectionTakesThePositionFirstAndDropsItWhenClosedMaximized) {
   put(iniPath(), "[Main]\r\nMaximize=Yes\r\nMinimize=No\r\nXPos=11\r\nYPos=12\r\n");
@@ -330,7 +333,8 @@ TEST_P(SectorsValue, GivesAnEmptyListWrittenBackAsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorsValue,
                          ::testing::Values("", "Sectors=0\r\n", "Sectors=-3\r\n",
-                                           "Sectors=abc\r\n"));
+                                           "Sectors=abc\r\n"),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param); });
 
 TEST_F(INIClassTest, BookkeepingEntriesRoundTrip) {
   const std::string section =
