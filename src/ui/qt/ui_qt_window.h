@@ -1,4 +1,6 @@
-// The Qt 6 Widgets window system. Private to the desktop implementation and its tests: the
+// The Qt 6 Widgets window system: a window builds its controls, routes what Qt reports to the
+// core and places its frame; the list control is ui_qt_list.h. The twin of
+// ui/win32/ui_win32_window.h. Private to the desktop implementation and its tests: the
 // procedures only see ui/window.h.
 #pragma once
 

@@ -1,5 +1,7 @@
-// The Win32 window system (user32, gdi32, comctl32). Private to the Windows desktop program and
-// its tests: the procedures only see ui/window.h.
+// The Win32 window system (user32, gdi32, comctl32): a window builds its controls, routes what
+// Win32 reports to the core and places its frame; the list control is ui_win32_list.h. The twin
+// of ui/qt/ui_qt_window.h. Private to the Windows desktop program and its tests: the
+// procedures only see ui/window.h.
 #pragma once
 
 #include <windows.h>
