@@ -67,9 +67,9 @@ class WindowCore : public Window {
   void setSize(std::int32_t width, std::int32_t height) override;
   // Asked for before the window is first shown, a state is remembered (and reported) and the
   // frame is shown in it.
-  void maximize() override;
-  void minimize() override;
-  void restore() override;
+  void maximize() override { askState(StateChange::kMaximize); }
+  void minimize() override { askState(StateChange::kMinimize); }
+  void restore() override { askState(StateChange::kRestore); }
 
   bool hasEvent() const { return !queue_.empty(); }
   const DialogUnits& units() const { return units_; }
@@ -155,6 +155,7 @@ class WindowCore : public Window {
   void paintNow();
 
   bool isList(int field) const;
+  void askState(StateChange change);
 
   WindowDef def_;
   DialogUnits units_;
