@@ -123,7 +123,8 @@ class WindowCore : public Window {
   virtual void resizeClient(int width, int height) = 0;
   // Puts the frame on the screen in `state` and gives it the keyboard.
   virtual void showFrame(FrameState state) = 0;
-  // The state of a shown frame, and a change of it.
+  // The state the frame is in (as it was left, when it is hidden), and a change of a shown
+  // frame's state.
   virtual FrameState frameState() const = 0;
   enum class StateChange { kMaximize, kMinimize, kRestore };
   virtual void changeState(StateChange change) = 0;
