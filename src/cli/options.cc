@@ -125,8 +125,7 @@ std::string ParseArguments(int argc, const char* const* argv, Options& o) {
     if (a[1] == '-') {
       const std::string_view::size_type equals = a.find('=');
       const std::string_view name = a.substr(2, equals == std::string_view::npos ? a.npos : equals - 2);
-      const Option* option =
-          longOption(name, equals == std::string_view::npos ? a : a.substr(0, equals), &problem);
+      const Option* option = longOption(name, a, &problem);
       if (!option) return problem;
       const std::string shown = "--" + std::string(option->name);
       std::string value;

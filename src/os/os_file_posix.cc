@@ -375,6 +375,18 @@ int openForReading(const std::string& name, std::unique_ptr<File>* out) {
     *out = std::move(file);
     return kNoError;
   }
+  struct stat st;
+  if (::fstat(opened->fd(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Opened without waiting, a FIFO that nobody writes yet reads as empty: like any reader
+    // of one, wait for its writer (the open returns once there is one).
+    int fd;
+    do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1) return openError(errno, name);
+    const int err = holdStream(fd, out);
+    ::close(fd);
+    return err;
+  }
   return holdStream(opened->fd(), out);
 }
 
@@ -470,7 +482,8 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (int err = takeSharing(fd, access, share)) {
     ::close(fd);
-    return err;
+    // Refused by another open, as Windows refuses it: the system's word for that is EACCES.
+    return noteSystemError(err, EACCES);
   }
   *out = std::make_unique<SystemFile>(fd, fullPath(name));
   return kNoError;
