@@ -50,9 +50,9 @@ constexpr std::string_view kHelp =
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
-    "FILE.txa - reads the export from the standard input; a pipe or a FIFO is read whole,\n"
-    "as a file is. A long option may be shortened to any beginning no other option has\n"
-    "(--sel); -- ends the options.\n"
+    "FILE.txa may be - (the standard input), a pipe or a FIFO: it is read whole, as a file\n"
+    "is. A long option may be shortened to any beginning no other option has (--sel);\n"
+    "-- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use (one line\n"
     "says what is wrong).\n";
