@@ -322,6 +322,12 @@ class SystemFile : public File {
 
 // Reads descriptor `fd` from where it stands to its end, into a file in memory.
 int holdStream(int fd, std::unique_ptr<File>* out) {
+#ifdef F_SETPIPE_SZ
+  // A pipe hands over what fits in its buffer at a time, 64 KB unless asked: larger, the
+  // writer and this reader take turns far less often. (Refused beyond the system's limit for
+  // users; then it stays as it is.)
+  ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
   StreamHolder holder;
   for (;;) {
     char* to = nullptr;
