@@ -153,21 +153,25 @@ class Dictionary {
 // texts of its declarations again from their place when it writes them. The output may be
 // a descriptor of the process (the standard output), written in order with nothing beside it.
 struct Streams {
-  int inputDescriptor = -1;   // the export is this descriptor
+  std::string input;
+  int inputDescriptor = -1;  // the export is this descriptor
+  std::string output;        // as given with -o; empty for the default
   int outputDescriptor = -1;  // the output is this descriptor
 };
 Streams streams;
 
-// The managers' open request for this run. The export is the one file opened only to read
-// and shared with all (as run() opens it); the output asks to deny others the write, even
-// when it falls back to reading only.
+// The managers' open request for this run. The export is opened only to read and shared with
+// all (as run() opens it); the output asks to deny others the write, even when it falls back
+// to reading only. Any other file opens as it always does.
 int openForRun(const std::string& name, os::Access access, os::Share share,
                std::unique_ptr<os::File>* out) {
-  if (access == os::Access::kReadOnly && share == os::Share::kDenyNone) {
+  if (name == streams.input && access == os::Access::kReadOnly && share == os::Share::kDenyNone) {
     return streams.inputDescriptor >= 0 ? os::openDescriptorForReading(streams.inputDescriptor, out)
                                         : os::openForReading(name, out);
   }
-  if (streams.outputDescriptor >= 0) return os::openDescriptorForWriting(streams.outputDescriptor, out);
+  if (name == streams.output && streams.outputDescriptor >= 0) {
+    return os::openDescriptorForWriting(streams.outputDescriptor, out);
+  }
   return os::openFile(name, access, share, out);
 }
 
@@ -204,7 +208,9 @@ int run(const Options& o) {
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
   if (o.outputGiven) SetOutputName(o.output);
+  streams.input = input;
   streams.inputDescriptor = descriptorOf(input, 0);
+  streams.output = o.outputGiven ? o.output : std::string();
   streams.outputDescriptor = o.outputGiven ? descriptorOf(o.output, 1) : -1;
   setFileRequests({&openForRun, nullptr});
   const Dictionary dictionary;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -550,6 +552,19 @@ TEST_F(Txa2txd, ExportToTheStandardOutput) {
     for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"w.txa"}) << "nothing made beside it";
   }
+#ifndef _WIN32
+  // Other files without offsets are written in place, in order: a FIFO that is being read.
+  ASSERT_EQ(::mkfifo((dir / "fifo.txd").c_str(), 0600), 0);
+  const int reader = ::open((dir / "fifo.txd").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const Result toFifo = run({"--all", "-o", "fifo.txd", "w.txa"});
+  EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+  std::string got(kWorkedExport.size() + 100, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());  // all there: the writer has gone
+  ::close(reader);
+  EXPECT_EQ(got.substr(0, n < 0 ? 0 : static_cast<std::size_t>(n)), kWorkedExport);
+  fs::remove(dir / "fifo.txd");
+#endif
   // From a pipe to the standard output: a filter.
   const Result filtered = run({"--all", "-o", "-", "-"}, {(dir / "w.txa").string(), true});
   EXPECT_EQ(filtered.status, 0) << filtered.err;

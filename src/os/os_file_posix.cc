@@ -214,9 +214,15 @@ class SystemFile : public File {
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
     if (offset < 0) return kWriteFault;
     while (n > 0) {
-      const ssize_t r = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+      // A terminal or a FIFO has no offsets: it takes the bytes in order, as they come.
+      const ssize_t r = inOrder_ ? ::write(fd_, data, n)
+                                 : ::pwrite(fd_, data, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
+        if (errno == ESPIPE && !inOrder_) {
+          inOrder_ = true;
+          continue;
+        }
         return writeError(errno);
       }
       if (r == 0) return kWriteFault;
@@ -316,6 +322,7 @@ class SystemFile : public File {
 
   int fd_;
   std::string path_;
+  bool inOrder_ = false;  // writes go where the last one ended: the file has no offsets
   bool writesBackEarly_ = false;
   std::int64_t startedBack_ = 0;  // up to where the disk was asked to start writing
 };
