@@ -214,7 +214,7 @@ int run(const Options& o) {
   streams.outputDescriptor = o.outputGiven ? descriptorOf(o.output, 1) : -1;
   setFileRequests({&openForRun, nullptr});
   const Dictionary dictionary;
-  // Messages name the standard streams so, whatever name they were given by.
+  // Messages call "-" the standard input, and any name of descriptor 1 the standard output.
   const std::string shownInput = input == "-" ? std::string(kStandardInput) : input;
   if (input == "-") Access_ArchivoTXA->FileName = [shownInput] { return shownInput; };
   if (streams.outputDescriptor == 1) {
