@@ -272,9 +272,7 @@ std::string systemErrorText(int code) {
   return errorText(code) + " (" + std::to_string(code) + ")";
 }
 
-int openForReading(const std::string& name, std::unique_ptr<File>* out) {
-  std::unique_ptr<File> file;
-  if (int err = openFile(name, Access::kReadOnly, Share::kDenyNone, &file)) return err;
+int holdIfInOrder(const std::string&, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
   auto* opened = static_cast<SystemFile*>(file.get());
   if (!opened->inOrderOnly()) {
     *out = std::move(file);

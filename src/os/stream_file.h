@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "os/large_block.h"
@@ -64,6 +65,11 @@ class StreamWriter : public File {
  private:
   std::int64_t written_ = 0;
 };
+
+// What openForReading does with the file openFile opened for it under `name`: gives it as it
+// is, or, when the system gives it only in order, its bytes read to the end and held
+// (StreamHolder). One per platform.
+int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out);
 
 // Records, for systemErrorText, that a request of this thread failed with `code` because of
 // the system's error `systemError` (errno, GetLastError()). Answers `code`.
