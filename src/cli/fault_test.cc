@@ -409,7 +409,7 @@ TEST(LineFileFaults, WriterOnAFileItCannotChange) {
     LineFile out(rec, 0, 2000);
     out.attach(std::move(file), c.access, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    const int rc = WriteDictionary(out, queue, INDICE).errorCode;
+    const int rc = WriteDictionary(out, queue, INDICE, 3).errorCode;
     EXPECT_EQ(rc, c.expected);
     EXPECT_EQ(mem->contents(), "kept\r\n");
     testing::RecordingBoxes boxes;
@@ -450,7 +450,7 @@ TEST(LineFileFaults, DiskFullingUpMidway) {
   LineFile out(rec, 0, 2000);
   out.attach(std::make_unique<FillingDisk>(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(WriteDictionary(out, queue, INDICE).errorCode, os::kDiskFull);
+  EXPECT_EQ(WriteDictionary(out, queue, INDICE, 3).errorCode, os::kDiskFull);
   EXPECT_EQ(out.close(), os::kDiskFull) << "closing must not hide the failed write";
 }
 

@@ -138,10 +138,10 @@ class Dictionary {
 };
 
 // Writes the marked entries into the output; 0, or 1 after saying what failed.
-int writeExport(MiQueue& queue) {
+int writeExport(MiQueue& queue, std::int32_t IDENTS) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
-  const ExportResult result = ExportDictionary(Output, queue, INDICE);
+  const ExportResult result = ExportDictionary(Output, queue, INDICE, IDENTS);
   switch (result.failure) {
     case ExportResult::Failure::kNone:
       return 0;
@@ -201,7 +201,7 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  return writeExport(queue);
+  return writeExport(queue, state.IDENTS);
 }
 
 }  // namespace

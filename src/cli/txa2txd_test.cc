@@ -79,9 +79,10 @@ const std::vector<std::string> kWorked = {"[PROGRAM]",
                                           "[PROMPTS]",
                                           "[PROGRAM]"};
 
+// Their labels lose GLO:, the table's prefix: the generator declares GLO:Contador again.
 const std::string kWorkedExport = kOpening +
-                                  "! Contador de registros\r\nGLO:Contador             LONG\r\n"
-                                  "!!> IDENT(3)\r\nGLO:NombreDelClienteActual STRING(60)\r\n"
+                                  "! Contador de registros\r\nContador             LONG\r\n"
+                                  "!!> IDENT(3)\r\nNombreDelClienteActual STRING(60)\r\n"
                                   "!!> IDENT(4)\r\n" +
                                   kClosing;
 
@@ -139,7 +140,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(ExportDictionary(txd, queue, INDICE).errorCode, 0);
+  ASSERT_EQ(ExportDictionary(txd, queue, INDICE, state.IDENTS).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }
@@ -205,8 +206,9 @@ TEST_F(Txa2txd, SelectsByTheWholeLabel) {
             crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
                   "glo:RestorePointTimerInterval LONG", "!!> GUID('a')",
                   "glo:RestorePointTimerThread LONG", "!!> GUID('b')", "[EMBED]"}));
-  const std::string interval = "glo:RestorePointTimerInterval LONG\r\n!!> IDENT(3)\r\n";
-  const std::string thread = "glo:RestorePointTimerThread LONG\r\n!!> IDENT(4)\r\n";
+  // Selected by the label the export has; written without its prefix.
+  const std::string interval = "RestorePointTimerInterval LONG\r\n!!> IDENT(3)\r\n";
+  const std::string thread = "RestorePointTimerThread LONG\r\n!!> IDENT(4)\r\n";
   struct Case {
     std::vector<std::string> patterns;
     std::string exported;
@@ -241,18 +243,23 @@ TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
             crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Zeta LONG",
                   "!!> IDENT(1)", "GLO:alfa LONG", "!!> IDENT(1)", "LOC:Beta LONG", "!!> IDENT(1)",
                   "GLO:Beta LONG", "!!> IDENT(1)", "GLO:Zeta2 LONG", "!!> IDENT(1)", "[PROMPTS]"}));
-  const std::string zeta = "GLO:Zeta LONG\r\n!!> IDENT(3)\r\n";
-  const std::string locBeta = "LOC:Beta LONG\r\n!!> IDENT(5)\r\n";
-  const std::string gloBeta = "GLO:Beta LONG\r\n!!> IDENT(6)\r\n";
+  // Written without their prefixes, LOC:Beta in a table of its own after globales, whose
+  // IDENT follows the export's last (7).
+  const std::string zeta = "Zeta LONG\r\n!!> IDENT(3)\r\n";
+  const std::string gloBeta = "Beta LONG\r\n!!> IDENT(6)\r\n";
+  const std::string locTable =
+      "\r\nglobales_LOC FILE,DRIVER('TOPSPEED'),PRE(LOC),CREATE,THREAD\r\n"
+      "!!> IDENT(8),USAGE(Global)\r\nRecord                   RECORD\r\n"
+      "Beta LONG\r\n!!> IDENT(5)\r\n" + kClosing;
 
   EXPECT_EQ(run({"--select", "*Beta", "--select", "GLO:Zeta", "s.txa"}).status, 0);
-  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + locBeta + gloBeta + kClosing)
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + gloBeta + kClosing + locTable)
       << "the label ends at the first space, so GLO:Zeta does not take GLO:Zeta2";
 
   EXPECT_EQ(
       run({"--select", "*Beta", "--select", "GLO:Zeta", "--sort", "-o", "x.txd", "s.txa"}).status,
       0);
-  EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + locBeta + kClosing);
+  EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + kClosing + locTable);
 
   EXPECT_EQ(run({"--select", "glo:*", "s.txa"}).status, 0);
   EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + kClosing) << "case counts";

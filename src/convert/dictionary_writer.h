@@ -1,5 +1,6 @@
-// The writer of the dictionary text export: one data file, `globales`, whose record holds the
-// marked declarations of the item list as its fields, in the list's order.
+// The writer of the dictionary text export: the data file `globales`, whose record holds the
+// marked declarations of the item list as its fields, in the list's order; and after it a
+// Global table for each other prefix the marked labels carry (field_names.h).
 #pragma once
 
 #include <cstdint>
@@ -20,11 +21,15 @@ struct WriteResult {
   bool failed() const { return errorCode != 0; }
 };
 
-// Empties `Output` and writes the export: the opening lines, every entry whose mark is "SI"
-// (all of its lines), the closing lines; then writes out what is buffered. INDICE is the
-// caller's position index, which the loop runs through the list. The texts go from the list
-// to the file directly: the item buffer is left as it was.
-WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+// Empties `Output` and writes the export: the opening lines, `globales` with every entry whose
+// mark is "SI" (all of its lines) that goes to no other table, then each other table with its
+// entries; then writes out what is buffered. A label GLO:NAME or P:NAME is written NAME, the
+// rest of the entry byte for byte. INDICE is the caller's position index, which the loop runs
+// through the list. IDENTS is the number the scan would have given next: the other tables take
+// it and the numbers after it, so that no IDENT of the export is used twice. The texts go from
+// the list to the file directly: the item buffer is left as it was.
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS);
 
 // What an export came to, for each program to report in its own way.
 struct ExportResult {
@@ -42,6 +47,7 @@ struct ExportResult {
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
 // that cannot write out what is left, or put the new file in place, is a failed write; after
 // any failure a file on the disk is left as it was.
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS);
 
 }  // namespace velto

@@ -10,6 +10,8 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
+#include "convert/field_names.h"
+#include "convert/names_fixture_testing.h"
 
 namespace velto {
 namespace {
@@ -67,7 +69,7 @@ class Writer : public ::testing::Test {
   // An export closes the file: a second one opens it again, as the next Listo would.
   int write() {
     if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
-    return ExportDictionary(output, queue, INDICE).errorCode;
+    return ExportDictionary(output, queue, INDICE, IDENTS).errorCode;
   }
 
   LineFile::Record record;
@@ -76,6 +78,7 @@ class Writer : public ::testing::Test {
   os::MemoryFile* file;
   MiQueue queue;
   std::int32_t INDICE = 0;
+  std::int32_t IDENTS = 3;  // as the scan of these entries would have left it
 };
 
 TEST_F(Writer, WorkedExampleBothMarked) {
@@ -167,7 +170,8 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
 }
 
 // Whatever the declarations, an export of every entry holds every data line of the global
-// section in file order, renumbered and without trailing spaces.
+// section in file order, renumbered and without trailing spaces. (Their labels have no prefix
+// of a table, which the line naming an entry would lose: LabelsLoseThePrefixOfTheirTable.)
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   std::mt19937 random(20130328);
   const std::vector<std::string> pieces = {"[SCREENCONTROLS]",
@@ -176,8 +180,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
                                            "! STRING(@n-14),USE(GLO:N)",
                                            "",
                                            "   END",
-                                           "GLO:Compa\xf1ia STRING(20)   ",
-                                           "GLO:Grupo GROUP,PRE(GRP)",
+                                           "Compa\xf1ia STRING(20)   ",
+                                           "Grupo GROUP,PRE(GRP)",
                                            "! IDENT(77) in a comment"};
   for (int round = 0; round < 20; ++round) {
     std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
@@ -227,8 +231,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
     auto owned = std::make_unique<os::MemoryFile>();
     const std::unique_ptr<os::MemoryFile> file = owned->share();
     output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
-    std::int32_t INDICE = 0;
-    ASSERT_EQ(ExportDictionary(output, queue, INDICE).errorCode, 0);
+    std::int32_t INDICE = 0, IDENTS = 3;
+    ASSERT_EQ(ExportDictionary(output, queue, INDICE, IDENTS).errorCode, 0);
     EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
   }
 }
@@ -259,7 +263,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -283,7 +287,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -324,7 +328,7 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
     scan.source->replaceContents(c.changed);
     if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
     const std::string before = file->contents();
-    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, c.expected);
+    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, c.expected);
     if (c.expected) {
       EXPECT_EQ(file->contents(), before);
     } else {
@@ -346,11 +350,99 @@ TEST_F(Writer, ASwapThatFailsIsAFailedWrite) {
   const std::unique_ptr<os::MemoryFile> bytes = owned->share();
   output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   add("A LONG\r\n!!> IDENT(3)", "SI");
-  const ExportResult result = ExportDictionary(output, queue, INDICE);
+  const ExportResult result = ExportDictionary(output, queue, INDICE, IDENTS);
   EXPECT_EQ(result.failure, ExportResult::Failure::kWrite);
   EXPECT_EQ(result.errorCode, os::kAccessDenied);
   EXPECT_EQ(bytes->contents(), "the old export\r\n");
   EXPECT_FALSE(output.isOpen());
+}
+
+// Declarations as real exports label them, every one marked: GLO: goes (in any case) from the
+// label of the line that names an entry, and only there; another prefix takes its entries to
+// a table of its own after globales, in the order its first one comes in the list, named as
+// that one spells it, its IDENT after the export's last. Sorted, the tables come in another
+// order and one is spelt otherwise.
+TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
+  const auto& all = testing::kNamedDeclarations;
+  auto entries = [&all](const std::vector<std::size_t>& order, const std::string& table) {
+    std::string text;
+    for (std::size_t i : order) {
+      if (SamePrefix(all[i].table, table)) text += all[i].written + "\r\n";
+    }
+    return text;
+  };
+  auto head = [](const std::string& prefix, int ident) {
+    return "\r\nglobales_" + prefix + " FILE,DRIVER('TOPSPEED'),PRE(" + prefix +
+           "),CREATE,THREAD\r\n!!> IDENT(" + std::to_string(ident) +
+           "),USAGE(Global)\r\nRecord                   RECORD\r\n";
+  };
+  const std::vector<std::size_t> fileOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // By the rows' 20 characters, byte by byte.
+  const std::vector<std::size_t> sorted = {7, 10, 5, 13, 3, 0, 14, 6, 1, 9, 15, 11, 12, 2, 4, 8};
+  struct Case {
+    const char* what;
+    bool sort;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"file order", false,
+       kOpening + entries(fileOrder, "") + kClosing + head("glot", 23) +
+           entries(fileOrder, "GLOT") + kClosing + head("ALQ", 24) + entries(fileOrder, "ALQ") +
+           kClosing},
+      {"sorted", true,
+       kOpening + entries(sorted, "") + kClosing + head("ALQ", 23) + entries(sorted, "ALQ") +
+           kClosing + head("GLOT", 24) + entries(sorted, "GLOT") + kClosing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacedScan scan(testing::namedExport());
+    ASSERT_EQ(scan.queue.itemCount(), static_cast<std::int32_t>(all.size()));
+    ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
+    if (c.sort) scan.queue.sortItems();
+    LineFile::Record out;
+    LineFile output(out, 1 << 12, 2000);
+    auto owned = std::make_unique<os::MemoryFile>();
+    const std::unique_ptr<os::MemoryFile> file = owned->share();
+    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    ASSERT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
+    EXPECT_EQ(file->contents(), c.expected);
+    // The list keeps the labels as the export has them.
+    EXPECT_EQ(scan.queue.labelAt(c.sort ? 6 : 1), "GLO:Pathname");
+  }
+}
+
+// The same entries copied into the list rather than kept by place, and only some marked: an
+// unmarked prefix makes no table, and one prefix marked alone gives the first table's IDENT.
+TEST(WriterNames, CopiedEntriesAndSomeMarked) {
+  MiQueue queue;
+  auto add = [&queue](std::string_view text, std::size_t namingLine, const char* mark) {
+    queue.MIQ_VARIABLE.assign(text.substr(namingLine, text.find('\r', namingLine) - namingLine));
+    queue.MIQ_TRANS.assign(mark);
+    queue.MIQ_EXTRADATA.assign(text);
+    queue.namingLineStart = namingLine;
+    ASSERT_TRUE(queue.appendItem());
+  };
+  add("! GLO:Contador: a comment\r\nGLO:Contador LONG\r\n!!> IDENT(3)", 27, "SI");
+  add("GLOT:A LONG\r\n!!> IDENT(4)", 0, "");
+  add("GSCV:B LONG\r\n!!> IDENT(5)", 0, "SI");
+  add("GLO:C:D LONG\r\n!!> IDENT(6)", 0, "SI");
+  LineFile::Record out;
+  LineFile output(out, 1 << 12, 2000);
+  auto owned = std::make_unique<os::MemoryFile>();
+  const std::unique_ptr<os::MemoryFile> file = owned->share();
+  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  std::int32_t INDICE = 0;
+  ASSERT_EQ(ExportDictionary(output, queue, INDICE, 7).errorCode, 0);
+  EXPECT_EQ(file->contents(),
+            kOpening + "! GLO:Contador: a comment\r\nContador LONG\r\n!!> IDENT(3)\r\n"
+                       "GLO:C:D LONG\r\n!!> IDENT(6)\r\n" + kClosing +
+                "\r\nglobales_GSCV FILE,DRIVER('TOPSPEED'),PRE(GSCV),CREATE,THREAD\r\n"
+                "!!> IDENT(7),USAGE(Global)\r\nRecord                   RECORD\r\n"
+                "B LONG\r\n!!> IDENT(5)\r\n" + kClosing);
+  EXPECT_EQ(INDICE, 5);
+  EXPECT_EQ(queue.extraDataAt(1), "! GLO:Contador: a comment\r\nGLO:Contador LONG\r\n!!> IDENT(3)")
+      << "the list keeps the label";
 }
 
 // The export written over the very file it is made from: the texts are copied out first.
@@ -361,7 +453,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

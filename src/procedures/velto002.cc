@@ -138,7 +138,7 @@ class SelectionWindowManager : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE));
+        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS));
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:

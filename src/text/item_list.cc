@@ -578,6 +578,12 @@ std::string_view MiQueue::namingLineAt(std::int32_t position) {
   return line;
 }
 
+std::size_t MiQueue::namingLineOffsetAt(std::int32_t position) const {
+  const Entry* e = at(position);
+  if (!e || e->nameLine == kNoNameLine) return kNoNamingLine;
+  return static_cast<std::size_t>(e->nameLine);
+}
+
 std::string_view MiQueue::labelAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
