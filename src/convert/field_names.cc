@@ -238,4 +238,11 @@ std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position) {
   return findings;
 }
 
+std::string DeclarationTip(MiQueue& queue, std::int32_t position) {
+  const std::vector<Finding> findings = JudgeEntryInList(queue, position);
+  std::string tip(queue.namingLineAt(position));
+  for (const Finding& f : findings) tip.append("\n").append(f.text);
+  return tip;
+}
+
 }  // namespace velto

@@ -121,4 +121,8 @@ std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue);
 // marked, whether it is a second field beside another marked entry. For showing one row.
 std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position);
 
+// The tip of a row: the line that named the entry, whole, and under it each of its findings
+// (JudgeEntryInList), one a line; the lines end with "\n" but for the last.
+std::string DeclarationTip(MiQueue& queue, std::int32_t position);
+
 }  // namespace velto

@@ -512,9 +512,13 @@ LRESULT Win32Window::listInfoTip(int field, const NMHDR& header) {
   // The A and W records share their layout up to the text pointer's type.
   auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
   if (!tip.pszText || tip.cchTextMax <= 0) return 0;
-  std::string_view text;
+  std::string text;
   if (control.rows && tip.iItem >= 0 && tip.iItem < control.rows->rowCount()) {
-    text = withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1));
+    // A tip breaks its lines where CR LF stands.
+    for (char c : withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1))) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
   }
   // An empty text shows no tip, also where the list would have shown a cut cell whole.
   copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
