@@ -25,6 +25,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& o) {
         o.patterns.emplace_back(argv[++i]);
       } else if (a == "--sort") {
         o.sort = true;
+      } else if (a == "--check") {
+        o.check = true;
       } else if (a == "-o") {
         if (i + 1 >= argc || o.outputGiven || argv[i + 1][0] == '\0') return false;
         o.output = argv[++i];
@@ -43,6 +45,10 @@ bool ParseArguments(int argc, const char* const* argv, Options& o) {
     }
   }
   if (o.help || o.version) return argc == 2;
+  if (o.check) {
+    if (o.mode == Mode::kAll || o.mode == Mode::kList || o.outputGiven) return false;
+    if (o.mode == Mode::kNone) o.mode = Mode::kAll;
+  }
   if (o.mode == Mode::kNone || !o.inputGiven || o.input.empty()) return false;
   if (o.mode == Mode::kList && o.outputGiven) return false;
   return true;

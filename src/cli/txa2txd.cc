@@ -3,6 +3,7 @@
 //   txa2txd --list [--sort] FILE.txa          the labels of the global declarations
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
+//   txa2txd --check [--select PATTERN...] [--sort] FILE.txa   what the dictionary cannot take
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error".
@@ -18,6 +19,7 @@
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/field_names.h"
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 #include "os/large_block.h"
@@ -31,6 +33,7 @@ constexpr std::string_view kUsage =
     "usage: txa2txd --list [--sort] FILE.txa\n"
     "       txa2txd --all [--sort] [-o PATH] FILE.txa\n"
     "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --check [--select PATTERN]... [--sort] FILE.txa\n"
     "       txa2txd --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -43,9 +46,17 @@ constexpr std::string_view kHelp =
     "                    case counts); may be given more than once\n"
     "  --sort            list or export in alphabetical order of the names\n"
     "  -o PATH           where to write the export (default OUTPUT.TXD here)\n"
+    "  --check           write nothing: print what the dictionary will not take as it\n"
+    "                    stands, of the selected declarations (all without --select)\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use.\n";
+    "A label GLO:NAME becomes the field NAME of globales, P:NAME the field NAME of a table\n"
+    "globales_P. Each declaration the generator will name otherwise, or whose type no\n"
+    "dictionary field has, is told as 'LABEL: FINDING': on stderr as a warning when it is\n"
+    "exported, on stdout with --check.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use,\n"
+    "3 --check found something.\n";
 
 using cli::Mode;
 using cli::Options;
@@ -122,6 +133,52 @@ void markChosen(const Options& o, MiQueue& queue) {
                    o.patterns[p].c_str());
     }
   }
+}
+
+// Standard output in pieces of 32 KB, as the labels go.
+class Printer {
+ public:
+  // False once standard output has refused a piece.
+  bool line(std::string_view text) {
+    buffer_.append(text).append(os::kOutputLineEnd);
+    return buffer_.size() < kPiece || flush();
+  }
+  bool flush() {
+    if (!failed_ && !buffer_.empty() && !os::writeStandardOutput(buffer_)) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{32} << 10;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Tells what the marked declarations come to in the dictionary, "LABEL: FINDING" a line: on
+// standard output for --check, which then exits 3 when there is any (0 when none, 1 when the
+// lines could not be written), or as warnings before an export, which goes on (-1).
+int tellFindings(const Options& o, MiQueue& queue) {
+  Printer out;
+  bool any = false;
+  std::string line;
+  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+    any = true;
+    for (const Finding& f : e.findings) {
+      line.assign(e.label).append(": ").append(f.text);
+      if (o.check) {
+        out.line(line);
+      } else {
+        std::fprintf(stderr, "txa2txd: warning: %s\n", line.c_str());
+      }
+    }
+  });
+  if (!o.check) return -1;
+  if (!out.flush()) {
+    std::fprintf(stderr, "txa2txd: the findings could not be written\n");
+    return 1;
+  }
+  return any ? 3 : 0;
 }
 
 // The dictionary module for one run: DctInit now, the input closed and DctKill however the
@@ -201,6 +258,7 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
+  if (const int checked = tellFindings(o, queue); checked >= 0) return checked;
   return writeExport(queue, state.IDENTS);
 }
 

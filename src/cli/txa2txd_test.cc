@@ -12,6 +12,7 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
+#include "convert/names_fixture_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -265,6 +266,50 @@ TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
   EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + kClosing) << "case counts";
 }
 
+// What the dictionary cannot take as it stands: warnings beside an export, which goes on;
+// with --check the lines alone, on standard output, and the exit status says whether there
+// were any.
+TEST_F(Txa2txd, TellsWhatTheDictionaryCannotTake) {
+  writeFile(dir / "r.txa", testing::namedExport());
+  std::vector<std::string> lines;
+  for (const auto& d : testing::kNamedDeclarations) {
+    lines.insert(lines.end(), d.findings.begin(), d.findings.end());
+  }
+  std::string warnings, checked;
+  for (const std::string& l : lines) {
+    warnings += "txa2txd: warning: " + l + "\n";
+    checked += l + "\n";
+  }
+
+  const Result exported = run({"--all", "r.txa"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.out, "");
+  EXPECT_EQ(exported.err, console(warnings));
+  EXPECT_NE(readFile(dir / "OUTPUT.TXD").find("\r\nglobales_glot FILE"), std::string::npos);
+  fs::remove(dir / "OUTPUT.TXD");
+
+  const Result check = run({"--check", "r.txa"});
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.out, console(checked));
+  EXPECT_EQ(check.err, "");
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "--check writes nothing";
+
+  const Result sorted = run({"--check", "--sort", "--select", "*X", "--select", "cs", "r.txa"});
+  EXPECT_EQ(sorted.status, 3);
+  EXPECT_EQ(sorted.out, console("GLO:X: is a second field X in globales\n"
+                                "X: will be declared GLO:X\n"
+                                "X: is a second field X in globales\n"
+                                "cs: will be declared GLO:cs\n"
+                                "cs: has type CriticalSection, not a dictionary type\n"));
+
+  const Result clean = run({"--check", "--select", "GLO:Pathname", "--select", "glot:*", "r.txa"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "");
+  const Result alone = run({"--check", "--select", "GLO:X", "r.txa"});
+  EXPECT_EQ(alone.status, 0) << "a second field only beside the other one";
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
+
 TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {
   writeFile(dir / "n.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[MODULE]"}));
   const Result r = run({"--all", "n.txa"});
@@ -279,7 +324,7 @@ TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {
 }
 
 TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
-  for (const char* mode : {"--list", "--all"}) {
+  for (const char* mode : {"--list", "--all", "--check"}) {
     const Result r = run({mode, "missing.txa"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -375,6 +420,10 @@ TEST_F(Txa2txd, AnyOtherUseIsTheUsageAndExitTwo) {
       {"--help", "--all", "w.txa"},
       {"--version", "x"},
       {"--all", ""},
+      {"--check", "--all", "w.txa"},
+      {"--check", "--list", "w.txa"},
+      {"--check", "-o", "x.txd", "w.txa"},
+      {"--check"},
   };
   for (const auto& args : uses) {
     std::string shown;

@@ -110,27 +110,29 @@ Slice slice(const MiQueue::TextParts& text, std::uint64_t at, std::uint64_t lo, 
 }
 
 // How many bytes of the entry's label go: those of a prefix that names its table. 0 unless the
-// text still holds the naming line where the list says it is.
-std::uint64_t labelCut(MiQueue& queue, std::int32_t position, std::uint64_t& at) {
-  const std::string label(queue.labelAt(position));
-  const FieldPlace place = PlaceField(label);
-  if (!place.nameKept()) return 0;
+// text still holds the naming line where the list says it is. `prefix` is room for them.
+std::uint64_t labelCut(MiQueue& queue, std::int32_t position, std::uint64_t& at,
+                       std::string& prefix) {
+  const std::string_view label = queue.labelAt(position);
+  const std::size_t cut = PlaceField(label).cut;
+  if (cut == 0) return 0;
   const std::size_t offset = queue.namingLineOffsetAt(position);
   if (offset == MiQueue::kNoNamingLine) return 0;
-  if (queue.namingLineAt(position).substr(0, place.cut) != std::string_view(label).substr(0, place.cut)) {
-    return 0;
-  }
+  // The label's view lasts only until the list reads the naming line.
+  prefix.assign(label.substr(0, cut));
+  if (queue.namingLineAt(position).substr(0, cut) != prefix) return 0;
   at = offset;
-  return place.cut;
+  return cut;
 }
 
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
 // longer than the record keeps every one of its lines, and a long one kept by place comes in
 // pieces, the last of which ends the line. The text goes from the list to the file without
 // passing through the item buffer.
-int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, bool& sourceFailed) {
+int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string& scratch,
+             bool& sourceFailed) {
   std::uint64_t cutAt = 0;
-  const std::uint64_t cut = labelCut(queue, position, cutAt);
+  const std::uint64_t cut = labelCut(queue, position, cutAt, scratch);
   MiQueue::TextParts text;
   std::uint64_t from = 0;
   do {
@@ -186,6 +188,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   // `globales` first, with the fields of no other table; the others after it.
   const std::int32_t n = queue.itemCount();
   OtherTables others;
+  std::string scratch;
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
     if (!isMarked(queue, INDICE)) continue;
@@ -193,7 +196,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       others.add(INDICE, place.prefix);
       continue;
     }
-    if (int err = addEntry(Output, queue, INDICE, sourceFailed)) return err;
+    if (int err = addEntry(Output, queue, INDICE, scratch, sourceFailed)) return err;
   }
   if (int err = addTableEnd(Output)) return err;
 
@@ -206,7 +209,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       const std::int32_t ident = IDENTS + static_cast<std::int32_t>(table);
       if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
     }
-    if (int err = addEntry(Output, queue, fields[f].position, sourceFailed)) return err;
+    if (int err = addEntry(Output, queue, fields[f].position, scratch, sourceFailed)) return err;
     if (f + 1 == fields.size() || fields[f + 1].table != table) {
       if (int err = addTableEnd(Output)) return err;
     }

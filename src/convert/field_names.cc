@@ -26,17 +26,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
-// Ordering that ignores case, so that runs of equal labels end up side by side.
-int compareIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(upper(a[i]));
-    const auto y = static_cast<unsigned char>(upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -144,38 +133,46 @@ std::string TableName(std::string_view prefix) {
 }
 
 void SecondFields::add(std::int32_t index, std::string_view label) {
-  fields_.push_back({labels_.size(), label.size(), index});
+  const FieldPlace place = PlaceField(label);
+  const std::size_t at = labels_.size();
   labels_.append(label);
+  for (char c : place.prefix) labels_ += upper(c);
+  labels_ += ':';
+  for (char c : place.field) labels_ += upper(c);
+  fields_.push_back({at, static_cast<std::uint32_t>(label.size()),
+                     static_cast<std::uint32_t>(labels_.size() - at - label.size()), index});
+}
+
+std::string_view SecondFields::labelOf(const Field& f) const {
+  return std::string_view(labels_).substr(f.at, f.labelLength);
+}
+
+std::string_view SecondFields::keyOf(const Field& f) const {
+  return std::string_view(labels_).substr(f.at + f.labelLength, f.keyLength);
 }
 
 std::vector<std::pair<std::int32_t, Finding>> SecondFields::findings() const {
-  auto labelOf = [this](std::size_t f) {
-    return std::string_view(labels_).substr(fields_[f].at, fields_[f].length);
-  };
-  std::vector<std::size_t> order(fields_.size());
-  for (std::size_t f = 0; f < order.size(); ++f) order[f] = f;
-  auto compare = [&labelOf](std::size_t x, std::size_t y) {
-    const FieldPlace a = PlaceField(labelOf(x));
-    const FieldPlace b = PlaceField(labelOf(y));
-    if (int c = compareIgnoringCase(a.prefix, b.prefix)) return c < 0;
-    return compareIgnoringCase(a.field, b.field) < 0;
-  };
-  std::sort(order.begin(), order.end(), compare);
-
-  std::vector<std::size_t> twins;  // in the order added
+  std::vector<std::uint32_t> order(fields_.size());
+  for (std::uint32_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::sort(order.begin(), order.end(), [this](std::uint32_t x, std::uint32_t y) {
+    return keyOf(fields_[x]) < keyOf(fields_[y]);
+  });
+  std::vector<std::uint32_t> twins;  // then in the order added
   for (std::size_t run = 0; run < order.size();) {
+    const std::string_view key = keyOf(fields_[order[run]]);
     std::size_t end = run + 1;
-    const FieldPlace first = PlaceField(labelOf(order[run]));
-    while (end < order.size() && sameField(first, PlaceField(labelOf(order[end])))) ++end;
-    if (end - run > 1) twins.insert(twins.end(), order.begin() + static_cast<std::ptrdiff_t>(run),
-                                    order.begin() + static_cast<std::ptrdiff_t>(end));
+    while (end < order.size() && keyOf(fields_[order[end]]) == key) ++end;
+    if (end - run > 1) {
+      twins.insert(twins.end(), order.begin() + static_cast<std::ptrdiff_t>(run),
+                   order.begin() + static_cast<std::ptrdiff_t>(end));
+    }
     run = end;
   }
   std::sort(twins.begin(), twins.end());
   std::vector<std::pair<std::int32_t, Finding>> result;
   result.reserve(twins.size());
-  for (std::size_t f : twins) {
-    result.emplace_back(fields_[f].index, secondFieldFinding(PlaceField(labelOf(f))));
+  for (std::uint32_t f : twins) {
+    result.emplace_back(fields_[f].index, secondFieldFinding(PlaceField(labelOf(fields_[f]))));
   }
   return result;
 }

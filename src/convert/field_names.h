@@ -92,12 +92,17 @@ class SecondFields {
 
  private:
   struct Field {
-    std::size_t at;  // the label, in labels_
-    std::size_t length;
+    std::size_t at;  // in labels_: the label, then its key
+    std::uint32_t labelLength;
+    std::uint32_t keyLength;
     std::int32_t index;
   };
+  std::string_view labelOf(const Field& f) const;
+  std::string_view keyOf(const Field& f) const;
   std::vector<Field> fields_;
-  std::string labels_;  // end to end, one allocation for all of them
+  // Of each field, end to end in one allocation: the label, then the key two fields of one
+  // label in one table share (the table's prefix and the field's label, in upper case).
+  std::string labels_;
 };
 
 // One marked declaration with what it comes to.

@@ -385,11 +385,11 @@ class Win32Driver : public Driver {
     question_.text = seen.text;
     // The system's icons are shared: the box shows the very one LoadIcon gives.
     question_.questionIcon = seen.icon && seen.icon == LoadIconA(nullptr, IDI_QUESTION);
-    const LRESULT defId = SendMessageA(box, DM_GETDEFID, 0, 0);
     HWND answer = nullptr;
     for (const auto& [left, button] : seen.buttons) {
       question_.buttons.push_back(withoutMnemonic(windowText(button)));
-      if (HIWORD(defId) == DC_HASDEFID && GetDlgCtrlID(button) == LOWORD(defId)) {
+      // The one Enter presses wears the default frame.
+      if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
         question_.defaultButton = question_.buttons.back();
       }
       if (GetDlgCtrlID(button) == (questionYes_ ? IDYES : IDNO)) answer = button;
