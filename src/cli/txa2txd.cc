@@ -38,7 +38,8 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kHelp =
     "Moves the global data declarations of a Clarion application text export into a\n"
-    "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
+    "dictionary text export: the file globales, whose record holds the chosen declarations,\n"
+    "and a table for each other prefix their labels carry.\n"
     "\n"
     "  --list            print the label of every global declaration, one per line\n"
     "  --all             export every global declaration\n"
