@@ -169,6 +169,24 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
   }
 }
 
+// The export of `queue` into a new file in memory: its bytes, or a failure of the test and
+// "export failed". The loop index ends in *INDICE when asked for.
+std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* INDICE = nullptr) {
+  LineFile::Record out;
+  LineFile output(out, 1 << 12, 2000);
+  auto owned = std::make_unique<os::MemoryFile>();
+  const std::unique_ptr<os::MemoryFile> file = owned->share();
+  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  std::int32_t index = 0;
+  const int err = ExportDictionary(output, queue, index, IDENTS).errorCode;
+  if (INDICE) *INDICE = index;
+  if (err != 0) {
+    ADD_FAILURE() << "export failed with " << err;
+    return "export failed";
+  }
+  return file->contents();
+}
+
 // Whatever the declarations, an export of every entry holds every data line of the global
 // section in file order, renumbered and without trailing spaces. (Their labels have no prefix
 // of a table, which the line naming an entry would lose: LabelsLoseThePrefixOfTheirTable.)
@@ -226,14 +244,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       queue.storeItem();
     }
 
-    LineFile::Record out;
-    LineFile output(out, 1 << 12, 2000);
-    auto owned = std::make_unique<os::MemoryFile>();
-    const std::unique_ptr<os::MemoryFile> file = owned->share();
-    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
-    std::int32_t INDICE = 0, IDENTS = 3;
-    ASSERT_EQ(ExportDictionary(output, queue, INDICE, IDENTS).errorCode, 0);
-    EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
+    EXPECT_EQ(exportInMemory(queue, state.IDENTS), kOpening + expected + kClosing)
+        << "round " << round;
   }
 }
 
@@ -399,14 +411,7 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     ASSERT_EQ(scan.queue.itemCount(), static_cast<std::int32_t>(all.size()));
     ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
     if (c.sort) scan.queue.sortItems();
-    LineFile::Record out;
-    LineFile output(out, 1 << 12, 2000);
-    auto owned = std::make_unique<os::MemoryFile>();
-    const std::unique_ptr<os::MemoryFile> file = owned->share();
-    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
-    std::int32_t INDICE = 0;
-    ASSERT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
-    EXPECT_EQ(file->contents(), c.expected);
+    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS), c.expected);
     // The list keeps the labels as the export has them.
     EXPECT_EQ(scan.queue.labelAt(c.sort ? 6 : 1), "GLO:Pathname");
   }
@@ -427,14 +432,8 @@ TEST(WriterNames, CopiedEntriesAndSomeMarked) {
   add("GLOT:A LONG\r\n!!> IDENT(4)", 0, "");
   add("GSCV:B LONG\r\n!!> IDENT(5)", 0, "SI");
   add("GLO:C:D LONG\r\n!!> IDENT(6)", 0, "SI");
-  LineFile::Record out;
-  LineFile output(out, 1 << 12, 2000);
-  auto owned = std::make_unique<os::MemoryFile>();
-  const std::unique_ptr<os::MemoryFile> file = owned->share();
-  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  ASSERT_EQ(ExportDictionary(output, queue, INDICE, 7).errorCode, 0);
-  EXPECT_EQ(file->contents(),
+  EXPECT_EQ(exportInMemory(queue, 7, &INDICE),
             kOpening + "! GLO:Contador: a comment\r\nContador LONG\r\n!!> IDENT(3)\r\n"
                        "GLO:C:D LONG\r\n!!> IDENT(6)\r\n" + kClosing +
                 "\r\nglobales_GSCV FILE,DRIVER('TOPSPEED'),PRE(GSCV),CREATE,THREAD\r\n"
