@@ -376,10 +376,11 @@ TEST_F(Writer, ASwapThatFailsIsAFailedWrite) {
 // order and one is spelt otherwise.
 TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
   const auto& all = testing::kNamedDeclarations;
-  auto entries = [&all](const std::vector<std::size_t>& order, const std::string& table) {
+  auto entries = [](const std::vector<std::size_t>& order, const std::string& table) {
+    const auto& named = testing::kNamedDeclarations;
     std::string text;
     for (std::size_t i : order) {
-      if (SamePrefix(all[i].table, table)) text += all[i].written + "\r\n";
+      if (SamePrefix(named[i].table, table)) text += named[i].written + "\r\n";
     }
     return text;
   };
