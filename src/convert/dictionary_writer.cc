@@ -109,30 +109,37 @@ Slice slice(const MiQueue::TextParts& text, std::uint64_t at, std::uint64_t lo, 
   return out;
 }
 
-// How many bytes of the entry's label go: those of a prefix that names its table. 0 unless the
-// text still holds the naming line where the list says it is. `prefix` is room for them.
-std::uint64_t labelCut(MiQueue& queue, std::int32_t position, std::uint64_t& at,
-                       std::string& prefix) {
-  const std::string_view label = queue.labelAt(position);
-  const std::size_t cut = PlaceField(label).cut;
-  if (cut == 0) return 0;
-  const std::size_t offset = queue.namingLineOffsetAt(position);
-  if (offset == MiQueue::kNoNamingLine) return 0;
-  // The label's view lasts only until the list reads the naming line.
-  prefix.assign(label.substr(0, cut));
-  if (queue.namingLineAt(position).substr(0, cut) != prefix) return 0;
+// The prefix (and its colon) that the entry's label loses, `cut` bytes of its label, and where
+// it stands in the text: empty when there is none or no naming line is known.
+std::string_view prefixToCut(MiQueue& queue, std::int32_t position, std::size_t cut,
+                             std::uint64_t& at, std::string& room) {
+  const std::size_t offset = cut ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
+  if (offset == MiQueue::kNoNamingLine) return {};
+  // A view of the label lasts only until the list reads the text.
+  room.assign(queue.labelAt(position).substr(0, cut));
   at = offset;
-  return cut;
+  return room;
+}
+
+// Whether `s` holds the bytes of `text`, in order.
+bool sliceEquals(const Slice& s, std::string_view text) {
+  for (std::string_view part : {s.a, s.b, s.c}) {
+    if (text.substr(0, part.size()) != part) return false;
+    text.remove_prefix(part.size());
+  }
+  return text.empty();
 }
 
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
 // longer than the record keeps every one of its lines, and a long one kept by place comes in
 // pieces, the last of which ends the line. The text goes from the list to the file without
-// passing through the item buffer.
-int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string& scratch,
-             bool& sourceFailed) {
+// passing through the item buffer. The prefix goes only where the text holds it: a text stored
+// since the scan with another first line keeps what it has.
+int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
+             std::string& scratch, bool& sourceFailed) {
   std::uint64_t cutAt = 0;
-  const std::uint64_t cut = labelCut(queue, position, cutAt, scratch);
+  const std::string_view prefix = prefixToCut(queue, position, cut, cutAt, scratch);
+  const std::uint64_t cutEnd = cutAt + prefix.size();
   MiQueue::TextParts text;
   std::uint64_t from = 0;
   do {
@@ -141,17 +148,22 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::strin
       return sourceFailure(queue);
     }
     int err = 0;
-    if (cut == 0 || text.next <= cutAt || from >= cutAt + cut) {
-      err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
-                      : Output.ADD(text.head, text.digits(), text.tail);
-    } else {
-      const Slice before = slice(text, from, from, cutAt);
-      const Slice after = slice(text, from, cutAt + cut, text.next);
+    // The part of the prefix that this piece holds (all of it, but for a piece boundary that
+    // falls inside the label).
+    const std::uint64_t lo = std::max(from, cutAt), hi = std::min(text.next, cutEnd);
+    if (lo < hi && sliceEquals(slice(text, from, lo, hi),
+                               prefix.substr(static_cast<std::size_t>(lo - cutAt),
+                                             static_cast<std::size_t>(hi - lo)))) {
+      const Slice before = slice(text, from, from, lo);
+      const Slice after = slice(text, from, hi, text.next);
       if (!before.empty()) err = Output.ADDPart(before.a, before.b, before.c);
       if (!err) {
         err = text.more ? Output.ADDPart(after.a, after.b, after.c)
                         : Output.ADD(after.a, after.b, after.c);
       }
+    } else {
+      err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
+                      : Output.ADD(text.head, text.digits(), text.tail);
     }
     if (err) return err;
     from = text.next;
@@ -192,11 +204,12 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
     if (!isMarked(queue, INDICE)) continue;
-    if (const FieldPlace place = PlaceField(queue.labelAt(INDICE)); !place.inGlobales()) {
+    const FieldPlace place = PlaceField(queue.labelAt(INDICE));
+    if (!place.inGlobales()) {
       others.add(INDICE, place.prefix);
       continue;
     }
-    if (int err = addEntry(Output, queue, INDICE, scratch, sourceFailed)) return err;
+    if (int err = addEntry(Output, queue, INDICE, place.cut, scratch, sourceFailed)) return err;
   }
   if (int err = addTableEnd(Output)) return err;
 
@@ -209,7 +222,10 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       const std::int32_t ident = IDENTS + static_cast<std::int32_t>(table);
       if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
     }
-    if (int err = addEntry(Output, queue, fields[f].position, scratch, sourceFailed)) return err;
+    const std::size_t cut = PlaceField(queue.labelAt(fields[f].position)).cut;
+    if (int err = addEntry(Output, queue, fields[f].position, cut, scratch, sourceFailed)) {
+      return err;
+    }
     if (f + 1 == fields.size() || fields[f + 1].table != table) {
       if (int err = addTableEnd(Output)) return err;
     }

@@ -85,6 +85,19 @@ bool sameField(const FieldPlace& a, const FieldPlace& b) {
   return SamePrefix(a.prefix, b.prefix) && sameIgnoringCase(a.field, b.field);
 }
 
+// Appends the key two fields of one label in one table share: the table's prefix and the
+// field's label, in upper case, with a colon between (a prefix holds none).
+void appendKey(const FieldPlace& place, std::string& to) {
+  for (char c : place.prefix) to += upper(c);
+  to += ':';
+  for (char c : place.field) to += upper(c);
+}
+
+void keyOf(const FieldPlace& place, std::string& key) {
+  key.clear();
+  appendKey(place, key);
+}
+
 }  // namespace
 
 FieldPlace PlaceField(std::string_view label) {
@@ -136,9 +149,7 @@ void SecondFields::add(std::int32_t index, std::string_view label) {
   const FieldPlace place = PlaceField(label);
   const std::size_t at = labels_.size();
   labels_.append(label);
-  for (char c : place.prefix) labels_ += upper(c);
-  labels_ += ':';
-  for (char c : place.field) labels_ += upper(c);
+  appendKey(place, labels_);
   fields_.push_back({at, static_cast<std::uint32_t>(label.size()),
                      static_cast<std::uint32_t>(labels_.size() - at - label.size()), index});
 }
@@ -189,15 +200,64 @@ namespace {
 
 bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
 
+// The second fields among the marked entries of `queue`, by position. A list may hold a
+// million entries: only a hash of each field's key is kept, and the entries whose hashes meet
+// are read again to tell a twin from a collision.
+std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue) {
+  struct Hashed {
+    std::uint64_t hash;
+    std::int32_t position;
+    bool operator<(const Hashed& o) const {
+      return hash != o.hash ? hash < o.hash : position < o.position;
+    }
+  };
+  // FNV-1a over the key's bytes, as appendKey would write them.
+  auto hashOf = [](const FieldPlace& place) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull; };
+    for (char c : place.prefix) add(c);
+    add(':');
+    for (char c : place.field) add(c);
+    return h;
+  };
+  std::vector<Hashed> hashed;
+  std::string key;
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (isMarked(queue, i)) hashed.push_back({hashOf(PlaceField(queue.labelAt(i))), i});
+  }
+  std::sort(hashed.begin(), hashed.end());
+  std::vector<std::pair<std::int32_t, Finding>> twins;
+  std::vector<std::pair<std::string, std::int32_t>> run;  // key, position
+  for (std::size_t from = 0; from < hashed.size();) {
+    std::size_t end = from + 1;
+    while (end < hashed.size() && hashed[end].hash == hashed[from].hash) ++end;
+    if (end - from > 1) {
+      run.clear();
+      for (std::size_t k = from; k < end; ++k) {
+        keyOf(PlaceField(queue.labelAt(hashed[k].position)), key);
+        run.emplace_back(key, hashed[k].position);
+      }
+      std::sort(run.begin(), run.end());
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const bool twin = (k > 0 && run[k - 1].first == run[k].first) ||
+                          (k + 1 < run.size() && run[k + 1].first == run[k].first);
+        if (!twin) continue;
+        const std::int32_t position = run[k].second;
+        twins.emplace_back(position, secondFieldFinding(PlaceField(queue.labelAt(position))));
+      }
+    }
+    from = end;
+  }
+  std::sort(twins.begin(), twins.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return twins;
+}
+
 }  // namespace
 
 void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit) {
   const std::int32_t n = queue.itemCount();
-  SecondFields second;
-  for (std::int32_t i = 1; i <= n; ++i) {
-    if (isMarked(queue, i)) second.add(i, queue.labelAt(i));
-  }
-  const auto twins = second.findings();
+  const auto twins = secondFieldsIn(queue);
   auto twin = twins.begin();
   JudgedEntry judged;
   for (std::int32_t i = 1; i <= n; ++i) {
