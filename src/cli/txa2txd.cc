@@ -156,25 +156,21 @@ class Printer {
   bool failed_ = false;
 };
 
-// Tells what the marked declarations come to in the dictionary, "LABEL: FINDING" a line: on
-// standard output for --check, which then exits 3 when there is any (0 when none, 1 when the
-// lines could not be written), or as warnings before an export, which goes on (-1).
-int tellFindings(const Options& o, MiQueue& queue) {
+void warn(std::string_view label, const Finding& f) {
+  std::fprintf(stderr, "txa2txd: warning: %.*s: %s\n", static_cast<int>(label.size()),
+               label.data(), f.text.c_str());
+}
+
+// --check: what the marked declarations come to in the dictionary, "LABEL: FINDING" a line on
+// standard output; 3 when there is any, 0 when none, 1 when the lines could not be written.
+int check(MiQueue& queue) {
   Printer out;
   bool any = false;
   std::string line;
   ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
     any = true;
-    for (const Finding& f : e.findings) {
-      line.assign(e.label).append(": ").append(f.text);
-      if (o.check) {
-        out.line(line);
-      } else {
-        std::fprintf(stderr, "txa2txd: warning: %s\n", line.c_str());
-      }
-    }
+    for (const Finding& f : e.findings) out.line(line.assign(e.label).append(": ").append(f.text));
   });
-  if (!o.check) return -1;
   if (!out.flush()) {
     std::fprintf(stderr, "txa2txd: the findings could not be written\n");
     return 1;
@@ -199,7 +195,16 @@ class Dictionary {
 int writeExport(MiQueue& queue, std::int32_t IDENTS) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
-  const ExportResult result = ExportDictionary(Output, queue, INDICE, IDENTS);
+  // Each declaration is judged as the writer copies it, its findings told as warnings in the
+  // order of the export: its text is not read a second time for them.
+  const EntryJudge judge(queue);
+  std::string namingLine;
+  auto told = [&](std::int32_t position, std::string_view line) {
+    namingLine.assign(line);  // the label may be read from the list, over the line's view
+    const std::string_view label = queue.labelAt(position);
+    for (const Finding& f : judge.judge(position, label, namingLine)) warn(label, f);
+  };
+  const ExportResult result = ExportDictionary(Output, queue, INDICE, IDENTS, told);
   switch (result.failure) {
     case ExportResult::Failure::kNone:
       return 0;
@@ -259,7 +264,7 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  if (const int checked = tellFindings(o, queue); checked >= 0) return checked;
+  if (o.check) return check(queue);
   return writeExport(queue, state.IDENTS);
 }
 

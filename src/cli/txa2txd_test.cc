@@ -308,6 +308,20 @@ TEST_F(Txa2txd, TellsWhatTheDictionaryCannotTake) {
   const Result alone = run({"--check", "--select", "GLO:X", "r.txa"});
   EXPECT_EQ(alone.status, 0) << "a second field only beside the other one";
   EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+
+  // Warnings come in the order of the export, tables after globales; --check keeps the list's.
+  writeFile(dir / "t.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+                                 "GLOT:Ref &LONG", "!!> IDENT(1)", "cs CriticalSection",
+                                 "!!> IDENT(2)", "[PROMPTS]"}));
+  const Result tabled = run({"--all", "t.txa"});
+  EXPECT_EQ(tabled.status, 0);
+  EXPECT_EQ(tabled.err, console("txa2txd: warning: cs: will be declared GLO:cs\n"
+                                "txa2txd: warning: cs: has type CriticalSection, not a dictionary type\n"
+                                "txa2txd: warning: GLOT:Ref: is a reference (&LONG)\n"));
+  EXPECT_EQ(run({"--check", "t.txa"}).out,
+            console("GLOT:Ref: is a reference (&LONG)\n"
+                    "cs: will be declared GLO:cs\n"
+                    "cs: has type CriticalSection, not a dictionary type\n"));
 }
 
 TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {

@@ -130,16 +130,53 @@ bool sliceEquals(const Slice& s, std::string_view text) {
   return text.empty();
 }
 
+// What copying one entry needs besides the list and the file: room for the prefix that its
+// label loses and for its naming line, and whom to tell.
+struct EntryCopy {
+  std::string prefix;
+  std::string namingLine;
+  const EntryWritten* written = nullptr;
+};
+
+// Adds to `line` the bytes of the piece from `at` up to the end of the line (its LF included);
+// true once that end is there.
+bool collectLine(const MiQueue::TextParts& text, std::uint64_t from, std::uint64_t at,
+                 std::string& line) {
+  const Slice rest = slice(text, from, std::max(from, at), text.next);
+  for (std::string_view part : {rest.a, rest.b, rest.c}) {
+    const std::size_t lf = part.find('\n');
+    line.append(part.substr(0, lf == std::string_view::npos ? part.size() : lf + 1));
+    if (lf != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Tells `copy.written` of the entry just copied, with its naming line as the copy read it, or,
+// where it could not (no line known, or a text stored since that no longer holds it there), as
+// the list gives it.
+void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, EntryCopy& copy) {
+  std::string& line = copy.namingLine;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::string_view seen = clip(line);
+  if (!lineRead || clip(seen.substr(0, MiQueue::kVariableLength)) != clip(queue.variableAt(position))) {
+    seen = queue.namingLineAt(position);
+  }
+  (*copy.written)(position, seen);
+}
+
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
 // longer than the record keeps every one of its lines, and a long one kept by place comes in
 // pieces, the last of which ends the line. The text goes from the list to the file without
 // passing through the item buffer. The prefix goes only where the text holds it: a text stored
 // since the scan with another first line keeps what it has.
 int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
-             std::string& scratch, bool& sourceFailed) {
+             EntryCopy& copy, bool& sourceFailed) {
   std::uint64_t cutAt = 0;
-  const std::string_view prefix = prefixToCut(queue, position, cut, cutAt, scratch);
+  const std::string_view prefix = prefixToCut(queue, position, cut, cutAt, copy.prefix);
   const std::uint64_t cutEnd = cutAt + prefix.size();
+  const std::size_t naming = copy.written ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
+  bool lineRead = naming == MiQueue::kNoNamingLine;  // nothing to read
+  copy.namingLine.clear();
   MiQueue::TextParts text;
   std::uint64_t from = 0;
   do {
@@ -147,6 +184,7 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_
       sourceFailed = true;
       return sourceFailure(queue);
     }
+    if (!lineRead && text.next > naming) lineRead = collectLine(text, from, naming, copy.namingLine);
     int err = 0;
     // The part of the prefix that this piece holds (all of it, but for a piece boundary that
     // falls inside the label).
@@ -168,6 +206,10 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_
     if (err) return err;
     from = text.next;
   } while (text.more);
+  if (copy.written) {
+    // A line that runs to the text's end has no line end to find.
+    tellWritten(queue, position, naming != MiQueue::kNoNamingLine && (lineRead || from > naming), copy);
+  }
   return 0;
 }
 
@@ -177,7 +219,7 @@ bool isMarked(MiQueue& queue, std::int32_t position) {
 }
 
 int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std::int32_t IDENTS,
-                    bool& sourceFailed) {
+                    const EntryWritten& written, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   sourceFailed = true;
@@ -200,7 +242,8 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   // `globales` first, with the fields of no other table; the others after it.
   const std::int32_t n = queue.itemCount();
   OtherTables others;
-  std::string scratch;
+  EntryCopy copy;
+  if (written) copy.written = &written;
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
     if (!isMarked(queue, INDICE)) continue;
@@ -209,7 +252,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       others.add(INDICE, place.prefix);
       continue;
     }
-    if (int err = addEntry(Output, queue, INDICE, place.cut, scratch, sourceFailed)) return err;
+    if (int err = addEntry(Output, queue, INDICE, place.cut, copy, sourceFailed)) return err;
   }
   if (int err = addTableEnd(Output)) return err;
 
@@ -223,7 +266,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
     }
     const std::size_t cut = PlaceField(queue.labelAt(fields[f].position)).cut;
-    if (int err = addEntry(Output, queue, fields[f].position, cut, scratch, sourceFailed)) {
+    if (int err = addEntry(Output, queue, fields[f].position, cut, copy, sourceFailed)) {
       return err;
     }
     if (f + 1 == fields.size() || fields[f + 1].table != table) {
@@ -243,15 +286,20 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
 
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                             std::int32_t IDENTS) {
+  return WriteDictionary(Output, queue, INDICE, IDENTS, {});
+}
+
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS, const EntryWritten& written) {
   WriteResult result;
-  result.errorCode = writeDictionary(Output, queue, INDICE, IDENTS, result.sourceFailed);
+  result.errorCode = writeDictionary(Output, queue, INDICE, IDENTS, written, result.sourceFailed);
   if (!result.errorCode) result.sourceFailed = false;
   return result;
 }
 
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS) {
-  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS);
+                              std::int32_t IDENTS, const EntryWritten& told) {
+  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
   // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
   int closed = 0;
   if (written.failed()) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "text/item_list.h"
 #include "text/line_file.h"
@@ -31,6 +33,15 @@ struct WriteResult {
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                             std::int32_t IDENTS);
 
+// Told of every entry as soon as the writer has copied it, in the order of OUTPUT.TXD: its
+// position, and the line that named it as the copy read it (without trailing spaces; empty
+// where the list knows of none). A reader that judges what is written does so without reading
+// the export once more. It may use the list, but not change it; the line's view lasts until it
+// next does.
+using EntryWritten = std::function<void(std::int32_t position, std::string_view namingLine)>;
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS, const EntryWritten& written);
+
 // What an export came to, for each program to report in its own way.
 struct ExportResult {
   enum class Failure {
@@ -48,6 +59,6 @@ struct ExportResult {
 // that cannot write out what is left, or put the new file in place, is a failed write; after
 // any failure a file on the disk is left as it was.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS);
+                              std::int32_t IDENTS, const EntryWritten& written = {});
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -171,14 +172,15 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
 
 // The export of `queue` into a new file in memory: its bytes, or a failure of the test and
 // "export failed". The loop index ends in *INDICE when asked for.
-std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* INDICE = nullptr) {
+std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* INDICE = nullptr,
+                           const EntryWritten& told = {}) {
   LineFile::Record out;
   LineFile output(out, 1 << 12, 2000);
   auto owned = std::make_unique<os::MemoryFile>();
   const std::unique_ptr<os::MemoryFile> file = owned->share();
   output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t index = 0;
-  const int err = ExportDictionary(output, queue, index, IDENTS).errorCode;
+  const int err = ExportDictionary(output, queue, index, IDENTS, told).errorCode;
   if (INDICE) *INDICE = index;
   if (err != 0) {
     ADD_FAILURE() << "export failed with " << err;
@@ -412,7 +414,22 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     ASSERT_EQ(scan.queue.itemCount(), static_cast<std::int32_t>(all.size()));
     ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
     if (c.sort) scan.queue.sortItems();
-    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS), c.expected);
+    // Each entry is told as it is written, with its naming line as the list gives it.
+    std::vector<std::string> told, lines;
+    std::vector<std::int32_t> order;
+    std::int32_t INDICE = 0;
+    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, &INDICE,
+                             [&](std::int32_t position, std::string_view line) {
+                               order.push_back(position);
+                               told.emplace_back(line);
+                             }),
+              c.expected);
+    for (std::int32_t p : order) lines.emplace_back(scan.queue.namingLineAt(p));
+    EXPECT_EQ(told, lines);
+    ASSERT_EQ(order.size(), all.size());
+    EXPECT_NE(std::find(told.begin(), told.end(), "GLO:Pathname             STRING(255)"),
+              told.end())
+        << "the line as the export has it, its label whole";
     // The list keeps the labels as the export has them.
     EXPECT_EQ(scan.queue.labelAt(c.sort ? 6 : 1), "GLO:Pathname");
   }

@@ -255,20 +255,26 @@ std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue) {
 
 }  // namespace
 
+EntryJudge::EntryJudge(MiQueue& queue) : twins_(secondFieldsIn(queue)) {}
+
+std::vector<Finding> EntryJudge::judge(std::int32_t position, std::string_view label,
+                                       std::string_view namingLine) const {
+  std::vector<Finding> findings = JudgeDeclaration(label, namingLine);
+  const auto twin = std::lower_bound(
+      twins_.begin(), twins_.end(), position,
+      [](const std::pair<std::int32_t, Finding>& t, std::int32_t p) { return t.first < p; });
+  if (twin != twins_.end() && twin->first == position) findings.push_back(twin->second);
+  return findings;
+}
+
 void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit) {
-  const std::int32_t n = queue.itemCount();
-  const auto twins = secondFieldsIn(queue);
-  auto twin = twins.begin();
+  const EntryJudge judge(queue);
   JudgedEntry judged;
-  for (std::int32_t i = 1; i <= n; ++i) {
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (!isMarked(queue, i)) continue;
     judged.position = i;
     judged.label.assign(queue.labelAt(i));
-    judged.findings = JudgeDeclaration(judged.label, queue.namingLineAt(i));
-    if (twin != twins.end() && twin->first == i) {
-      judged.findings.push_back(twin->second);
-      ++twin;
-    }
+    judged.findings = judge.judge(i, judged.label, queue.namingLineAt(i));
     if (!judged.findings.empty()) visit(judged);
   }
 }

@@ -122,6 +122,21 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
 // The same, all of them at once.
 std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue);
 
+// The same judgement one marked entry at a time, for a reader that has each naming line in
+// hand anyway (a writer copying the texts): made over the list's marks, whose second fields it
+// finds from the labels alone, it then judges each entry it is told of. The marks must not
+// change in between.
+class EntryJudge {
+ public:
+  explicit EntryJudge(MiQueue& queue);
+  // The findings of the marked entry at `position`, labelled `label`, named by `namingLine`.
+  std::vector<Finding> judge(std::int32_t position, std::string_view label,
+                             std::string_view namingLine) const;
+
+ private:
+  std::vector<std::pair<std::int32_t, Finding>> twins_;  // by position
+};
+
 // The findings of the entry at `position` as the list stands now: its own, and, when it is
 // marked, whether it is a second field beside another marked entry. For showing one row.
 std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position);
