@@ -59,16 +59,10 @@ class QueueRows : public ui::RowSource {
 constexpr std::string_view kCannotTakeTitle = "Declarations A Dictionary Cannot Take";
 constexpr std::size_t kDeclarationsAsked = 10;
 
-std::string cannotTakeQuestion(const std::vector<JudgedEntry>& judged) {
+// The question's text: the declarations named, and how many more there are.
+std::string cannotTakeQuestion(const std::vector<JudgedEntry>& named, std::size_t more) {
   std::string text = "These marked declarations will not arrive in the dictionary as they stand:\n\n";
-  std::size_t listed = 0, more = 0;
-  for (const JudgedEntry& e : judged) {
-    if (!e.hasTypeFinding()) continue;
-    if (listed == kDeclarationsAsked) {
-      ++more;
-      continue;
-    }
-    ++listed;
+  for (const JudgedEntry& e : named) {
     text += e.label + ":";
     const char* separator = " ";
     for (const Finding& f : e.findings) {
@@ -84,12 +78,20 @@ std::string cannotTakeQuestion(const std::vector<JudgedEntry>& judged) {
 }
 
 // Whether Listo goes on: no marked declaration has a type finding, or the user says Yes.
-// What only the generator's prefix changes asks nothing: the field is what it was.
+// What only the generator's prefix changes asks nothing: the field is what it was. Only the
+// ones named are kept, however many the list holds.
 bool writeAnyway(::velto::MiQueue& queue) {
-  const std::vector<JudgedEntry> judged = JudgeMarkedEntries(queue);
-  const bool asks = std::any_of(judged.begin(), judged.end(),
-                                [](const JudgedEntry& e) { return e.hasTypeFinding(); });
-  return !asks || ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(judged));
+  std::vector<JudgedEntry> named;
+  std::size_t more = 0;
+  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+    if (!e.hasTypeFinding()) return;
+    if (named.size() < kDeclarationsAsked) {
+      named.push_back(e);
+    } else {
+      ++more;
+    }
+  });
+  return named.empty() || ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(named, more));
 }
 
 ui::WindowDef selectionWindow(const ScanState& scan) {
