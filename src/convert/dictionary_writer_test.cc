@@ -435,8 +435,9 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
   }
 }
 
-// The same entries copied into the list rather than kept by place, and only some marked: an
-// unmarked prefix makes no table, and one prefix marked alone gives the first table's IDENT.
+// Entries copied into the list rather than kept by place, and only some marked: an unmarked
+// prefix makes no table, the one marked takes the first table's IDENT, and globales comes
+// first also when it has no field.
 TEST(WriterNames, CopiedEntriesAndSomeMarked) {
   MiQueue queue;
   auto add = [&queue](std::string_view text, std::size_t namingLine, const char* mark) {
@@ -460,6 +461,15 @@ TEST(WriterNames, CopiedEntriesAndSomeMarked) {
   EXPECT_EQ(INDICE, 5);
   EXPECT_EQ(queue.extraDataAt(1), "! GLO:Contador: a comment\r\nGLO:Contador LONG\r\n!!> IDENT(3)")
       << "the list keeps the label";
+
+  // Only a table of another prefix marked: globales still comes first, without fields.
+  queue.setTransAt(1, "");
+  queue.setTransAt(4, "");
+  EXPECT_EQ(exportInMemory(queue, 7),
+            kOpening + kClosing +
+                "\r\nglobales_GSCV FILE,DRIVER('TOPSPEED'),PRE(GSCV),CREATE,THREAD\r\n"
+                "!!> IDENT(7),USAGE(Global)\r\nRecord                   RECORD\r\n"
+                "B LONG\r\n!!> IDENT(5)\r\n" + kClosing);
 }
 
 // The export written over the very file it is made from: the texts are copied out first.
