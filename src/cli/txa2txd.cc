@@ -244,11 +244,8 @@ int writeExport(MiQueue& queue, std::int32_t IDENTS) {
   // Each declaration is judged as the writer copies it, its findings told as warnings in the
   // order of the export: its text is not read a second time for them.
   const EntryJudge judge(queue);
-  std::string namingLine;
-  auto told = [&](std::int32_t position, std::string_view line) {
-    namingLine.assign(line);  // the label may be read from the list, over the line's view
-    const std::string_view label = queue.labelAt(position);
-    for (const Finding& f : judge.judge(position, label, namingLine)) warn(label, f);
+  auto told = [&judge](std::int32_t position, std::string_view label, std::string_view line) {
+    for (const Finding& f : judge.judge(position, label, line)) warn(label, f);
   };
   const std::optional<ExportReport> report =
       reportOf(ExportDictionary(Output, queue, INDICE, IDENTS, told));

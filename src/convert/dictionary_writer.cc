@@ -98,27 +98,25 @@ struct Slice {
   bool empty() const { return a.empty() && b.empty() && c.empty(); }
 };
 Slice slice(const MiQueue::TextParts& text, std::uint64_t at, std::uint64_t lo, std::uint64_t hi) {
-  Slice out;
-  std::string_view* to[] = {&out.a, &out.b, &out.c};
-  const std::string_view parts[] = {text.head, text.digits(), text.tail};
-  for (int i = 0; i < 3; ++i) {
-    const std::uint64_t begin = std::max(lo, at), end = std::min(hi, at + parts[i].size());
-    if (begin < end) *to[i] = parts[i].substr(begin - at, end - begin);
-    at += parts[i].size();
+  // Mostly the range lies in the head, before any renumbered digits. Otherwise the parts one
+  // by one, no bound checked twice: every entry is sliced up to four times, and a loop over
+  // an array of the parts, each cut with substr, was 8 % of an export.
+  if (lo >= at && hi <= at + text.head.size()) {
+    return {lo < hi ? std::string_view(text.head.data() + (lo - at), hi - lo) : std::string_view(),
+            {}, {}};
   }
+  auto cut = [lo, hi, &at](std::string_view part) {
+    const std::uint64_t begin = std::max(lo, at), end = std::min(hi, at + part.size());
+    const std::string_view piece =
+        begin < end ? std::string_view(part.data() + (begin - at), end - begin) : std::string_view();
+    at += part.size();
+    return piece;
+  };
+  Slice out;
+  out.a = cut(text.head);
+  out.b = cut(text.digits());
+  out.c = cut(text.tail);
   return out;
-}
-
-// The prefix (and its colon) that the entry's label loses, `cut` bytes of its label, and where
-// it stands in the text: empty when there is none or no naming line is known.
-std::string_view prefixToCut(MiQueue& queue, std::int32_t position, std::size_t cut,
-                             std::uint64_t& at, std::string& room) {
-  const std::size_t offset = cut ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
-  if (offset == MiQueue::kNoNamingLine) return {};
-  // A view of the label lasts only until the list reads the text.
-  room.assign(queue.labelAt(position).substr(0, cut));
-  at = offset;
-  return room;
 }
 
 // Whether `s` holds the bytes of `text`, in order.
@@ -130,12 +128,21 @@ bool sliceEquals(const Slice& s, std::string_view text) {
   return text.empty();
 }
 
-// What copying one entry needs besides the list and the file: room for the prefix that its
-// label loses and for its naming line, and whom to tell.
+// What copying one entry needs besides the list and the file: room for its label (a view of
+// it lasts only until the list reads the text) and its naming line, and whom to tell.
 struct EntryCopy {
-  std::string prefix;
+  std::string label;
   std::string namingLine;
   const EntryWritten* written = nullptr;
+};
+
+// One entry on its way: where its naming line begins in its text (kNoNamingLine for none
+// known, or none asked for), and the prefix its label loses with where that begins (empty
+// for none).
+struct EntryPlan {
+  std::size_t naming = MiQueue::kNoNamingLine;
+  std::string_view prefix;  // of EntryCopy::label
+  std::uint64_t cutAt = 0;
 };
 
 // Adds to `line` the bytes of the piece from `at` up to the end of the line (its LF included);
@@ -151,64 +158,109 @@ bool collectLine(const MiQueue::TextParts& text, std::uint64_t from, std::uint64
   return false;
 }
 
-// Tells `copy.written` of the entry just copied, with its naming line as the copy read it, or,
-// where it could not (no line known, or a text stored since that no longer holds it there), as
-// the list gives it.
-void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, EntryCopy& copy) {
-  std::string& line = copy.namingLine;
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+// Tells `copy.written` of the entry just copied, with its naming line `line` as the copy read
+// it, or, where it could not (no line known, or a text stored since that no longer holds it
+// there), as the list gives it.
+void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, std::string_view line,
+                 const EntryCopy& copy) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   std::string_view seen = clip(line);
   if (!lineRead || clip(seen.substr(0, MiQueue::kVariableLength)) != clip(queue.variableAt(position))) {
     seen = queue.namingLineAt(position);
   }
-  (*copy.written)(position, seen);
+  (*copy.written)(position, copy.label, seen);
+}
+
+// Nearly every entry: its text in one piece whose head (the bytes before a renumbered number,
+// which comes on a later line) holds its whole naming line. Written, and told of, with no
+// slice or copy of the line; false, with nothing done, for any other entry.
+bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
+                 const MiQueue::TextParts& text, const EntryPlan& plan, const EntryCopy& copy,
+                 int& err) {
+  const std::string_view head = text.head;
+  if (text.more || (plan.naming != MiQueue::kNoNamingLine && plan.naming > head.size())) return false;
+  std::string_view line;
+  if (plan.naming != MiQueue::kNoNamingLine) {
+    const std::size_t lf = head.find('\n', plan.naming);
+    if (lf == std::string_view::npos) return false;
+    line = head.substr(plan.naming, lf - plan.naming);
+  }
+  const std::size_t cutAt = static_cast<std::size_t>(plan.cutAt);
+  if (!plan.prefix.empty() && cutAt + plan.prefix.size() > head.size()) return false;
+  if (!plan.prefix.empty() && head.substr(cutAt, plan.prefix.size()) == plan.prefix) {
+    if (cutAt > 0) err = Output.ADDPart(head.substr(0, cutAt), {}, {});
+    if (!err) err = Output.ADD(head.substr(cutAt + plan.prefix.size()), text.digits(), text.tail);
+  } else {
+    err = Output.ADD(head, text.digits(), text.tail);
+  }
+  if (!err && copy.written) tellWritten(queue, position, plan.naming != MiQueue::kNoNamingLine, line, copy);
+  return true;
+}
+
+// Writes one piece of an entry's text (from `from` on), its label's prefix left out where the
+// piece holds it, and adds to the copy's naming line what the piece holds of it. `lineRead`
+// turns true once that line's end has been seen.
+int addPiece(LineFile& Output, const MiQueue::TextParts& text, std::uint64_t from,
+             const EntryPlan& plan, EntryCopy& copy, bool& lineRead) {
+  if (!lineRead && text.next > plan.naming) {
+    lineRead = collectLine(text, from, plan.naming, copy.namingLine);
+  }
+  // The part of the prefix that this piece holds (all of it, but for a piece boundary that
+  // falls inside the label).
+  const std::uint64_t cutEnd = plan.cutAt + plan.prefix.size();
+  const std::uint64_t lo = std::max(from, plan.cutAt), hi = std::min(text.next, cutEnd);
+  if (lo < hi && sliceEquals(slice(text, from, lo, hi),
+                             plan.prefix.substr(static_cast<std::size_t>(lo - plan.cutAt),
+                                                static_cast<std::size_t>(hi - lo)))) {
+    const Slice before = slice(text, from, from, lo);
+    const Slice after = slice(text, from, hi, text.next);
+    int err = 0;
+    if (!before.empty()) err = Output.ADDPart(before.a, before.b, before.c);
+    if (err) return err;
+    return text.more ? Output.ADDPart(after.a, after.b, after.c)
+                     : Output.ADD(after.a, after.b, after.c);
+  }
+  return text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
+                   : Output.ADD(text.head, text.digits(), text.tail);
 }
 
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
 // longer than the record keeps every one of its lines, and a long one kept by place comes in
 // pieces, the last of which ends the line. The text goes from the list to the file without
 // passing through the item buffer. The prefix goes only where the text holds it: a text stored
-// since the scan with another first line keeps what it has.
-int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
-             EntryCopy& copy, bool& sourceFailed) {
-  std::uint64_t cutAt = 0;
-  const std::string_view prefix = prefixToCut(queue, position, cut, cutAt, copy.prefix);
-  const std::uint64_t cutEnd = cutAt + prefix.size();
-  const std::size_t naming = copy.written ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
-  bool lineRead = naming == MiQueue::kNoNamingLine;  // nothing to read
-  copy.namingLine.clear();
+// since the scan with another first line keeps what it has. `cut` is the length of that
+// prefix and its colon at the start of `label` (0 for none).
+int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string_view label,
+             std::size_t cut, EntryCopy& copy, bool& sourceFailed) {
+  EntryPlan plan;
+  if (cut || copy.written) {
+    plan.naming = queue.namingLineOffsetAt(position);
+    copy.label.assign(label);
+  }
+  if (cut && plan.naming != MiQueue::kNoNamingLine) {
+    plan.prefix = std::string_view(copy.label).substr(0, cut);
+    plan.cutAt = plan.naming;
+  }
+  if (!copy.written) plan.naming = MiQueue::kNoNamingLine;  // no line to read
   MiQueue::TextParts text;
   std::uint64_t from = 0;
+  bool lineRead = plan.naming == MiQueue::kNoNamingLine;  // nothing to read
+  copy.namingLine.clear();
   do {
     if (!queue.textPartsAt(position, text, from)) {
       sourceFailed = true;
       return sourceFailure(queue);
     }
-    if (!lineRead && text.next > naming) lineRead = collectLine(text, from, naming, copy.namingLine);
     int err = 0;
-    // The part of the prefix that this piece holds (all of it, but for a piece boundary that
-    // falls inside the label).
-    const std::uint64_t lo = std::max(from, cutAt), hi = std::min(text.next, cutEnd);
-    if (lo < hi && sliceEquals(slice(text, from, lo, hi),
-                               prefix.substr(static_cast<std::size_t>(lo - cutAt),
-                                             static_cast<std::size_t>(hi - lo)))) {
-      const Slice before = slice(text, from, from, lo);
-      const Slice after = slice(text, from, hi, text.next);
-      if (!before.empty()) err = Output.ADDPart(before.a, before.b, before.c);
-      if (!err) {
-        err = text.more ? Output.ADDPart(after.a, after.b, after.c)
-                        : Output.ADD(after.a, after.b, after.c);
-      }
-    } else {
-      err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
-                      : Output.ADD(text.head, text.digits(), text.tail);
-    }
+    if (from == 0 && addFromHead(Output, queue, position, text, plan, copy, err)) return err;
+    err = addPiece(Output, text, from, plan, copy, lineRead);
     if (err) return err;
     from = text.next;
   } while (text.more);
   if (copy.written) {
     // A line that runs to the text's end has no line end to find.
-    tellWritten(queue, position, naming != MiQueue::kNoNamingLine && (lineRead || from > naming), copy);
+    const bool read = plan.naming != MiQueue::kNoNamingLine && (lineRead || from > plan.naming);
+    tellWritten(queue, position, read, copy.namingLine, copy);
   }
   return 0;
 }
@@ -247,12 +299,15 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
     if (!isMarked(queue, INDICE)) continue;
-    const FieldPlace place = PlaceField(queue.labelAt(INDICE));
+    const std::string_view label = queue.labelAt(INDICE);
+    const FieldPlace place = PlaceField(label);
     if (!place.inGlobales()) {
       others.add(INDICE, place.prefix);
       continue;
     }
-    if (int err = addEntry(Output, queue, INDICE, place.cut, copy, sourceFailed)) return err;
+    if (int err = addEntry(Output, queue, INDICE, label, place.cut, copy, sourceFailed)) {
+      return err;
+    }
   }
   if (int err = addTableEnd(Output)) return err;
 
@@ -265,8 +320,9 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       const std::int32_t ident = IDENTS + static_cast<std::int32_t>(table);
       if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
     }
-    const std::size_t cut = PlaceField(queue.labelAt(fields[f].position)).cut;
-    if (int err = addEntry(Output, queue, fields[f].position, cut, copy, sourceFailed)) {
+    const std::string_view label = queue.labelAt(fields[f].position);
+    const std::size_t cut = PlaceField(label).cut;
+    if (int err = addEntry(Output, queue, fields[f].position, label, cut, copy, sourceFailed)) {
       return err;
     }
     if (f + 1 == fields.size() || fields[f + 1].table != table) {

@@ -34,11 +34,13 @@ WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDI
                             std::int32_t IDENTS);
 
 // Told of every entry as soon as the writer has copied it, in the order of OUTPUT.TXD: its
-// position, and the line that named it as the copy read it, without trailing spaces (as
-// namingLineAt gives it, which it asks only where the copy holds no such line). A reader that
-// judges what is written does so without reading the export once more. It may use the list, but not change it; the line's view lasts until it
-// next does.
-using EntryWritten = std::function<void(std::int32_t position, std::string_view namingLine)>;
+// position, its label (as labelAt gives it), and the line that named it as the copy read it,
+// without trailing spaces (as namingLineAt gives it, which it asks only where the copy holds
+// no such line). A reader that judges what is written does so without reading the export
+// once more, nor asking the list for the label, which could take the line's view from under
+// it. It may use the list, but not change it; the views last until it next does.
+using EntryWritten = std::function<void(std::int32_t position, std::string_view label,
+                                        std::string_view namingLine)>;
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                             std::int32_t IDENTS, const EntryWritten& written);
 

@@ -446,17 +446,23 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
     if (c.sort) scan.queue.sortItems();
     // Each entry is told as it is written, with its naming line as the list gives it.
-    std::vector<std::string> told, lines;
+    std::vector<std::string> told, lines, toldLabels, labels;
     std::vector<std::int32_t> order;
     std::int32_t INDICE = 0;
     EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, &INDICE,
-                             [&](std::int32_t position, std::string_view line) {
+                             [&](std::int32_t position, std::string_view label,
+                                 std::string_view line) {
                                order.push_back(position);
+                               toldLabels.emplace_back(label);
                                told.emplace_back(line);
                              }),
               c.expected);
-    for (std::int32_t p : order) lines.emplace_back(scan.queue.namingLineAt(p));
+    for (std::int32_t p : order) {
+      lines.emplace_back(scan.queue.namingLineAt(p));
+      labels.emplace_back(scan.queue.labelAt(p));
+    }
     EXPECT_EQ(told, lines);
+    EXPECT_EQ(toldLabels, labels);
     ASSERT_EQ(order.size(), all.size());
     EXPECT_NE(std::find(told.begin(), told.end(), "GLO:Pathname             STRING(255)"),
               told.end())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "text/item_list.h"
 
@@ -11,28 +12,60 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The types a field of the dictionary is declared with.
-constexpr std::array kDictionaryTypes = {
-    "BYTE"sv,    "SHORT"sv,   "USHORT"sv,  "LONG"sv,     "ULONG"sv,   "SIGNED"sv,
-    "UNSIGNED"sv, "SREAL"sv,  "REAL"sv,    "BFLOAT4"sv,  "BFLOAT8"sv, "DECIMAL"sv,
-    "PDECIMAL"sv, "STRING"sv, "CSTRING"sv, "PSTRING"sv,  "ASTRING"sv, "DATE"sv,
-    "TIME"sv,    "MEMO"sv,    "BLOB"sv,    "GROUP"sv,    "QUEUE"sv,   "LIKE"sv,
-};
+constexpr char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// A word of up to 8 bytes in upper case, its first byte lowest: every declaration is judged
+// by its type, and one compare of such a number tells a type where comparing the words
+// byte by byte against the list took most of the judging's time. No two words with no NUL
+// byte pack alike; 0 stands for a word that cannot be packed (longer, or holding a NUL).
+constexpr std::uint64_t packUpper(std::string_view word) {
+  if (word.size() > 8) return 0;
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '\0') return 0;
+    packed |= std::uint64_t{static_cast<unsigned char>(upper(word[i]))} << (8 * i);
+  }
+  return packed;
+}
+
+// The types a field of the dictionary is declared with, packed and sorted for a binary search.
+constexpr auto kDictionaryTypes = [] {
+  constexpr std::string_view names[] = {
+      "BYTE",     "SHORT",  "USHORT",  "LONG",    "ULONG",   "SIGNED",  "UNSIGNED", "SREAL",
+      "REAL",     "BFLOAT4", "BFLOAT8", "DECIMAL", "PDECIMAL", "STRING", "CSTRING",  "PSTRING",
+      "ASTRING",  "DATE",   "TIME",    "MEMO",    "BLOB",    "GROUP",   "QUEUE",    "LIKE",
+  };
+  std::array<std::uint64_t, std::size(names)> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = packUpper(names[i]);
+  std::sort(packed.begin(), packed.end());
+  return packed;
+}();
+constexpr std::uint64_t kQueue = packUpper("QUEUE");
+constexpr std::uint64_t kGroup = packUpper("GROUP");
+
+bool isDictionaryType(std::uint64_t packed) {
+  return packed != 0 && std::binary_search(kDictionaryTypes.begin(), kDictionaryTypes.end(), packed);
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
 }
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool isLabelWord(std::string_view word) {
-  if (word.empty() || !isLetter(word[0])) return false;
-  return std::all_of(word.begin() + 1, word.end(), [](char c) { return isLetter(c) || isDigit(c); });
+// Whether a prefix is GLO in any case: a byte with bit 5 set is g only when it is G or g.
+bool isGlobalPrefix(std::string_view prefix) {
+  static_assert(kGlobalPrefix == "GLO");
+  return prefix.size() == 3 && (prefix[0] | 0x20) == 'g' && (prefix[1] | 0x20) == 'l' &&
+         (prefix[2] | 0x20) == 'o';
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -48,7 +81,8 @@ std::string_view derivedBase(std::string_view afterType) {
   return trimBlanks(afterType.substr(0, afterType.find_first_of("),")));
 }
 
-// The type finding of a naming line, if it has one.
+// The type finding of a naming line, if it has one. Its text is made only for a finding:
+// nearly every line has none.
 bool typeFinding(std::string_view namingLine, Finding& out) {
   const std::string_view type = DeclarationType(namingLine);
   if (type.empty()) {
@@ -59,13 +93,12 @@ bool typeFinding(std::string_view namingLine, Finding& out) {
     out = {FindingKind::kReference, "is a reference (" + std::string(type) + ")"};
     return true;
   }
-  const bool known = std::any_of(kDictionaryTypes.begin(), kDictionaryTypes.end(),
-                                 [type](std::string_view t) { return sameIgnoringCase(t, type); });
-  if (!known) {
+  const std::uint64_t packed = packUpper(type);
+  if (!isDictionaryType(packed)) {
     out = {FindingKind::kNotDictType, "has type " + std::string(type) + ", not a dictionary type"};
     return true;
   }
-  if (sameIgnoringCase(type, "QUEUE") || sameIgnoringCase(type, "GROUP")) {
+  if (packed == kQueue || packed == kGroup) {
     const auto end = static_cast<std::size_t>(type.data() - namingLine.data()) + type.size();
     if (const std::string_view base = derivedBase(namingLine.substr(end)); !base.empty()) {
       out = {FindingKind::kDerived, "is derived from " + std::string(base)};
@@ -103,14 +136,16 @@ void keyOf(const FieldPlace& place, std::string& key) {
 FieldPlace PlaceField(std::string_view label) {
   FieldPlace place;
   place.field = label;
-  const std::size_t colon = label.find(':');
-  if (colon == std::string_view::npos) return place;
+  // The prefix is the label word the label begins with, if a colon ends it: one pass over it
+  // (every marked label is placed several times on its way to OUTPUT.TXD).
+  if (label.empty() || !isLetter(label[0])) return place;
+  std::size_t colon = 1;
+  while (colon < label.size() && (isLetter(label[colon]) || isDigit(label[colon]))) ++colon;
+  if (colon == label.size() || label[colon] != ':') return place;
   const std::string_view prefix = label.substr(0, colon);
   const std::string_view name = label.substr(colon + 1);
-  if (!isLabelWord(prefix) || name.empty() || name.find(':') != std::string_view::npos) {
-    return place;
-  }
-  place.prefix = SamePrefix(prefix, kGlobalPrefix) ? std::string_view() : prefix;
+  if (name.empty() || name.find(':') != std::string_view::npos) return place;
+  place.prefix = isGlobalPrefix(prefix) ? std::string_view() : prefix;
   place.field = name;
   place.cut = colon + 1;
   return place;
@@ -119,16 +154,18 @@ FieldPlace PlaceField(std::string_view label) {
 bool SamePrefix(std::string_view a, std::string_view b) { return sameIgnoringCase(a, b); }
 
 std::string_view DeclarationType(std::string_view namingLine) {
-  std::size_t at = 0;
-  // The label: everything up to the first blank.
-  while (at < namingLine.size() && !isBlank(namingLine[at])) ++at;
-  while (at < namingLine.size() && isBlank(namingLine[at])) ++at;
-  if (!namingLine.empty() && isBlank(namingLine[0])) {
-    // No label: the blanks skipped above were the line's own, and the type is the first word.
-    at = 0;
-    while (at < namingLine.size() && isBlank(namingLine[at])) ++at;
+  // Every exported declaration is judged by it: the label's end is found by memchr, the
+  // padding after it skipped eight spaces at a time (a generic find_first_of looked each byte
+  // up in its set, a quarter of all the judging's instructions).
+  const std::size_t n = namingLine.size();
+  // The label: everything up to the first blank; a line that begins with a blank has none.
+  std::size_t at = std::min({namingLine.find(' '), namingLine.find('\t'), n});
+  while (at + 8 <= n && std::memcmp(namingLine.data() + at, "        ", 8) == 0) at += 8;
+  while (at < n && isBlank(namingLine[at])) ++at;
+  std::size_t end = at;
+  while (end < n && !isBlank(namingLine[end]) && namingLine[end] != '(' && namingLine[end] != ',') {
+    ++end;
   }
-  const std::size_t end = std::min(namingLine.find_first_of("(, \t", at), namingLine.size());
   return namingLine.substr(at, end - at);
 }
 
@@ -200,53 +237,115 @@ namespace {
 
 bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
 
-// The second fields among the marked entries of `queue`, by position. A list may hold a
-// million entries: only a hash of each field's key is kept, and the entries whose hashes meet
-// are read again to tell a twin from a collision.
-std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue) {
-  struct Hashed {
-    std::uint64_t hash;
-    std::int32_t position;
-    bool operator<(const Hashed& o) const {
-      return hash != o.hash ? hash < o.hash : position < o.position;
+// Eight bytes in upper case at once, as upper() makes each (ASCII letters only): every
+// marked label is hashed for the second fields, and a byte at a time was a third of that.
+// `lower` has the top bit of each byte from a to z set: its low seven bits are at least 'a'
+// and not past 'z' (the sums carry no bit into the next byte), and its own top bit is clear.
+std::uint64_t upper8(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t low7 = x & (0x7f * kOnes);
+  const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;
+  const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  const std::uint64_t lower = fromA & ~pastZ & ~x & (0x80 * kOnes);
+  return x - (lower >> 2);  // 0x20 off each of them
+}
+
+// `text` in upper case mixed into `h`, eight bytes at a time (the last eight overlapping
+// the ones before where the length is no multiple of 8), then its length.
+std::uint64_t mixUpper(std::uint64_t h, std::string_view text) {
+  auto mix = [&h](std::uint64_t word) {
+    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  };
+  auto wordAt = [text](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    return upper8(word);
+  };
+  if (text.size() >= 8) {
+    for (std::size_t at = 0; at + 8 < text.size(); at += 8) mix(wordAt(at));
+    mix(wordAt(text.size() - 8));
+  } else {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(upper(text[i]))} << (8 * i);
     }
-  };
-  // FNV-1a over the key's bytes, as appendKey would write them.
-  auto hashOf = [](const FieldPlace& place) {
-    std::uint64_t h = 14695981039346656037ull;
-    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull; };
-    for (char c : place.prefix) add(c);
-    add(':');
-    for (char c : place.field) add(c);
-    return h;
-  };
-  std::vector<Hashed> hashed;
+    mix(word);
+  }
+  mix(text.size());
+  return h;
+}
+
+// The fingerprints of field keys seen so far: 32 bits of each key's hash, in a table with
+// half again as many slots as the list has entries (open addressing, the next slot taken
+// when one is full). A million entries take 6 MB, where a list of their 64-bit hashes and
+// positions took 16 bytes each and a sort, most of what judging a large list cost.
+class Fingerprints {
+ public:
+  explicit Fingerprints(std::size_t keys) : slots_(keys + keys / 2 + 1, 0) {}
+
+  static std::uint32_t of(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32) | 1;  // never 0, the empty slot
+  }
+  // Adds the fingerprint of `hash`; true when it was there already: most likely the key of a
+  // twin, possibly another key whose hash only shares those bits.
+  bool add(std::uint64_t hash) {
+    const std::uint32_t print = of(hash);
+    // The low half of the hash, scaled to the table's size (which stays under 2^32).
+    std::size_t at = static_cast<std::size_t>(
+        (std::uint64_t{static_cast<std::uint32_t>(hash)} * slots_.size()) >> 32);
+    // More slots than keys: an empty one is always found.
+    for (;;) {
+      if (slots_[at] == 0) {
+        slots_[at] = print;
+        return false;
+      }
+      if (slots_[at] == print) return true;
+      if (++at == slots_.size()) at = 0;
+    }
+  }
+
+ private:
+  std::vector<std::uint32_t> slots_;
+};
+
+// The fingerprints that two or more marked entries of `queue` share, sorted; nearly always
+// none, and then no entry is read twice.
+std::vector<std::uint32_t> fingerprintsMet(MiQueue& queue, FieldKeyHash hash) {
+  std::vector<std::uint32_t> met;
+  Fingerprints seen(static_cast<std::size_t>(queue.itemCount()));
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (!isMarked(queue, i)) continue;
+    const std::uint64_t h = hash(PlaceField(queue.labelAt(i)));
+    if (seen.add(h)) met.push_back(Fingerprints::of(h));
+  }
+  std::sort(met.begin(), met.end());
+  met.erase(std::unique(met.begin(), met.end()), met.end());
+  return met;
+}
+
+// The second fields among the marked entries of `queue`, by position: of the entries whose
+// fingerprints met, the ones whose keys are equal.
+std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
+  const std::vector<std::uint32_t> met = fingerprintsMet(queue, hash);
+  if (met.empty()) return {};
+  std::vector<std::pair<std::string, std::int32_t>> suspects;  // key, position
   std::string key;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (isMarked(queue, i)) hashed.push_back({hashOf(PlaceField(queue.labelAt(i))), i});
+    if (!isMarked(queue, i)) continue;
+    const FieldPlace place = PlaceField(queue.labelAt(i));
+    if (!std::binary_search(met.begin(), met.end(), Fingerprints::of(hash(place)))) continue;
+    keyOf(place, key);
+    suspects.emplace_back(key, i);
   }
-  std::sort(hashed.begin(), hashed.end());
+  std::sort(suspects.begin(), suspects.end());
   std::vector<std::pair<std::int32_t, Finding>> twins;
-  std::vector<std::pair<std::string, std::int32_t>> run;  // key, position
-  for (std::size_t from = 0; from < hashed.size();) {
-    std::size_t end = from + 1;
-    while (end < hashed.size() && hashed[end].hash == hashed[from].hash) ++end;
-    if (end - from > 1) {
-      run.clear();
-      for (std::size_t k = from; k < end; ++k) {
-        keyOf(PlaceField(queue.labelAt(hashed[k].position)), key);
-        run.emplace_back(key, hashed[k].position);
-      }
-      std::sort(run.begin(), run.end());
-      for (std::size_t k = 0; k < run.size(); ++k) {
-        const bool twin = (k > 0 && run[k - 1].first == run[k].first) ||
-                          (k + 1 < run.size() && run[k + 1].first == run[k].first);
-        if (!twin) continue;
-        const std::int32_t position = run[k].second;
-        twins.emplace_back(position, secondFieldFinding(PlaceField(queue.labelAt(position))));
-      }
-    }
-    from = end;
+  for (std::size_t k = 0; k < suspects.size(); ++k) {
+    const bool twin = (k > 0 && suspects[k - 1].first == suspects[k].first) ||
+                      (k + 1 < suspects.size() && suspects[k + 1].first == suspects[k].first);
+    if (!twin) continue;
+    const std::int32_t position = suspects[k].second;
+    twins.emplace_back(position, secondFieldFinding(PlaceField(queue.labelAt(position))));
   }
   std::sort(twins.begin(), twins.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -255,7 +354,20 @@ std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue) {
 
 }  // namespace
 
-EntryJudge::EntryJudge(MiQueue& queue) : twins_(secondFieldsIn(queue)) {}
+std::uint64_t HashFieldKey(const FieldPlace& place) {
+  // The prefix, then the field; their lengths keep "AB" + "C" apart from "A" + "BC". The last
+  // steps of MurmurHash3 make both halves depend on every byte: the low one places the key
+  // in the table, the high one is what the table keeps.
+  std::uint64_t h = mixUpper(mixUpper(0x243f6a8885a308d3ull, place.prefix), place.field);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+EntryJudge::EntryJudge(MiQueue& queue, FieldKeyHash hash) : twins_(secondFieldsIn(queue, hash)) {}
 
 std::vector<Finding> EntryJudge::judge(std::int32_t position, std::string_view label,
                                        std::string_view namingLine) const {

@@ -122,13 +122,20 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
 // The same, all of them at once.
 std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue);
 
+// A hash of the key two fields of one label in one table share (the table's prefix and the
+// field's label, case ignored), by which EntryJudge tells fields apart before it compares
+// their keys.
+using FieldKeyHash = std::uint64_t (*)(const FieldPlace& place);
+std::uint64_t HashFieldKey(const FieldPlace& place);
+
 // The same judgement one marked entry at a time, for a reader that has each naming line in
 // hand anyway (a writer copying the texts): made over the list's marks, whose second fields it
 // finds from the labels alone, it then judges each entry it is told of. The marks must not
 // change in between.
 class EntryJudge {
  public:
-  explicit EntryJudge(MiQueue& queue);
+  // `hash` is for tests, which give a poor one so that keys that differ meet.
+  explicit EntryJudge(MiQueue& queue, FieldKeyHash hash = HashFieldKey);
   // The findings of the marked entry at `position`, labelled `label`, named by `namingLine`.
   std::vector<Finding> judge(std::int32_t position, std::string_view label,
                              std::string_view namingLine) const;
