@@ -165,7 +165,11 @@ void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, std::stri
                  const EntryCopy& copy) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   std::string_view seen = clip(line);
-  if (!lineRead || clip(seen.substr(0, MiQueue::kVariableLength)) != clip(queue.variableAt(position))) {
+  // Its first characters give the entry its name, padded with spaces: mostly the line is the
+  // longer, and they are the same bytes.
+  const std::string_view start = seen.substr(0, MiQueue::kVariableLength);
+  const std::string_view name = queue.variableAt(position);
+  if (!lineRead || !(start.size() == name.size() ? start == name : equals(start, name))) {
     seen = queue.namingLineAt(position);
   }
   (*copy.written)(position, copy.label, seen);
@@ -235,7 +239,8 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::strin
   EntryPlan plan;
   if (cut || copy.written) {
     plan.naming = queue.namingLineOffsetAt(position);
-    copy.label.assign(label);
+    copy.label.clear();  // then appended: assign takes a slower path, for text that may overlap
+    copy.label.append(label);
   }
   if (cut && plan.naming != MiQueue::kNoNamingLine) {
     plan.prefix = std::string_view(copy.label).substr(0, cut);

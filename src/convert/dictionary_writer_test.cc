@@ -472,6 +472,43 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
   }
 }
 
+// The prefix comes off, and the naming line is told, however the text comes: in one piece
+// with the line before its renumbered number, as a copy the old renumbering made of a line
+// that held IDENT(, or in pieces of a text longer than the list reads back at once. What is
+// written is the list's own text less the prefix.
+TEST(WriterNames, ThePrefixGoesWhereverThePiecesFall) {
+  std::string members;
+  for (int i = 0; i < 20000; ++i) members += "   Campo" + std::to_string(i) + " STRING(20)\r\n";
+  const std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+                            "GLO:Plain                LONG\r\n!!> IDENT(7)\r\n"
+                            "GLO:Numbered LONG,IDENT(8)),OVER\r\n!!> IDENT(10)\r\n"
+                            "GLO:Big GROUP,PRE(B)\r\n" +
+                            members + "   END\r\n!!> IDENT(9)\r\n[PROMPTS]\r\n";
+  PlacedScan scan(input);
+  ASSERT_TRUE(scan.queue.hasSource());
+  ASSERT_EQ(scan.queue.itemCount(), 3);
+  std::string expected;
+  std::vector<std::string> lines;
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    std::string text = scan.queue.extraDataAt(i);
+    const std::size_t at = scan.queue.namingLineOffsetAt(i);
+    ASSERT_EQ(text.compare(at, 4, "GLO:"), 0) << i;
+    expected += text.erase(at, 4) + "\r\n";
+    lines.push_back(std::string(scan.queue.labelAt(i)) + " | " +
+                    std::string(scan.queue.namingLineAt(i)));
+  }
+  ASSERT_GT(expected.size(), std::size_t{3} << 17) << "the group must come in pieces";
+  std::vector<std::string> told;
+  const std::string written =
+      exportInMemory(scan.queue, scan.state.IDENTS, nullptr,
+                     [&](std::int32_t, std::string_view label, std::string_view line) {
+                       told.push_back(std::string(label) + " | " + std::string(line));
+                     });
+  // Compared as a whole, not printed: the group runs to half a megabyte.
+  EXPECT_TRUE(written == kOpening + expected + kClosing);
+  EXPECT_EQ(told, lines);
+}
+
 // Entries copied into the list rather than kept by place, and only some marked: an unmarked
 // prefix makes no table, the one marked takes the first table's IDENT, and globales comes
 // first also when it has no field.

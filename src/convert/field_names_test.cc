@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,29 @@ TEST(JudgeDeclaration, FindingsInTheirWords) {
   }
 }
 
+// Each type a field can have, in any case, and words that only come near one (one letter
+// short or more, past eight letters, a NUL byte): the type is told by the whole word.
+TEST(JudgeDeclaration, EveryDictionaryTypeAndNearMisses) {
+  const std::string types[] = {"BYTE",    "SHORT",   "USHORT",  "LONG",    "ULONG",    "SIGNED",
+                               "UNSIGNED", "SREAL",  "REAL",    "BFLOAT4", "BFLOAT8",  "DECIMAL",
+                               "PDECIMAL", "STRING", "CSTRING", "PSTRING", "ASTRING",  "DATE",
+                               "TIME",    "MEMO",    "BLOB",    "GROUP",   "QUEUE",    "LIKE"};
+  for (const std::string& type : types) {
+    std::string lower = type;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& word : {type, lower}) {
+      EXPECT_TRUE(JudgeDeclaration("GLO:V", "GLO:V " + word).empty()) << word;
+    }
+  }
+  const std::string nearMisses[] = {"LON",      "LONGS",    "BFLOAT9", "UNSIGNEDS", "PDECIMALS",
+                                    "STRINGSTRING", std::string("LONG\0", 5), "BYT\xc5"};
+  for (const std::string& word : nearMisses) {
+    const std::vector<Finding> found = JudgeDeclaration("GLO:V", "GLO:V " + word);
+    ASSERT_EQ(found.size(), 1u) << word;
+    EXPECT_EQ(found[0].text, "has type " + word + ", not a dictionary type");
+  }
+}
+
 TEST(SecondFields, OneLabelInOneTable) {
   SecondFields second;
   second.add(1, "GLO:X");
@@ -179,6 +203,47 @@ TEST(JudgeMarkedEntries, OnlyMarkedOnesInListOrder) {
   EXPECT_TRUE(JudgeEntryInList(q, 1).empty());
   EXPECT_EQ(JudgeEntryInList(q, 2).size(), 2u);  // its own, marked or not
   EXPECT_TRUE(JudgeEntryInList(q, 0).empty());
+}
+
+// Poor hashes of field keys, which must still hash equal keys alike: all the same, or by the
+// field's first letter in upper case in the half a table keeps (the other half, where a key
+// goes, the same for all).
+std::uint64_t allAlike(const FieldPlace&) { return 42; }
+std::uint64_t oneSlotByLetter(const FieldPlace& p) {
+  if (p.field.empty()) return 0;
+  return static_cast<std::uint64_t>(std::toupper(static_cast<unsigned char>(p.field[0]))) << 32;
+}
+
+// The second fields are told apart by a hash of their keys first. However the hashes fall
+// (spread, all alike, or alike in where they go but not in what the table keeps), only keys
+// that are equal make twins: GLOT:X shares X's hash in the poor ones but not its table.
+TEST(EntryJudge, SecondFieldsWhateverTheHash) {
+  MiQueue q;
+  append(q, "GLO:X LONG\r\n!!> IDENT(3)", 0, true);
+  append(q, "GLOT:X LONG\r\n!!> IDENT(4)", 0, true);
+  append(q, "Y LONG\r\n!!> IDENT(5)", 0, true);
+  append(q, "x LONG\r\n!!> IDENT(6)", 0, true);
+  append(q, "GLO:Y LONG\r\n!!> IDENT(7)", 0, false);  // not marked: Y has no twin
+  append(q, "glot:z LONG\r\n!!> IDENT(8)", 0, true);
+  append(q, "GLOT:Z LONG\r\n!!> IDENT(9)", 0, true);
+  const FieldKeyHash hashes[] = {HashFieldKey, allAlike, oneSlotByLetter};
+  for (std::size_t h = 0; h < std::size(hashes); ++h) {
+    SCOPED_TRACE(h);
+    const EntryJudge judge(q, hashes[h]);
+    std::vector<std::string> got;
+    for (std::int32_t i = 1; i <= q.itemCount(); ++i) {
+      if (q.transAt(i) != "SI") continue;
+      const std::string label(q.labelAt(i));
+      const std::string line(q.namingLineAt(i));
+      for (const Finding& f : judge.judge(i, label, line)) {
+        if (f.kind == FindingKind::kSecondField) got.push_back(label + ": " + f.text);
+      }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"GLO:X: is a second field X in globales",
+                                             "x: is a second field x in globales",
+                                             "glot:z: is a second field z in globales_glot",
+                                             "GLOT:Z: is a second field Z in globales_GLOT"}));
+  }
 }
 
 // The declarations of real exports, every one marked, scanned as the programs scan them.
