@@ -100,15 +100,15 @@ struct Slice {
 Slice slice(const MiQueue::TextParts& text, std::uint64_t at, std::uint64_t lo, std::uint64_t hi) {
   // Mostly the range lies in the head, before any renumbered digits. Otherwise the parts one
   // by one, no bound checked twice: every entry is sliced up to four times, and a loop over
-  // an array of the parts, each cut with substr, was 8 % of an export.
+  // an array of the parts, each cut with substr, was 7 % of an export's instructions.
   if (lo >= at && hi <= at + text.head.size()) {
     return {lo < hi ? std::string_view(text.head.data() + (lo - at), hi - lo) : std::string_view(),
             {}, {}};
   }
   auto cut = [lo, hi, &at](std::string_view part) {
     const std::uint64_t begin = std::max(lo, at), end = std::min(hi, at + part.size());
-    const std::string_view piece =
-        begin < end ? std::string_view(part.data() + (begin - at), end - begin) : std::string_view();
+    std::string_view piece;
+    if (begin < end) piece = std::string_view(part.data() + (begin - at), end - begin);
     at += part.size();
     return piece;
   };
@@ -182,9 +182,10 @@ bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
                  const MiQueue::TextParts& text, const EntryPlan& plan, const EntryCopy& copy,
                  int& err) {
   const std::string_view head = text.head;
-  if (text.more || (plan.naming != MiQueue::kNoNamingLine && plan.naming > head.size())) return false;
+  const bool named = plan.naming != MiQueue::kNoNamingLine;
+  if (text.more || (named && plan.naming > head.size())) return false;
   std::string_view line;
-  if (plan.naming != MiQueue::kNoNamingLine) {
+  if (named) {
     const std::size_t lf = head.find('\n', plan.naming);
     if (lf == std::string_view::npos) return false;
     line = head.substr(plan.naming, lf - plan.naming);
@@ -197,7 +198,7 @@ bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
   } else {
     err = Output.ADD(head, text.digits(), text.tail);
   }
-  if (!err && copy.written) tellWritten(queue, position, plan.naming != MiQueue::kNoNamingLine, line, copy);
+  if (!err && copy.written) tellWritten(queue, position, named, line, copy);
   return true;
 }
 

@@ -17,9 +17,9 @@ constexpr char upper(char c) {
 }
 
 // A word of up to 8 bytes in upper case, its first byte lowest: every declaration is judged
-// by its type, and one compare of such a number tells a type where comparing the words
-// byte by byte against the list took most of the judging's time. No two words with no NUL
-// byte pack alike; 0 stands for a word that cannot be packed (longer, or holding a NUL).
+// by its type, and a few compares of such numbers tell it, where comparing the word byte by
+// byte with each of the 24 types was a third of the judging's instructions. No two words
+// without a NUL byte pack alike; 0 stands for one that cannot be packed (longer, or with one).
 constexpr std::uint64_t packUpper(std::string_view word) {
   if (word.size() > 8) return 0;
   std::uint64_t packed = 0;
@@ -46,7 +46,8 @@ constexpr std::uint64_t kQueue = packUpper("QUEUE");
 constexpr std::uint64_t kGroup = packUpper("GROUP");
 
 bool isDictionaryType(std::uint64_t packed) {
-  return packed != 0 && std::binary_search(kDictionaryTypes.begin(), kDictionaryTypes.end(), packed);
+  return packed != 0 &&
+         std::binary_search(kDictionaryTypes.begin(), kDictionaryTypes.end(), packed);
 }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -57,13 +58,18 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-// The bytes after the first of a label word, looked up: every marked label's prefix is read
-// three times on its way to OUTPUT.TXD, and the five compares a byte were most of that.
+// The bytes a label word goes on with, looked up: every marked label's prefix is read three
+// times on its way to OUTPUT.TXD, and the compares for each byte were a quarter of that.
 constexpr auto kWordBytes = [] {
   std::array<bool, 256> word{};
-  for (int c = 0; c < 256; ++c) word[static_cast<std::size_t>(c)] = isLetter(static_cast<char>(c)) || isDigit(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c) {
+    const char byte = static_cast<char>(c);
+    word[static_cast<std::size_t>(c)] = isLetter(byte) || isDigit(byte);
+  }
   return word;
 }();
 bool isWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
@@ -246,7 +252,8 @@ namespace {
 bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
 
 // Eight bytes in upper case at once, as upper() makes each (ASCII letters only): every
-// marked label is hashed for the second fields, and a byte at a time was a third of that.
+// marked label is hashed for the second fields, and a byte at a time took three times the
+// instructions.
 // `lower` has the top bit of each byte from a to z set: its low seven bits are at least 'a'
 // and not past 'z' (the sums carry no bit into the next byte), and its own top bit is clear.
 std::uint64_t upper8(std::uint64_t x) {
@@ -286,8 +293,8 @@ std::uint64_t mixUpper(std::uint64_t h, std::string_view text) {
 
 // The fingerprints of field keys seen so far: 32 bits of each key's hash, in a table with
 // half again as many slots as the list has entries (open addressing, the next slot taken
-// when one is full). A million entries take 6 MB, where a list of their 64-bit hashes and
-// positions took 16 bytes each and a sort, most of what judging a large list cost.
+// when one is full). A million entries take 6 MB and no sort, where a sorted list of their
+// 64-bit hashes and positions took 16 bytes each and a fifth of what judging added to --all.
 class Fingerprints {
  public:
   explicit Fingerprints(std::size_t keys) : slots_(keys + keys / 2 + 1, 0) {}
