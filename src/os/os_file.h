@@ -125,6 +125,12 @@ int removeFile(const std::string& name);
 // (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
 // synced (POSIX), the move written through (Windows).
 int moveOver(const std::string& from, const std::string& to);
+// Makes the new contents of the file `name` beside it, under replacementName(name): a new,
+// empty file (one left there by a program that ended midway is removed first), opened for
+// reading and writing, others denied writing. `name` itself need not exist and is not opened,
+// so a file held open elsewhere (the export being read, say) can be replaced all the same.
+// moveOver then puts the new file in its place.
+int createReplacementOf(const std::string& name, std::unique_ptr<File>* out);
 
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
 // to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.

@@ -49,6 +49,10 @@ class LineFile {
   // Writes out what is buffered, keeping the file open. Returns (and leaves) the first write
   // error since the file was opened or emptied: a buffered ADD can only fail here.
   int flush();
+  // flush, then what was written since EMPTY made to last on the disk, so that close() only
+  // has to put it in place: a file that must change together with another is made ready
+  // before either moves.
+  int ready();
   bool isOpen() const { return file_ != nullptr; }
   bool readOnly() const { return access_ == os::Access::kReadOnly; }
   std::int64_t size() const { return size_; }
