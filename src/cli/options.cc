@@ -29,6 +29,10 @@ bool ParseArguments(int argc, const char* const* argv, Options& o) {
         if (i + 1 >= argc || o.outputGiven || argv[i + 1][0] == '\0') return false;
         o.output = argv[++i];
         o.outputGiven = true;
+      } else if (a == "--application") {
+        if (i + 1 >= argc || o.applicationGiven || argv[i + 1][0] == '\0') return false;
+        o.application = argv[++i];
+        o.applicationGiven = true;
       } else if (a == "--help") {
         o.help = true;
       } else if (a == "--version") {
@@ -45,6 +49,11 @@ bool ParseArguments(int argc, const char* const* argv, Options& o) {
   if (o.help || o.version) return argc == 2;
   if (o.mode == Mode::kNone || !o.inputGiven || o.input.empty()) return false;
   if (o.mode == Mode::kList && o.outputGiven) return false;
+  if (o.applicationGiven) {
+    if (o.mode == Mode::kList || o.input == "-") return false;
+    // One file cannot take both exports; nor can the standard output.
+    if (o.application == (o.outputGiven ? o.output : std::string("OUTPUT.TXD"))) return false;
+  }
   return true;
 }
 

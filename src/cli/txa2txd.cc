@@ -23,14 +23,16 @@
 #include "os/large_block.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: txa2txd --list [--sort] FILE.txa\n"
-    "       txa2txd --all [--sort] [-o PATH] FILE.txa\n"
-    "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --all [--sort] [-o PATH] [--application PATH] FILE.txa\n"
+    "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH]\n"
+    "               [--application PATH] FILE.txa\n"
     "       txa2txd --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -43,6 +45,11 @@ constexpr std::string_view kHelp =
     "                    case counts); may be given more than once\n"
     "  --sort            list or export in alphabetical order of the names\n"
     "  -o PATH           where to write the export (default OUTPUT.TXD here)\n"
+    "  --application PATH\n"
+    "                    also write the application export without the declarations the\n"
+    "                    dictionary now declares under their own names (GLO:NAME, P:NAME,\n"
+    "                    no type finding), byte for byte otherwise; both files are replaced\n"
+    "                    only once both are made. FILE.txa must be a file, not a pipe\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use.\n";
@@ -137,11 +144,15 @@ class Dictionary {
   Dictionary& operator=(const Dictionary&) = delete;
 };
 
-// Writes the marked entries into the output; 0, or 1 after saying what failed.
-int writeExport(MiQueue& queue) {
+// Writes the marked entries into the output, and the application export when asked for;
+// 0, or 1 after saying what failed.
+int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
-  const ExportResult result = ExportDictionary(Output, queue, INDICE);
+  ReplacementFile application(o.application);
+  ApplicationOutput toApplication;
+  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data};
+  const ExportResult result = ExportDictionary(Output, queue, INDICE, toApplication);
   switch (result.failure) {
     case ExportResult::Failure::kNone:
       return 0;
@@ -153,6 +164,12 @@ int writeExport(MiQueue& queue) {
       break;
     case ExportResult::Failure::kSourceChanged:
       GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
+      break;
+    case ExportResult::Failure::kApplicationWrite:
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, o.application, result.errorCode);
+      break;
+    case ExportResult::Failure::kApplicationLeftOld:
+      GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, o.application, result.errorCode);
       break;
   }
   return 1;
@@ -171,6 +188,14 @@ int run(const Options& o) {
   Access_ArchivoTXA->OpenMode = {os::Access::kReadOnly, os::Share::kDenyNone};
   // The input first: a missing one then leaves no empty export behind.
   Relate_ArchivoTXA->Open();
+  if (o.applicationGiven) {
+    if (os::File* in = ArchivoTXA.osFile(); in && !in->plainFile()) {
+      std::fprintf(stderr,
+                   "txa2txd: --application needs an export read from a file: the bytes of a "
+                   "pipe cannot be read again\nTry 'txa2txd --help' for more information.\n");
+      return 2;
+    }
+  }
 
   MiQueue queue;
   ScanState state;
@@ -201,7 +226,7 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  return writeExport(queue);
+  return writeExport(o, queue, state);
 }
 
 }  // namespace

@@ -3,7 +3,22 @@
 #include <algorithm>
 #include <string_view>
 
+#include "convert/field_names.h"
+
 namespace velto {
+
+std::vector<std::int32_t> DeclarationsLeavingApplication(MiQueue& queue) {
+  std::vector<bool> typeFinding(static_cast<std::size_t>(queue.itemCount()) + 1, false);
+  ForEachJudgedEntry(queue, [&typeFinding](const JudgedEntry& e) {
+    if (e.hasTypeFinding()) typeFinding[static_cast<std::size_t>(e.position)] = true;
+  });
+  std::vector<std::int32_t> leaving;
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (queue.transAt(i) != "SI" || typeFinding[static_cast<std::size_t>(i)]) continue;
+    if (PlaceField(queue.labelAt(i)).nameKept()) leaving.push_back(i);
+  }
+  return leaving;
+}
 
 std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
                                         const DataSection& data) {

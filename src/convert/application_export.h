@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "os/os_file.h"
+#include "text/byte_range.h"
+#include "text/item_list.h"
 #include "text/replacement_file.h"
 
 namespace velto {
-
-// Bytes [at, end) of the export.
-struct ByteRange {
-  std::int64_t at = 0;
-  std::int64_t end = 0;
-  bool operator==(const ByteRange&) const = default;
-};
 
 // Where the scan found the program's global data: the "[DATA]" line (from its first byte to
 // the first byte of the line after it) and where the line that ends the data begins, or the
@@ -26,6 +21,12 @@ struct DataSection {
   std::int64_t end = -1;
   bool found() const { return line.at >= 0; }
 };
+
+// The marked entries of `queue` that leave the application, by position in the list's order:
+// those OUTPUT.TXD declares under the very name the application gives them (a label
+// PREFIX:NAME) and that have no type finding. A declaration renamed by the move, or one the
+// dictionary may not declare as it stands, stays where it is: the user has been told of each.
+std::vector<std::int32_t> DeclarationsLeavingApplication(MiQueue& queue);
 
 // What the application export leaves out: the declarations' stretches in file order (given in
 // any order, as a sorted list has them), joined where they touch, and the "[DATA]" line with

@@ -100,26 +100,81 @@ WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDI
   return result;
 }
 
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
-  const WriteResult written = WriteDictionary(Output, queue, INDICE);
-  // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
-  int closed = 0;
-  if (written.failed()) {
-    Output.discard();
-  } else {
-    closed = Output.close();
-  }
+namespace {
+
+ExportResult failure(ExportResult::Failure why, int errorCode) {
   ExportResult result;
-  if (written.failed()) {
-    result.failure = !written.sourceFailed                  ? ExportResult::Failure::kWrite
-                     : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
-                                                             : ExportResult::Failure::kSourceRead;
-    result.errorCode = written.errorCode;
-  } else if (closed) {
-    result.failure = ExportResult::Failure::kWrite;
-    result.errorCode = closed;
-  }
+  result.failure = why;
+  result.errorCode = errorCode;
   return result;
+}
+
+// OUTPUT.TXA made beside the old one and ready to take its place; the failure, if any.
+ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application) {
+  os::File* const source = application.source ? application.source->osFile() : nullptr;
+  if (!source) return failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
+  std::vector<ByteRange> moved;
+  for (std::int32_t position : DeclarationsLeavingApplication(queue)) {
+    moved.push_back(queue.spanAt(position));
+  }
+  ReplacementFile& to = *application.file;
+  if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
+  const CopyResult copied = CopyWithout(*source, StretchesLeftOut(moved, application.data), to);
+  if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
+  if (copied.writeError) {
+    return failure(ExportResult::Failure::kApplicationWrite, copied.writeError);
+  }
+  // The bytes copied are the file as it is now: the moved ones must still be those read.
+  if (int err = queue.sourceStatus()) {
+    return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                           : ExportResult::Failure::kSourceRead,
+                   err);
+  }
+  if (int err = to.ready()) return failure(ExportResult::Failure::kApplicationWrite, err);
+  return {};
+}
+
+}  // namespace
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              const ApplicationOutput& application) {
+  const WriteResult written = WriteDictionary(Output, queue, INDICE);
+  if (written.failed()) {
+    // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
+    Output.discard();
+    return failure(!written.sourceFailed                  ? ExportResult::Failure::kWrite
+                   : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                                           : ExportResult::Failure::kSourceRead,
+                   written.errorCode);
+  }
+  if (!application.file) {
+    if (int closed = Output.close()) return failure(ExportResult::Failure::kWrite, closed);
+    return {};
+  }
+
+  // Both files whole and on the disk before either moves: a failure up to here leaves both
+  // as they were.
+  if (const ExportResult made = makeApplication(queue, application); made.failed()) {
+    application.file->discard();
+    Output.discard();
+    return made;
+  }
+  if (int err = Output.ready()) {
+    application.file->discard();
+    Output.discard();
+    return failure(ExportResult::Failure::kWrite, err);
+  }
+  if (int closed = Output.close()) {
+    application.file->discard();
+    return failure(ExportResult::Failure::kWrite, closed);
+  }
+  // The export is read no more; held open, it could not be replaced where the system moves
+  // nothing over a file in use.
+  application.source->close();
+  if (int err = application.file->putInPlace()) {
+    return failure(ExportResult::Failure::kApplicationLeftOld, err);
+  }
+  return {};
 }
 
 }  // namespace velto

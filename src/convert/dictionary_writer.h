@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+#include "convert/application_export.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 
@@ -33,15 +35,33 @@ struct ExportResult {
     kWrite,       // OUTPUT.TXD could not be written (or closed): errorCode says why
     kSourceRead,     // the application export could not be read again for the texts
     kSourceChanged,  // a marked text is no longer in the export as it was read
+    kApplicationWrite,  // OUTPUT.TXA could not be made: neither file was replaced
+    // OUTPUT.TXD was replaced, then OUTPUT.TXA could not be put in place: it is left as it
+    // was, and no longer goes with OUTPUT.TXD
+    kApplicationLeftOld,
   };
   Failure failure = Failure::kNone;
   int errorCode = 0;
   bool failed() const { return failure != Failure::kNone; }
 };
 
+// Where the application export without the moved declarations goes, for an export that
+// writes it beside OUTPUT.TXD.
+struct ApplicationOutput {
+  ReplacementFile* file = nullptr;  // null: no application export
+  // The export the list was read from, open: OUTPUT.TXA is made from its bytes, and it is
+  // closed before OUTPUT.TXA takes its place (it may be that very file).
+  LineFile* source = nullptr;
+  DataSection data;  // where the scan found the global data in it
+};
+
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
 // that cannot write out what is left, or put the new file in place, is a failed write; after
 // any failure a file on the disk is left as it was.
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+// With `application`, OUTPUT.TXA too: the export less the declarations that leave the
+// application (DeclarationsLeavingApplication). Both new files are written and on the disk
+// before either replaces its old one; OUTPUT.TXD moves first.
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              const ApplicationOutput& application = {});
 
 }  // namespace velto

@@ -103,6 +103,9 @@ class File {
   virtual std::unique_ptr<File> reopen() { return nullptr; }
   // The file's stamp now; a default one when it cannot be told.
   virtual Stamp stamp() { return {}; }
+  // Whether the bytes can be read again where they stand: a file on a disk, not a pipe, a
+  // FIFO or a device.
+  virtual bool plainFile() { return false; }
 
  protected:
   // Lets go of the file where the system moves nothing over a file held open.
@@ -151,6 +154,7 @@ class MemoryFile : public File {
   int replaceWith(std::unique_ptr<File> replacement) override;
   std::unique_ptr<File> reopen() override { return share(); }
   Stamp stamp() override;
+  bool plainFile() override { return true; }
 
   // Another handle on the same bytes, which a test may keep to look at them once the file's
   // user has closed its own.

@@ -13,6 +13,7 @@
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "text/item_list.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 
@@ -138,7 +139,7 @@ class SelectionWindowManager : public WindowManager {
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
         // The window closes either way; a failed export must not look like a finished one.
-        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE));
+        exportMove();
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:
@@ -193,9 +194,27 @@ class SelectionWindowManager : public WindowManager {
   }
 
  private:
+  // OUTPUT.TXD and, beside it, OUTPUT.TXA: the application export without the globals that
+  // the dictionary now declares, so that the two files in a folder always belong to one move.
+  void exportMove() {
+    ReplacementFile application(applicationName());
+    tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE,
+                          {&application, &ArchivoTXA, procedure_.scan.data}),
+         application.name());
+  }
+
+  // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
+  static std::string applicationName() {
+    constexpr std::string_view kName = "OUTPUT.TXA";
+    const std::string dictionary = Output.osFile() ? Output.osFile()->fullName() : "";
+    const std::size_t slash = dictionary.find_last_of("/\\");
+    if (slash == std::string::npos) return std::string(kName);
+    return dictionary.substr(0, slash + 1).append(kName);
+  }
+
   // What went wrong with an export, as a notice over the window: the file it concerns, and
   // the export as the user chose it when its texts could not be taken again as they were read.
-  static void tell(const ExportResult& written) {
+  static void tell(const ExportResult& written, const std::string& application) {
     const std::string output = Access_Output ? Access_Output->GetName() : "OUTPUT.TXD";
     const std::string input = Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : "";
     switch (written.failure) {
@@ -209,6 +228,12 @@ class SelectionWindowManager : public WindowManager {
         break;
       case ExportResult::Failure::kSourceChanged:
         GlobalErrors.ThrowFile(FileMessage::kChanged, input, written.errorCode);
+        break;
+      case ExportResult::Failure::kApplicationWrite:
+        GlobalErrors.ThrowFile(FileMessage::kWriteError, application, written.errorCode);
+        break;
+      case ExportResult::Failure::kApplicationLeftOld:
+        GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, application, written.errorCode);
         break;
     }
   }
