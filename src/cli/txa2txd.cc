@@ -166,10 +166,10 @@ int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
       GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
       break;
     case ExportResult::Failure::kApplicationWrite:
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, o.application, result.errorCode);
+      GlobalErrors.ThrowFile(FileMessage::kWriteError, result.applicationName, result.errorCode);
       break;
     case ExportResult::Failure::kApplicationLeftOld:
-      GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, o.application, result.errorCode);
+      GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, result.applicationName, result.errorCode);
       break;
   }
   return 1;

@@ -154,9 +154,10 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
 
   // Both files whole and on the disk before either moves: a failure up to here leaves both
   // as they were.
-  if (const ExportResult made = makeApplication(queue, application); made.failed()) {
+  if (ExportResult made = makeApplication(queue, application); made.failed()) {
     application.file->discard();
     Output.discard();
+    made.applicationName = application.file->name();
     return made;
   }
   if (int err = Output.ready()) {
@@ -172,7 +173,9 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   // nothing over a file in use.
   application.source->close();
   if (int err = application.file->putInPlace()) {
-    return failure(ExportResult::Failure::kApplicationLeftOld, err);
+    ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
+    left.applicationName = application.file->name();
+    return left;
   }
   return {};
 }

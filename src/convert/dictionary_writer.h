@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "convert/application_export.h"
 #include "text/item_list.h"
@@ -42,6 +43,7 @@ struct ExportResult {
   };
   Failure failure = Failure::kNone;
   int errorCode = 0;
+  std::string applicationName;  // the application export's, for its two failures
   bool failed() const { return failure != Failure::kNone; }
 };
 

@@ -199,8 +199,7 @@ class SelectionWindowManager : public WindowManager {
   void exportMove() {
     ReplacementFile application(applicationName());
     tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE,
-                          {&application, &ArchivoTXA, procedure_.scan.data}),
-         application.name());
+                          {&application, &ArchivoTXA, procedure_.scan.data}));
   }
 
   // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
@@ -214,7 +213,7 @@ class SelectionWindowManager : public WindowManager {
 
   // What went wrong with an export, as a notice over the window: the file it concerns, and
   // the export as the user chose it when its texts could not be taken again as they were read.
-  static void tell(const ExportResult& written, const std::string& application) {
+  static void tell(const ExportResult& written) {
     const std::string output = Access_Output ? Access_Output->GetName() : "OUTPUT.TXD";
     const std::string input = Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : "";
     switch (written.failure) {
@@ -230,10 +229,12 @@ class SelectionWindowManager : public WindowManager {
         GlobalErrors.ThrowFile(FileMessage::kChanged, input, written.errorCode);
         break;
       case ExportResult::Failure::kApplicationWrite:
-        GlobalErrors.ThrowFile(FileMessage::kWriteError, application, written.errorCode);
+        GlobalErrors.ThrowFile(FileMessage::kWriteError, written.applicationName,
+                               written.errorCode);
         break;
       case ExportResult::Failure::kApplicationLeftOld:
-        GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, application, written.errorCode);
+        GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, written.applicationName,
+                               written.errorCode);
         break;
     }
   }
