@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "convert/extraction.h"
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "dictionary/export_report.h"
 #include "os/large_block.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
@@ -152,26 +154,10 @@ int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
   ReplacementFile application(o.application);
   ApplicationOutput toApplication;
   if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data};
-  const ExportResult result = ExportDictionary(Output, queue, INDICE, toApplication);
-  switch (result.failure) {
-    case ExportResult::Failure::kNone:
-      return 0;
-    case ExportResult::Failure::kWrite:
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
-      break;
-    case ExportResult::Failure::kSourceRead:
-      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
-      break;
-    case ExportResult::Failure::kSourceChanged:
-      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
-      break;
-    case ExportResult::Failure::kApplicationWrite:
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, result.applicationName, result.errorCode);
-      break;
-    case ExportResult::Failure::kApplicationLeftOld:
-      GlobalErrors.ThrowFile(FileMessage::kLeftAsItWas, result.applicationName, result.errorCode);
-      break;
-  }
+  const std::optional<ExportReport> report =
+      reportOf(ExportDictionary(Output, queue, INDICE, toApplication));
+  if (!report) return 0;
+  GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
   return 1;
 }
 

@@ -59,7 +59,9 @@ struct ApplicationOutput {
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
 // that cannot write out what is left, or put the new file in place, is a failed write; after
-// any failure a file on the disk is left as it was.
+// any failure a file on the disk is left as it was. How: Output.EMPTY() writes into a new file
+// beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
+// os/os_file.h: createReplacement, replaceWith).
 // With `application`, OUTPUT.TXA too: the export less the declarations that leave the
 // application (DeclarationsLeavingApplication). Both new files are written and on the disk
 // before either replaces its old one; OUTPUT.TXD moves first.

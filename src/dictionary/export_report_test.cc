@@ -1,0 +1,49 @@
+#include "dictionary/export_report.h"
+
+#include <gtest/gtest.h>
+
+#include "dictionary/VELTOBC0.h"
+#include "os/os_file.h"
+
+namespace velto {
+namespace {
+
+// Each failure names the file it concerns: OUTPUT.TXD for a write, the application export
+// for its texts; a success is no report at all.
+TEST(ExportReport, NamesTheFileEachFailureConcerns) {
+  const struct {
+    ExportResult::Failure failure;
+    FileMessage message;
+    bool namesOutput;
+  } cases[] = {
+      {ExportResult::Failure::kWrite, FileMessage::kWriteError, true},
+      {ExportResult::Failure::kSourceRead, FileMessage::kReadError, false},
+      {ExportResult::Failure::kSourceChanged, FileMessage::kChanged, false},
+  };
+  SetArchivoTXAName([] { return std::string("app.txa"); });
+  SetOutputName("result.txd");
+  DctInit();
+  Access_ArchivoTXA->UseFile(UseType::kInitialize);
+  Access_Output->UseFile(UseType::kInitialize);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    const std::optional<ExportReport> report = reportOf({c.failure, os::kReadFault});
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->message, c.message);
+    EXPECT_EQ(report->fileName, c.namesOutput ? "result.txd" : "app.txa");
+    EXPECT_EQ(report->errorCode, os::kReadFault);
+  }
+  EXPECT_FALSE(reportOf({}).has_value());
+  DctKill();
+  SetArchivoTXAName(nullptr);
+  SetOutputName("");
+
+  // Without the dictionary's managers, the names the files have by default.
+  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5});
+  ASSERT_TRUE(write.has_value());
+  EXPECT_EQ(write->fileName, "OUTPUT.TXD");
+  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5})->fileName, "");
+}
+
+}  // namespace
+}  // namespace velto
