@@ -43,6 +43,12 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
   sourceFailed = true;
   queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
+  // Every marked entry is read again where it was read from, one the list holds as a copy
+  // too: a changed declaration is told whatever the export's line ends.
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (queue.transAt(i) != "SI"sv) continue;
+    if (int err = queue.recheckAt(i)) return err;
+  }
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
     if (!queue.copySourceTexts()) {
