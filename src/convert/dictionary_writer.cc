@@ -1,5 +1,7 @@
 #include "convert/dictionary_writer.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace velto {
@@ -115,17 +117,17 @@ ExportResult failure(ExportResult::Failure why, int errorCode) {
   return result;
 }
 
-// OUTPUT.TXA made beside the old one and ready to take its place; the failure, if any.
-ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application) {
-  os::File* const source = application.source ? application.source->osFile() : nullptr;
-  if (!source) return failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
+// OUTPUT.TXA made from `source` beside the old one and ready to take its place; the failure,
+// if any.
+ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
+                             os::File& source) {
   std::vector<ByteRange> moved;
   for (std::int32_t position : DeclarationsLeavingApplication(queue)) {
     moved.push_back(queue.spanAt(position));
   }
   ReplacementFile& to = *application.file;
   if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
-  const CopyResult copied = CopyWithout(*source, StretchesLeftOut(moved, application.data), to);
+  const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
   if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
   if (copied.writeError) {
     return failure(ExportResult::Failure::kApplicationWrite, copied.writeError);
@@ -140,10 +142,30 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
   return {};
 }
 
+// The export as it is named now. One saved under its name since it was read (as editors save,
+// a new file in the old one's place) is not the file the list was read from: its marked
+// declarations are checked against the new one, which OUTPUT.TXA is made from.
+int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out) {
+  os::File* const file = read.osFile();
+  if (!file) return os::kFileNotOpen;
+  const std::string name = file->fullName();
+  if (name.empty() || os::isFileNamed(name, *file)) return 0;
+  if (int err = os::openFile(name, os::Access::kReadOnly, os::Share::kDenyNone, out)) return err;
+  if (!queue.useSource(**out)) return os::kFileChanged;
+  return 0;
+}
+
 }  // namespace
 
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                               const ApplicationOutput& application) {
+  std::unique_ptr<os::File> renamed;
+  if (application.file && application.source) {
+    if (int err = currentSource(queue, *application.source, &renamed)) {
+      Output.discard();
+      return failure(ExportResult::Failure::kSourceRead, err);
+    }
+  }
   const WriteResult written = WriteDictionary(Output, queue, INDICE);
   if (written.failed()) {
     // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
@@ -160,7 +182,10 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
 
   // Both files whole and on the disk before either moves: a failure up to here leaves both
   // as they were.
-  if (ExportResult made = makeApplication(queue, application); made.failed()) {
+  os::File* const source = renamed ? renamed.get() : application.source->osFile();
+  if (ExportResult made = source ? makeApplication(queue, application, *source)
+                                 : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
+      made.failed()) {
     application.file->discard();
     Output.discard();
     made.applicationName = application.file->name();
@@ -175,9 +200,14 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     application.file->discard();
     return failure(ExportResult::Failure::kWrite, closed);
   }
-  // The export is read no more; held open, it could not be replaced where the system moves
-  // nothing over a file in use.
-  application.source->close();
+  // The export may be the very file OUTPUT.TXA replaces (the second pass of a move): it is read
+  // no more, and held open it could not be replaced where the system moves nothing over a
+  // file in use.
+  if (os::isFileNamed(application.file->name(), *source)) {
+    queue.releaseSource();
+    renamed.reset();
+    application.source->close();
+  }
   if (int err = application.file->putInPlace()) {
     ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
     left.applicationName = application.file->name();

@@ -134,6 +134,8 @@ int moveOver(const std::string& from, const std::string& to);
 // so a file held open elsewhere (the export being read, say) can be replaced all the same.
 // moveOver then puts the new file in its place.
 int createReplacementOf(const std::string& name, std::unique_ptr<File>* out);
+// Whether the file now named `name` is `file` itself (not merely one of the same contents).
+bool isFileNamed(const std::string& name, File& file);
 
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
 // to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.

@@ -577,11 +577,18 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
       const char* what;
       std::string changed;
       bool written;
+      bool savedAnew;
     } cases[] = {
-        {"lines appended", kExport + ends("[END]\r\n! more\r\n"), true},
-        {"an unmarked declaration changed", unmarkedChanged, true},
-        {"a marked declaration changed", markedChanged, false},
-        {"a marked declaration rewritten longer", markedLonger, false},
+        {"lines appended", kExport + ends("[END]\r\n! more\r\n"), true, false},
+        {"an unmarked declaration changed", unmarkedChanged, true, false},
+        {"a marked declaration changed", markedChanged, false, false},
+        {"a marked declaration rewritten longer", markedLonger, false, false},
+#ifndef _WIN32
+        // Saved as editors save: a new file put in the old one's place under its name (which
+        // Windows refuses while velto holds the export open).
+        {"a new file, a marked declaration changed", markedLonger, false, true},
+        {"a new file, an unmarked declaration changed", unmarkedChanged, true, true},
+#endif
     };
     const std::string zeta = "Zeta                     LONG\r\n!!> IDENT(3)\r\n";
     for (const auto& c : cases) {
@@ -592,10 +599,16 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
       boxes.shown.clear();
       boxes.over.clear();
       const std::string changed = c.changed;
+      const bool savedAnew = c.savedAnew;
       run({
           [](Window& w) { doubleClick(w, 1); },  // Zeta only
-          [&changed](Window& w) {
-            writeFile("app.txa", changed);
+          [&changed, savedAnew](Window& w) {
+            if (savedAnew) {
+              writeFile("app.txa.saved", changed);
+              fs::rename("app.txa.saved", "app.txa");
+            } else {
+              writeFile("app.txa", changed);
+            }
             click(w, OKBUTTON);
           },
       });

@@ -77,6 +77,9 @@ class MiQueue {
   // source); kFileChanged once one was not, or the error of a read of it that failed. Lines
   // added to the source, or texts changed that nobody asked for, change nothing here.
   int sourceStatus();
+  // Lets go of the source, e.g. before a file takes its place under its name (which Windows
+  // refuses while it is held open): texts kept by place can no longer be read.
+  void releaseSource() { source_.reset(); }
   // Forgets the bytes of the source read so far, so that the texts asked for next (and their
   // checks) come from the file as it is now: an export takes them so.
   void forgetSourceReads() {
