@@ -108,16 +108,17 @@ class Move : public ::testing::Test {
 
   fs::path path(const char* name) const { return folder_ / name; }
 
-  // Reads `text` as the export app.txa and marks the entries whose labels are in `marked`
-  // (all of them for "*").
-  void read(const std::string& text, const std::set<std::string>& marked, bool sort = false) {
+  // Reads `text` as the export `name`, opened as velto opens it, and marks the entries whose
+  // labels are in `marked` (all of them for "*").
+  void read(const std::string& text, const std::set<std::string>& marked, bool sort = false,
+            const char* name = "app.txa") {
     exportText_ = text;
-    spit(path("app.txa"), text);
+    spit(path(name), text);
     std::unique_ptr<os::File> file;
-    ASSERT_EQ(os::openFile(path("app.txa").string(), os::Access::kReadOnly,
-                           os::Share::kDenyNone, &file),
+    ASSERT_EQ(os::openFile(path(name).string(), os::Access::kReadWrite, os::Share::kDenyNone,
+                           &file),
               0);
-    input_.attach(std::move(file), os::Access::kReadOnly, os::Share::kDenyNone);
+    input_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyNone);
     ExtractGlobals(input_, queue_, scan_);
     ASSERT_TRUE(scan_.dataFound);
     for (std::int32_t i = 1; i <= queue_.itemCount(); ++i) {
@@ -127,10 +128,13 @@ class Move : public ::testing::Test {
     if (sort) queue_.sortItems();
   }
 
-  // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move.
-  ExportResult listo() {
-    spit(path("OUTPUT.TXD"), "old dictionary\r\n");
-    spit(path("OUTPUT.TXA"), "old application\r\n");
+  // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move unless the test made its
+  // own.
+  ExportResult listo(bool earlierMove = true) {
+    if (earlierMove) {
+      spit(path("OUTPUT.TXD"), "old dictionary\r\n");
+      spit(path("OUTPUT.TXA"), "old application\r\n");
+    }
     std::unique_ptr<os::File> file;
     EXPECT_EQ(os::openFile(path("OUTPUT.TXD").string(), os::Access::kReadWrite,
                            os::Share::kDenyWrite, &file),
@@ -280,15 +284,7 @@ TEST_F(Move, OutputTxaThatCannotTakeItsPlaceIsToldLeftOld) {
   // moves over it.
   fs::create_directory(path("OUTPUT.TXA"));
   spit(path("OUTPUT.TXA") / "x", "x");
-  std::unique_ptr<os::File> file;
-  ASSERT_EQ(os::openFile(path("OUTPUT.TXD").string(), os::Access::kReadWrite,
-                         os::Share::kDenyWrite, &file),
-            0);
-  output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite);
-  ReplacementFile txa(path("OUTPUT.TXA").string());
-  std::int32_t INDICE = 0;
-  const ExportResult result =
-      ExportDictionary(output_, queue_, INDICE, {&txa, &input_, scan_.data});
+  const ExportResult result = listo(false);
   EXPECT_EQ(result.failure, ExportResult::Failure::kApplicationLeftOld);
   EXPECT_NE(dictionary(), "old dictionary\r\n");
   EXPECT_TRUE(fs::is_directory(path("OUTPUT.TXA")));
@@ -297,24 +293,9 @@ TEST_F(Move, OutputTxaThatCannotTakeItsPlaceIsToldLeftOld) {
 
 TEST_F(Move, ExportThatIsItselfOutputTxaIsReplacedOnlyOnceBothAreMade) {
   const std::string text = joined(realLayout(), "\r\n");
-  spit(path("OUTPUT.TXA"), text);
   spit(path("OUTPUT.TXD"), "old dictionary\r\n");
-  std::unique_ptr<os::File> in;
-  ASSERT_EQ(os::openFile(path("OUTPUT.TXA").string(), os::Access::kReadWrite,
-                         os::Share::kDenyNone, &in),
-            0);
-  input_.attach(std::move(in), os::Access::kReadWrite, os::Share::kDenyNone);
-  ExtractGlobals(input_, queue_, scan_);
-  for (std::int32_t i = 1; i <= queue_.itemCount(); ++i) queue_.setTransAt(i, "SI");
-  std::unique_ptr<os::File> out;
-  ASSERT_EQ(os::openFile(path("OUTPUT.TXD").string(), os::Access::kReadWrite,
-                         os::Share::kDenyWrite, &out),
-            0);
-  output_.attach(std::move(out), os::Access::kReadWrite, os::Share::kDenyWrite);
-  ReplacementFile txa(path("OUTPUT.TXA").string());
-  std::int32_t INDICE = 0;
-  const ExportResult result =
-      ExportDictionary(output_, queue_, INDICE, {&txa, &input_, scan_.data});
+  read(text, {"*"}, false, "OUTPUT.TXA");
+  const ExportResult result = listo(false);
   ASSERT_FALSE(result.failed()) << result.errorCode;
   EXPECT_EQ(application(), withoutLines(text, {{13, 20}, {23, 32}}));
   EXPECT_NE(dictionary().find("Pathname"), std::string::npos);
