@@ -3,6 +3,7 @@
 //   txa2txd --list [--sort] FILE.txa          the labels of the global declarations
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
+//   ... [--application PATH]                      and the export without what moved
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error".
@@ -33,8 +34,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: txa2txd --list [--sort] FILE.txa\n"
     "       txa2txd --all [--sort] [-o PATH] [--application PATH] FILE.txa\n"
-    "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH]\n"
-    "               [--application PATH] FILE.txa\n"
+    "       txa2txd --select PATTERN... [--sort] [-o PATH] [--application PATH] FILE.txa\n"
     "       txa2txd --help | --version\n";
 
 constexpr std::string_view kHelp =

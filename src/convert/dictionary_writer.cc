@@ -182,7 +182,9 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
 
   // Both files whole and on the disk before either moves: a failure up to here leaves both
   // as they were.
-  os::File* const source = renamed ? renamed.get() : application.source->osFile();
+  os::File* const source = renamed                ? renamed.get()
+                           : application.source ? application.source->osFile()
+                                                : nullptr;
   if (ExportResult made = source ? makeApplication(queue, application, *source)
                                  : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
       made.failed()) {
@@ -206,7 +208,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   if (os::isFileNamed(application.file->name(), *source)) {
     queue.releaseSource();
     renamed.reset();
-    application.source->close();
+    if (application.source) application.source->close();
   }
   if (int err = application.file->putInPlace()) {
     ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
