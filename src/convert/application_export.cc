@@ -45,27 +45,50 @@ CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<char> buffer(kPiece);
   const std::int64_t size = source.size();
-  auto copy = [&](std::int64_t from, std::int64_t end) {
-    while (from < end && !result.failed()) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::int64_t>(end - from, kPiece));
-      std::size_t got = 0;
-      if (int err = source.readAt(from, buffer.data(), want, &got)) {
-        result.readError = err;
-      } else if (got == 0) {
-        result.readError = os::kReadFault;  // the file shrank under us
-      } else {
-        result.writeError = to.append(std::string_view(buffer.data(), got));
-        from += static_cast<std::int64_t>(got);
-      }
+  auto gone = leftOut.begin();
+  char before = '\n';  // the byte before the piece: a file begins as after a line end
+  // The file is read whole, the stretches left out too: each must begin and end where a line
+  // does, or the file is no longer the one they were found in.
+  for (std::int64_t at = 0; at < size && !result.failed();) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - at, kPiece));
+    std::size_t got = 0;
+    if (int err = source.readAt(at, buffer.data(), want, &got)) {
+      result.readError = err;
+      break;
     }
-  };
-  std::int64_t at = 0;
-  for (const ByteRange& r : leftOut) {
-    copy(at, std::min(r.at, size));
-    at = std::max(at, r.end);
+    if (got == 0) {
+      result.readError = os::kFileChanged;  // it shrank under us
+      break;
+    }
+    const std::int64_t end = at + static_cast<std::int64_t>(got);
+    auto byteBefore = [&](std::int64_t offset) {
+      return offset == at ? before : buffer[static_cast<std::size_t>(offset - at - 1)];
+    };
+    std::int64_t from = at;  // the first byte of the piece not yet copied or left out
+    while (from < end && !result.failed()) {
+      while (gone != leftOut.end() && gone->end <= from) ++gone;
+      const std::int64_t keepEnd = gone == leftOut.end() ? end : std::min(gone->at, end);
+      if (keepEnd > from) {
+        result.writeError = to.append(std::string_view(
+            buffer.data() + (from - at), static_cast<std::size_t>(keepEnd - from)));
+        from = keepEnd;
+        continue;
+      }
+      // Inside a stretch left out: its first and last bytes are looked at where they are.
+      if (from == gone->at && byteBefore(from) != '\n') result.changed = true;
+      const std::int64_t goneEnd = std::min(gone->end, end);
+      if (goneEnd == gone->end && buffer[static_cast<std::size_t>(goneEnd - at - 1)] != '\n') {
+        result.changed = true;
+      }
+      from = goneEnd;
+    }
+    before = buffer[got - 1];
+    at = end;
   }
-  copy(at, size);
+  // A stretch beyond the end: the file was cut since.
+  for (auto it = gone; !result.failed() && it != leftOut.end(); ++it) {
+    if (it->end > size) result.changed = true;
+  }
   return result;
 }
 

@@ -39,7 +39,10 @@ std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
 struct CopyResult {
   int readError = 0;
   int writeError = 0;
-  bool failed() const { return readError != 0 || writeError != 0; }
+  // A stretch left out did not begin or end where a line does, or lay beyond the end: the
+  // file is no longer the one it was found in.
+  bool changed = false;
+  bool failed() const { return readError != 0 || writeError != 0 || changed; }
 };
 
 // Appends `source` as it is now, less `leftOut` (in file order, not overlapping, as

@@ -256,6 +256,18 @@ TEST_F(Move, MarkedDeclarationChangedSinceTheScanWritesNeither) {
   }
 }
 
+// Only the line end after the one marked declaration: its text is as it was, and the next
+// one is not marked, but its stretch of the file no longer ends where a line does.
+TEST_F(Move, AStretchThatNoLongerEndsALineIsAChange) {
+  read(joined(realLayout(), "\r\n"), {"GLO:Pathname"});
+  std::string changed = exportText();
+  const std::string end = "HEADER('Pathname')\r\n";
+  changed.replace(changed.find(end), end.size(), "HEADER('Pathname')\n");
+  spit(path("app.txa"), changed);
+  EXPECT_EQ(listo().failure, ExportResult::Failure::kSourceChanged);
+  keptBoth();
+}
+
 TEST_F(Move, LinesChangedOutsideTheMarkedOnesAreTakenAsTheyAreNow) {
   read(joined(realLayout(), "\n"), {"GLO:Pathname"});
   std::string changed = exportText();

@@ -45,8 +45,9 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
   sourceFailed = true;
   queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
-  // Every marked entry is read again where it was read from, one the list holds as a copy
-  // too: a changed declaration is told whatever the export's line ends.
+  // Every marked entry the list holds as a copy is read again where it was read from, as the
+  // others are when their texts are: a changed declaration is told whatever the export's line
+  // ends.
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (queue.transAt(i) != "SI"sv) continue;
     if (int err = queue.recheckAt(i)) return err;
@@ -128,6 +129,7 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
   ReplacementFile& to = *application.file;
   if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
   const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
+  if (copied.changed) return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
   if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
   if (copied.writeError) {
     return failure(ExportResult::Failure::kApplicationWrite, copied.writeError);

@@ -397,8 +397,9 @@ ByteRange MiQueue::spanAt(std::int32_t position) const {
 
 int MiQueue::recheckAt(std::int32_t position) {
   const Entry* e = at(position);
-  if (!e || e->kind == Kind::kCopy || !source_) return 0;
-  const CopyPlace place = e->kind == Kind::kCopyPlaced ? copyPlaceOf(*e) : copyPlaceOfSource(*e);
+  // A text kept by place is checked whenever it is read.
+  if (!e || e->kind != Kind::kCopyPlaced || !source_) return 0;
+  const CopyPlace place = copyPlaceOf(*e);
   PlaceCheck check;
   // A buffer at a time: a declaration may be longer than any buffer.
   for (std::int64_t from = place.at; from < place.checkEnd;) {

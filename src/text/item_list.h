@@ -111,9 +111,11 @@ class MiQueue {
   // (for an entry kept by place, where its text stands); not known outside the list or for an
   // entry that was not read from the source. Storing another text in the entry leaves it.
   ByteRange spanAt(std::int32_t position) const;
-  // Reads those bytes again and compares them with what the scan read: 0 when they are the
-  // same, or when there is nothing to compare (no place, no source); kFileChanged when they
-  // differ, or the error of a read that failed, either of which sourceStatus keeps.
+  // For an entry held as a copy, reads those bytes again and compares them with what the scan
+  // read (an entry kept by place is compared whenever its text is read): 0 when they are the
+  // same, or when there is nothing to compare (no place, no source, kept by place);
+  // kFileChanged when they differ, or the error of a read that failed, either of which
+  // sourceStatus keeps.
   int recheckAt(std::int32_t position);
   // Copies the entry at `position` into the item buffer and makes it current. Outside
   // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
