@@ -216,6 +216,24 @@ TEST_F(Move, DataLineGoesWhenEveryDeclarationLeaves) {
   EXPECT_EQ(application(), withoutLines(exportText(), {{5, 7}}));
 }
 
+// A structure the data leave open (no END before the section line) is what its lines up to
+// its last attribute line declared: those go, the lines after them stay.
+TEST_F(Move, AStructureLeftOpenGoesThroughItsLastAttributeLine) {
+  std::vector<std::string> lines = {
+      "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+      "GLO:Queue                QUEUE,PRE(GQ)", "!!> IDENT(3)",  // 5, 6
+      "Name                       STRING(20)", "!!> IDENT(4)",   // 7, 8
+      "! a comment the data end with",                           // 9
+      "[PROMPTS]"};
+  for (const char* end : {"\r\n", "\n"}) {
+    queue_.clearItems();
+    read(joined(lines, end), {"GLO:Queue"});
+    ASSERT_EQ(queue_.itemCount(), 1);
+    ASSERT_FALSE(listo().failed());
+    EXPECT_EQ(application(), withoutLines(exportText(), {{5, 8}})) << (end[0] == '\r');
+  }
+}
+
 TEST_F(Move, DeclarationsCopiedWhenReadHaveTheirPlaceToo) {
   // Tabs and trailing blanks make the list keep a copy of the text; a CR LF export around it.
   std::vector<std::string> lines = {
@@ -227,6 +245,27 @@ TEST_F(Move, DeclarationsCopiedWhenReadHaveTheirPlaceToo) {
   read(joined(lines, "\r\n"), {"GLO:Tabbed", "GLO:Blanks"});
   ASSERT_FALSE(listo().failed());
   EXPECT_EQ(application(), withoutLines(exportText(), {{5, 8}}));
+}
+
+// A line longer than the record is cut when read, and what it loses is skipped past the read
+// buffer: its bytes still belong to the declaration, go with it and are checked with it.
+TEST_F(Move, ALineCutWhenReadGoesWholeAndIsCheckedWhole) {
+  std::vector<std::string> lines = {
+      "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+      "! " + std::string(200000, 'x'),                   // 5
+      "GLO:Long                 LONG", "!!> IDENT(3)",  // 6, 7
+      "GLO:Short                LONG", "!!> IDENT(4)",  // 8, 9
+      "[PROMPTS]"};
+  read(joined(lines, "\r\n"), {"GLO:Long"});
+  ASSERT_FALSE(listo().failed());
+  EXPECT_EQ(application(), withoutLines(exportText(), {{5, 7}}));
+
+  read(joined(lines, "\r\n"), {"GLO:Long"});
+  std::string changed = exportText();
+  changed[150000] = 'y';  // far past what the record kept
+  spit(path("app.txa"), changed);
+  EXPECT_EQ(listo().failure, ExportResult::Failure::kSourceChanged);
+  keptBoth();
 }
 
 TEST_F(Move, MarkedDeclarationChangedSinceTheScanWritesNeither) {

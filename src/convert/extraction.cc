@@ -240,7 +240,7 @@ void Scanner::endLine(std::string_view line) {
     if (depth_ > 0) {
       // Attributes of a member, or of the structure itself: the item goes on.
       throughLastAttributes_ = placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size();
-      lastAttributesEnd_ = itemEnd_;
+      lastAttributesEnd_ = placing_ ? placeEnd(place_) + 2 : itemEnd_;
       if (checked_) {
         if (placing_) settleCheck(line.data() + line.size());
         lastAttributesCheck_ = checkSoFar();
@@ -303,8 +303,12 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
     }
   }
   if (first) itemAt_ = read.at;
-  itemEnd_ = state_.data.end = read.end;
-  if (!placed && checked_) checkConsumed();
+  if (!placed) {
+    // (An item kept by place knows its end by its place: nothing is noted for the many lines
+    // that take the short way.)
+    itemEnd_ = read.end;
+    if (checked_) checkConsumed();
+  }
   if (placed && checked_ && !unchecked_) {
     if (!first) place_.check.add(kLineBreak.data(), kLineBreak.size());
     unchecked_ = read.text.data();
@@ -384,6 +388,7 @@ bool Scanner::takeLine() {
   if (file_.readError() != 0) return false;
   if (endsData(line)) {
     state_.FIN = 1;
+    state_.data.end = file_.lineStart() - 1;
     return false;
   }
   const std::int64_t lineAt = file_.lineStart() - 1;
@@ -420,6 +425,8 @@ void Scanner::readData() {
     if (placing_ && takePlacedRun()) continue;
     if (!takeLine()) break;
   }
+  // The data that no section line ended end with the last line read.
+  if (state_.FIN != 1) state_.data.end = file_.lineStart() - 1 + file_.lineLength();
   finishOpenItem();
 }
 
