@@ -28,6 +28,16 @@ std::string chooseMode(Options& o, Mode mode, std::string_view option) {
   return {};
 }
 
+// A file an option names: once, and by a name that is not empty.
+std::string takeFileName(std::string& name, bool& given, const std::string& value,
+                         std::string_view option) {
+  if (given) return std::string(option) + " given twice";
+  if (value.empty()) return std::string(option) + " needs a file name, not an empty one";
+  name = value;
+  given = true;
+  return {};
+}
+
 constexpr Option kOptions[] = {
     {"list", 0, false,
      [](Options& o, const Option& self, const std::string&) {
@@ -49,19 +59,11 @@ constexpr Option kOptions[] = {
      }},
     {"output", 'o', true,
      [](Options& o, const Option&, const std::string& value) {
-       if (o.outputGiven) return std::string("-o given twice");
-       if (value.empty()) return std::string("-o needs a file name, not an empty one");
-       o.output = value;
-       o.outputGiven = true;
-       return std::string();
+       return takeFileName(o.output, o.outputGiven, value, "-o");
      }},
     {"application", 0, true,
      [](Options& o, const Option&, const std::string& value) {
-       if (o.applicationGiven) return std::string("--application given twice");
-       if (value.empty()) return std::string("--application needs a file name, not an empty one");
-       o.application = value;
-       o.applicationGiven = true;
-       return std::string();
+       return takeFileName(o.application, o.applicationGiven, value, "--application");
      }},
     {"help", 0, false,
      [](Options& o, const Option&, const std::string&) {
