@@ -3,9 +3,10 @@
 // - the reader consumes every byte exactly once (reader_check.h);
 // - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
 //   attribute lines replaced by IDENTs included);
-// - the export begins with the ten opening lines and ends with the two closing ones, every
-//   entry in it ends with a line beginning "!!", no line is longer than a record, and the
-//   numbers after "!!> IDENT(" go up in file order, by one per renumbered line;
+// - the export is what the plain rules give (a label GLO:NAME or P:NAME loses its prefix, a
+//   table per other prefix after globales); it begins with the ten opening lines and ends
+//   with the two closing ones, every table's entries end with a line beginning "!!", no line
+//   is longer than a record, and within a table the numbers after "!!> IDENT(" go up;
 // - on a disk with room for only part of it, the writer says so and what reached the file is
 //   the beginning of the export, never anything else.
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Item {
   std::string text;      // without trailing spaces
   std::string label;     // the first word of the naming line, whole
   std::string namingLine;
+  std::size_t namingAt = std::string::npos;  // where the naming line begins in the text
 };
 
 // An entry's label and naming line as the list gives them, from its naming line (if any).
@@ -94,17 +96,12 @@ int nestingOf(const std::string& line) {
   return std::find(kOpen.begin(), kOpen.end(), word) != kOpen.end() ? 1 : 0;
 }
 
-// The scan's rules applied to the records one after the other, the way one reads them. A
-// record is kept without its padding: the literals and needles hold no trailing space, so
-// nothing the rules look at lies in it.
-// `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
-Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
-  Scan s;
-  s.variable.assign(MiQueue::kVariableLength, ' ');  // a new item buffer's
+// Finds the header as one reads it, from record i on: "[PROGRAM]", "[COMMON]", the template
+// chain, the common part's further lines, "[DATA]". False when the records end first. The
+// header's later lines are read without a test for the end (`ctrlZ`: the records end at a
+// Ctrl-Z, which a read there empties the record for).
+bool plainHeader(const std::vector<std::string>& rec, bool ctrlZ, Scan& s, std::size_t& i) {
   const std::size_t n = rec.size();
-  std::size_t i = 0;
-  bool found = false;
-  // The header's later lines are read without a test for the end.
   auto next = [&]() -> const std::string& {
     if (i < n) {
       s.record = rec[i++];
@@ -113,7 +110,7 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     }
     return s.record;
   };
-  while (i < n && !found) {
+  while (i < n) {
     if (next() != "[PROGRAM]") continue;
     if (next() != "[COMMON]") continue;
     const std::string from = next();
@@ -122,50 +119,53 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     next();
     // The rest of the common part, up to a bracketed line.
     while ((s.record.empty() || s.record[0] != '[') && i < n) s.record = rec[i++];
-    if (s.record != "[DATA]") continue;
-    found = true;
+    if (s.record == "[DATA]") return true;
   }
-  if (!found) return s;
-  static const std::vector<std::string> kEnds = {"[PROMPTS]", "[EMBED]",     "[FILES]",
-                                                 "[END]",     "[MODULE]",    "[PROCEDURE]",
-                                                 "[PROGRAM]", "[APPLICATION]", "[PROJECT]"};
+  return false;
+}
+
+// The line with its new number when it takes one: a line holding "IDENT(" keeps ten
+// characters, then the number and the line from its first ")"; an attribute line's GUID gives
+// way to an IDENT. The record then shows it, and s.idents counts it.
+std::string plainRenumbered(std::string line, Scan& s) {
+  std::string renumbered;
+  if (line.find("IDENT(") != std::string::npos) {
+    const std::size_t close = line.find(')');
+    std::string head = line.substr(0, 10);
+    head.resize(10, ' ');
+    renumbered = head + std::to_string(s.idents) +
+                 line.substr(close == std::string::npos ? 0 : close);
+  } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
+             line.find("')", line.find("GUID('") + 6) != std::string::npos) {
+    const std::size_t open = line.find("GUID('");
+    const std::size_t close = line.find("')", open + 6);
+    renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
+                 line.substr(close + 1);
+  } else {
+    return line;
+  }
+  if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
+  line = clipped(renumbered);
+  s.record = line;
+  ++s.idents;
+  return line;
+}
+
+// The item being read, a line at a time: a line beginning "!!" ends it (unless a structure is
+// open in it), one not beginning with "!" names it (unless it is a structure, named by its own
+// line) and may open or close a structure.
+struct PlainItem {
   bool first = true;
   std::string text;
   std::string variable = "????";
   std::string naming;        // the line that named the item
+  std::size_t namingAt = 0;  // where it begins in the item's text
   bool named = false;
-  int depth = 0;             // structures open in the item
-  bool structure = false;    // the item is one, named by its first line
-  std::size_t cut = 0;       // its text up to its last "!!" line, 0 for none yet
-  while (i < n) {
-    std::string line = rec[i++];
-    s.record = line;
-    if (std::find(kEnds.begin(), kEnds.end(), line) != kEnds.end()) {
-      s.fin = 1;
-      break;
-    }
-    if (line.find("IDENT(") != std::string::npos) {
-      const std::size_t close = line.find(')');
-      std::string head = line.substr(0, 10);
-      head.resize(10, ' ');
-      std::string renumbered = head + std::to_string(s.idents) +
-                               line.substr(close == std::string::npos ? 0 : close);
-      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
-      line = clipped(renumbered);
-      s.record = line;
-      ++s.idents;
-    } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
-               line.find("')", line.find("GUID('") + 6) != std::string::npos) {
-      // An attribute line's GUID gives way to an IDENT.
-      const std::size_t open = line.find("GUID('");
-      const std::size_t close = line.find("')", open + 6);
-      std::string renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
-                               line.substr(close + 1);
-      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
-      line = clipped(renumbered);
-      s.record = line;
-      ++s.idents;
-    }
+  int depth = 0;           // structures open in the item
+  bool structure = false;  // the item is one, named by its first line
+  std::size_t cut = 0;     // its text up to its last "!!" line, 0 for none yet
+
+  void add(const std::string& line, Scan& s) {
     if (first) {
       first = false;
       text = line;
@@ -176,43 +176,73 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     if (line.compare(0, 2, "!!") == 0) {
       if (depth > 0) {
         cut = text.size();
-        continue;
+        return;
       }
-      variable.resize(MiQueue::kVariableLength, ' ');
-      s.items.push_back({variable, std::string(clipped(text)), {}, {}});
-      nameItem(s.items.back(), named ? &naming : nullptr);
-      first = true;
+      end(s, text);
+      *this = PlainItem();
+      return;
+    }
+    if (!line.empty() && line[0] == '!') return;
+    if (!structure) {
+      variable = line.substr(0, MiQueue::kVariableLength);
+      naming = line;
+      namingAt = text.size() - line.size();
+      named = true;
+    }
+    const int nesting = nestingOf(line);
+    if (nesting > 0) {
+      ++depth;
+      structure = true;
+    } else if (nesting < 0 && depth > 0) {
+      --depth;
+    }
+  }
+
+  // An entry of `entryText`, named as the item is.
+  void end(Scan& s, const std::string& entryText) {
+    variable.resize(MiQueue::kVariableLength, ' ');
+    s.items.push_back({variable, std::string(clipped(entryText)), {}, {}});
+    nameItem(s.items.back(), named ? &naming : nullptr);
+    if (named) s.items.back().namingAt = namingAt;
+  }
+
+  // What the data left open: a structure with an attribute line is cut there and kept; the
+  // item buffer holds the rest.
+  void leftOpen(Scan& s) {
+    if (depth > 0 && cut > 0) {
+      end(s, text.substr(0, cut));
       text.clear();
       variable = "????";
-      named = false;
-      structure = false;
-      cut = 0;
     }
-    if (line.empty() || line[0] != '!') {
-      if (!structure) {
-        variable = line.substr(0, MiQueue::kVariableLength);
-        naming = line;
-        named = true;
-      }
-      const int nesting = nestingOf(line);
-      if (nesting > 0) {
-        ++depth;
-        structure = true;
-      } else if (nesting < 0 && depth > 0) {
-        --depth;
-      }
+    s.itemText = clipped(text);
+    s.variable = variable;
+    s.variable.resize(MiQueue::kVariableLength, ' ');
+  }
+};
+
+// The scan's rules applied to the records one after the other, the way one reads them. A
+// record is kept without its padding: the literals and needles hold no trailing space, so
+// nothing the rules look at lies in it.
+// `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
+Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
+  Scan s;
+  s.variable.assign(MiQueue::kVariableLength, ' ');  // a new item buffer's
+  std::size_t i = 0;
+  if (!plainHeader(rec, ctrlZ, s, i)) return s;
+  static const std::vector<std::string> kEnds = {"[PROMPTS]", "[EMBED]",     "[FILES]",
+                                                 "[END]",     "[MODULE]",    "[PROCEDURE]",
+                                                 "[PROGRAM]", "[APPLICATION]", "[PROJECT]"};
+  PlainItem item;
+  while (i < rec.size()) {
+    const std::string& line = rec[i++];
+    s.record = line;
+    if (std::find(kEnds.begin(), kEnds.end(), line) != kEnds.end()) {
+      s.fin = 1;
+      break;
     }
+    item.add(plainRenumbered(line, s), s);
   }
-  if (depth > 0 && cut > 0) {
-    variable.resize(MiQueue::kVariableLength, ' ');
-    s.items.push_back({variable, std::string(clipped(text.substr(0, cut))), {}, {}});
-    nameItem(s.items.back(), named ? &naming : nullptr);
-    text.clear();
-    variable = "????";
-  }
-  s.itemText = clipped(text);
-  s.variable = variable;
-  s.variable.resize(MiQueue::kVariableLength, ' ');
+  item.leftOpen(s);
   return s;
 }
 
@@ -223,13 +253,69 @@ class PlainFile : public velto::os::MemoryFile {
   std::unique_ptr<velto::os::File> reopen() override { return nullptr; }
 };
 
-// The export as it must come out, for entries marked as `marked` says.
-std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
-  std::string out = kExportOpening;
-  for (std::size_t i = 0; i < s.items.size(); ++i) {
-    if (marked[i]) out.append(s.items[i].text).append("\r\n");
+// Where a label sends its field: the prefix of its table in upper case ("GLO" for
+// globales), the prefix as spelt, and how many bytes of the label go (0: the label stays,
+// in globales). A prefix is a letter or underscore and then letters, digits or underscores;
+// after its one colon comes a name with no colon of its own.
+struct Place {
+  std::string key = "GLO";
+  std::string spelt;
+  std::size_t cut = 0;
+};
+Place placeOf(const std::string& label) {
+  Place place;
+  const std::size_t colon = label.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == label.size() ||
+      label.find(':', colon + 1) != std::string::npos) {
+    return place;
   }
-  out += kExportClosing;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(label[0])) return place;
+  for (std::size_t i = 1; i < colon; ++i) {
+    if (!letter(label[i]) && !(label[i] >= '0' && label[i] <= '9')) return place;
+  }
+  place.spelt = label.substr(0, colon);
+  place.key = place.spelt;
+  for (char& c : place.key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  place.cut = colon + 1;
+  return place;
+}
+
+// The export as it must come out, for entries marked as `marked` says, and the lines (from 0)
+// where its tables' FILE lines stand.
+struct Export {
+  std::string text;
+  std::vector<std::size_t> tableLines;
+};
+Export plainExport(const Scan& s, const std::vector<bool>& marked) {
+  std::vector<std::string> keys = {"GLO"}, spelt = {""};
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    if (!marked[i]) continue;
+    const Item& item = s.items[i];
+    const Place place = placeOf(item.label);
+    std::string text = item.text;
+    if (place.cut > 0 && item.namingAt != std::string::npos) text.erase(item.namingAt, place.cut);
+    std::size_t t = std::find(keys.begin(), keys.end(), place.key) - keys.begin();
+    if (t == keys.size()) {
+      keys.push_back(place.key);
+      spelt.push_back(place.spelt);
+      fields.emplace_back();
+    }
+    fields[t].append(text).append("\r\n");
+  }
+  Export out;
+  out.text = kExportOpening + fields[0] + kExportClosing;
+  auto lineCount = [](const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  out.tableLines.push_back(7);
+  for (std::size_t t = 1; t < keys.size(); ++t) {
+    out.tableLines.push_back(lineCount(out.text) + 1);
+    out.text += "\r\nglobales_" + spelt[t] + " FILE,DRIVER('TOPSPEED'),PRE(" + spelt[t] +
+                "),CREATE,THREAD\r\n!!> IDENT(" + std::to_string(s.idents + static_cast<std::int32_t>(t) - 1) +
+                "),USAGE(Global)\r\nRecord                   RECORD\r\n" + fields[t] + kExportClosing;
+  }
   return out;
 }
 
@@ -270,7 +356,8 @@ class SmallDisk : public velto::os::File {
 };
 
 // Runs the writer onto `file`; returns its result.
-int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* out) {
+int write(MiQueue& queue, std::int32_t idents, std::unique_ptr<velto::os::File> file,
+          std::string* out) {
   LineFile::Record record;
   LineFile output(record, 0, 2000);
   auto* disk = dynamic_cast<SmallDisk*>(file.get());
@@ -279,19 +366,21 @@ int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* ou
   output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
   if (disk) {  // written in place: what reached it is looked at before it is closed
-    const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
+    const int rc = velto::WriteDictionary(output, queue, INDICE, idents).errorCode;
     output.flush();
     *out = disk->data_;
     output.close();
     return rc;
   }
-  const int rc = velto::ExportDictionary(output, queue, INDICE).errorCode;
+  const int rc = velto::ExportDictionary(output, queue, INDICE, idents).errorCode;
   if (bytes) *out = bytes->contents();
   return rc;
 }
 
-// What must hold of any export, whatever went into it.
-void checkShape(std::string_view file) {
+// What must hold of any export, whatever went into it: each table (its FILE line at one of
+// `tableLines`) has its IDENT line, its record and the two END lines, and its fields' IDENTs
+// go up in file order.
+void checkShape(std::string_view file, const std::vector<std::size_t>& tableLines) {
   std::vector<std::string_view> lines;
   std::size_t pos = 0;
   while (pos < file.size()) {
@@ -303,26 +392,146 @@ void checkShape(std::string_view file) {
   FUZZ_CHECK(lines.size() >= 12, "%zu lines", lines.size());
   FUZZ_CHECK(file.substr(0, kExportOpening.size()) == kExportOpening, "opening lines");
   FUZZ_CHECK(file.substr(file.size() - kExportClosing.size()) == kExportClosing, "closing lines");
-  std::int64_t last = 2;  // the file's own IDENT(2)
-  for (std::size_t i = 10; i + 2 < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
-               line.size());
-    if (line.substr(0, 10) == "!!> IDENT(") {
-      std::int64_t n = 0;
-      std::size_t d = 10;
-      while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') n = n * 10 + (line[d++] - '0');
-      FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
-      FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
-                 static_cast<long long>(last));
-      last = n;
+  for (std::size_t t = 0; t < tableLines.size(); ++t) {
+    const std::size_t head = tableLines[t];
+    // Its fields end at the record's END, before the empty line of the next table.
+    const std::size_t end = t + 1 < tableLines.size() ? tableLines[t + 1] - 3 : lines.size() - 2;
+    FUZZ_CHECK(head + 3 <= end && end + 2 <= lines.size(), "table %zu misplaced", t);
+    FUZZ_CHECK(lines[head].substr(0, 8) == "globales", "table %zu: no FILE line", t);
+    FUZZ_CHECK(lines[head + 1].substr(0, 10) == "!!> IDENT(", "table %zu: no IDENT", t);
+    FUZZ_CHECK(lines[head - 1].empty(), "table %zu: no empty line before it", t);
+    FUZZ_CHECK(lines[end] == kExportClosing.substr(0, 41), "table %zu: record not ended", t);
+    std::int64_t last = 2;  // the file's own IDENT(2)
+    for (std::size_t i = head + 3; i < end; ++i) {
+      const std::string_view line = lines[i];
+      FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
+                 line.size());
+      if (line.substr(0, 10) == "!!> IDENT(") {
+        std::int64_t n = 0;
+        std::size_t d = 10;
+        while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') n = n * 10 + (line[d++] - '0');
+        FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
+        FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
+                   static_cast<long long>(last));
+        last = n;
+      }
+    }
+    // The entries end where the record's END begins: the last line before it ends an entry.
+    if (end > head + 3) {
+      FUZZ_CHECK(lines[end - 1].substr(0, 2) == "!!", "the last entry of table %zu does not end with a \"!!\" line", t);
     }
   }
-  // The entries end where the record's END begins: the last line before it ends an entry.
-  if (lines.size() > 12) {
-    FUZZ_CHECK(lines[lines.size() - 3].substr(0, 2) == "!!",
-               "the last entry does not end with a \"!!\" line");
+}
+
+// The records a plain reading of the bytes gives, up to a Ctrl-Z; `ctrlZ` says one ended them.
+std::vector<std::string> plainRecords(std::string_view bytes, bool* ctrlZ) {
+  std::vector<std::string> records;
+  std::size_t pos = 0;
+  while (pos < bytes.size() && bytes[pos] != 26) {
+    velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
+    records.emplace_back(clipped(line.text));
+    pos = line.next;
   }
+  *ctrlZ = pos < bytes.size();
+  return records;
+}
+
+// Texts kept by place and texts copied must be the same texts; with a small read buffer the
+// lines straddle refills, and the record ends as `record` does.
+void checkCopiesAgree(std::string_view bytes, MiQueue& queue, const LineFile::Record& after) {
+  LineFile::Record record;
+  LineFile plain(record, 0, 2000);
+  plain.attach(std::make_unique<PlainFile>(std::string(bytes)), velto::os::Access::kReadOnly,
+               velto::os::Share::kDenyNone);
+  MiQueue copies;
+  velto::ScanState copyState;
+  velto::ExtractGlobals(plain, copies, copyState);
+  FUZZ_CHECK(!copies.hasSource(), "a file without a second handle became a source");
+  FUZZ_CHECK(copies.itemCount() == queue.itemCount(), "copied: %d entries, by place: %d",
+             copies.itemCount(), queue.itemCount());
+  for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
+    FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
+    FUZZ_CHECK(copies.namingLineAt(p) == queue.namingLineAt(p), "entry %d: naming lines differ", p);
+  }
+  FUZZ_CHECK(record.view() == after.view(), "the record differs with a small buffer");
+}
+
+// The list and the scan's counters are what the plain reading gives.
+void checkEntries(MiQueue& queue, const velto::ScanState& state, const Scan& want) {
+  FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
+  FUZZ_CHECK(state.FIN == want.fin, "FIN %d, expected %d", state.FIN, want.fin);
+  FUZZ_CHECK(queue.itemCount() == static_cast<std::int32_t>(want.items.size()),
+             "%d entries, expected %zu", queue.itemCount(), want.items.size());
+  for (std::size_t i = 0; i < want.items.size(); ++i) {
+    const std::int32_t p = static_cast<std::int32_t>(i + 1);
+    FUZZ_CHECK(queue.variableAt(p) == want.items[i].variable, "entry %d: name", p);
+    FUZZ_CHECK(queue.transAt(p) == "  ", "entry %d: marked by the scan", p);
+    FUZZ_CHECK(queue.extraDataAt(p) == want.items[i].text, "entry %d: text differs", p);
+    FUZZ_CHECK(queue.labelAt(p) == want.items[i].label, "entry %d: label", p);
+    FUZZ_CHECK(queue.namingLineAt(p) == want.items[i].namingLine, "entry %d: naming line", p);
+  }
+}
+
+// Nothing marked, everything marked, every other entry marked: each export is the plain one,
+// and on a disk that fills up somewhere inside it what reached the disk is its beginning.
+void checkExports(MiQueue& queue, const Scan& want, std::string_view bytes) {
+  const std::size_t n = want.items.size();
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    std::vector<bool> marked(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      marked[i] = pattern == 1 || (pattern == 2 && i % 2 == 0);
+      queue.fetchItem(static_cast<std::int32_t>(i + 1));
+      queue.MIQ_TRANS.assign(marked[i] ? "SI"sv : ""sv);
+      FUZZ_CHECK(queue.storeItem(), "storeItem failed");
+    }
+    const Export model = plainExport(want, marked);
+    const std::string& expected = model.text;
+    std::string got;
+    const int rc = write(queue, want.idents,
+                         std::make_unique<velto::os::MemoryFile>("old contents\r\n"), &got);
+    FUZZ_CHECK(rc == 0, "the writer failed with %d", rc);
+    FUZZ_CHECK(got == expected, "pattern %d: the export differs (%zu bytes, expected %zu)",
+               pattern, got.size(), expected.size());
+    if (pattern == 0) {
+      FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
+    }
+    checkShape(got, model.tableLines);
+
+    const std::size_t room =
+        bytes.empty() ? 0
+                      : (static_cast<unsigned char>(bytes[0]) * 7919u + bytes.size()) %
+                            (expected.size() + 1);
+    std::string partial;
+    const int full = write(queue, want.idents, std::make_unique<SmallDisk>(room), &partial);
+    if (room >= expected.size()) {
+      FUZZ_CHECK(full == 0 && partial == expected, "an export that fits was not written whole");
+    } else {
+      FUZZ_CHECK(full == velto::os::kDiskFull, "a full disk gave %d, room %zu of %zu", full,
+                 room, expected.size());
+      FUZZ_CHECK(expected.compare(0, partial.size(), partial) == 0,
+                 "what reached a full disk is not the beginning of the export");
+    }
+  }
+}
+
+// The export written over the very file it was read from, every entry marked.
+void checkExportOverItsSource(LineFile& input, MiQueue& queue, const Scan& want) {
+  std::vector<bool> all(want.items.size(), true);
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
+  {
+    LineFile::Record record;
+    LineFile self(record, 0, 2000);
+    self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
+                velto::os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE, want.idents).failed(),
+               "writing over the source failed");
+    self.close();
+  }
+  std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');
+  std::size_t got = 0;
+  input.osFile()->readAt(0, over.data(), over.size(), &got);
+  FUZZ_CHECK(over == plainExport(want, all).text, "the export written over its source differs");
 }
 
 }  // namespace
@@ -331,14 +540,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   velto::fuzz::checkReader(bytes, 0);
 
-  std::vector<std::string> records;
-  std::size_t pos = 0;
-  while (pos < bytes.size() && bytes[pos] != 26) {
-    velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
-    records.emplace_back(clipped(line.text));
-    pos = line.next;
-  }
-  const Scan want = plainScan(records, pos < bytes.size());
+  bool ctrlZ = false;
+  const std::vector<std::string> records = plainRecords(bytes, &ctrlZ);
+  const Scan want = plainScan(records, ctrlZ);
 
   LineFile::Record TXA_DATO;
   LineFile input(TXA_DATO, 1024000, 2000);
@@ -353,89 +557,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(queue.MIQ_EXTRADATA == want.itemText, "the item buffer's text after the scan");
   FUZZ_CHECK(queue.MIQ_VARIABLE.view() == want.variable, "the item buffer's name after the scan");
   FUZZ_CHECK(queue.sourceStatus() == 0, "the scan's source looks changed");
-
-  // Texts kept by place and texts copied must be the same texts; with a small read buffer
-  // the lines straddle refills.
-  {
-    LineFile::Record record;
-    LineFile plain(record, 0, 2000);
-    plain.attach(std::make_unique<PlainFile>(std::string(bytes)), velto::os::Access::kReadOnly,
-                 velto::os::Share::kDenyNone);
-    MiQueue copies;
-    velto::ScanState copyState;
-    velto::ExtractGlobals(plain, copies, copyState);
-    FUZZ_CHECK(!copies.hasSource(), "a file without a second handle became a source");
-    FUZZ_CHECK(copies.itemCount() == queue.itemCount(), "copied: %d entries, by place: %d",
-               copies.itemCount(), queue.itemCount());
-    for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
-      FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
-      FUZZ_CHECK(copies.namingLineAt(p) == queue.namingLineAt(p), "entry %d: naming lines differ", p);
-    }
-    FUZZ_CHECK(record.view() == TXA_DATO.view(), "the record differs with a small buffer");
-  }
-
-  FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
-  FUZZ_CHECK(state.FIN == want.fin, "FIN %d, expected %d", state.FIN, want.fin);
-  FUZZ_CHECK(queue.itemCount() == static_cast<std::int32_t>(want.items.size()),
-             "%d entries, expected %zu", queue.itemCount(), want.items.size());
   FUZZ_CHECK(redisplays >= 1, "no redisplay at the end");
-  for (std::size_t i = 0; i < want.items.size(); ++i) {
-    const std::int32_t p = static_cast<std::int32_t>(i + 1);
-    FUZZ_CHECK(queue.variableAt(p) == want.items[i].variable, "entry %d: name", p);
-    FUZZ_CHECK(queue.transAt(p) == "  ", "entry %d: marked by the scan", p);
-    FUZZ_CHECK(queue.extraDataAt(p) == want.items[i].text, "entry %d: text differs", p);
-    FUZZ_CHECK(queue.labelAt(p) == want.items[i].label, "entry %d: label", p);
-    FUZZ_CHECK(queue.namingLineAt(p) == want.items[i].namingLine, "entry %d: naming line", p);
-  }
 
-  // Nothing marked, everything marked, every other entry marked.
-  const std::size_t n = want.items.size();
-  for (int pattern = 0; pattern < 3; ++pattern) {
-    std::vector<bool> marked(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      marked[i] = pattern == 1 || (pattern == 2 && i % 2 == 0);
-      queue.fetchItem(static_cast<std::int32_t>(i + 1));
-      queue.MIQ_TRANS.assign(marked[i] ? "SI"sv : ""sv);
-      FUZZ_CHECK(queue.storeItem(), "storeItem failed");
-    }
-    const std::string expected = plainExport(want, marked);
-    std::string got;
-    const int rc = write(queue, std::make_unique<velto::os::MemoryFile>("old contents\r\n"), &got);
-    FUZZ_CHECK(rc == 0, "the writer failed with %d", rc);
-    FUZZ_CHECK(got == expected, "pattern %d: the export differs (%zu bytes, expected %zu)",
-               pattern, got.size(), expected.size());
-    if (pattern == 0) FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
-    checkShape(got);
-
-    // The same onto a disk that fills up somewhere inside it.
-    const std::size_t room = bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) * 7919u + size) % (expected.size() + 1);
-    std::string partial;
-    const int full = write(queue, std::make_unique<SmallDisk>(room), &partial);
-    if (room >= expected.size()) {
-      FUZZ_CHECK(full == 0 && partial == expected, "an export that fits was not written whole");
-    } else {
-      FUZZ_CHECK(full == velto::os::kDiskFull, "a full disk gave %d, room %zu of %zu", full,
-                 room, expected.size());
-      FUZZ_CHECK(expected.compare(0, partial.size(), partial) == 0,
-                 "what reached a full disk is not the beginning of the export");
-    }
-  }
-
-  // Last, the export written over the very file it was read from, every entry marked.
-  std::vector<bool> all(n, true);
-  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
-  {
-    LineFile::Record record;
-    LineFile self(record, 0, 2000);
-    self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
-                velto::os::Share::kDenyWrite);
-    std::int32_t INDICE = 0;
-    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE).failed(), "writing over the source failed");
-    self.close();
-  }
-  std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');
-  std::size_t got = 0;
-  input.osFile()->readAt(0, over.data(), over.size(), &got);
-  FUZZ_CHECK(over == plainExport(want, all), "the export written over its source differs");
+  checkCopiesAgree(bytes, queue, TXA_DATO);
+  checkEntries(queue, state, want);
+  checkExports(queue, want, bytes);
+  checkExportOverItsSource(input, queue, want);
   return 0;
 }

@@ -57,6 +57,11 @@ constexpr Option kOptions[] = {
        o.sort = true;
        return std::string();
      }},
+    {"check", 0, false,
+     [](Options& o, const Option&, const std::string&) {
+       o.check = true;
+       return std::string();
+     }},
     {"output", 'o', true,
      [](Options& o, const Option&, const std::string& value) {
        return takeFileName(o.output, o.outputGiven, value, "-o");
@@ -77,9 +82,22 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// --check chooses what it judges as an export would, all of it without --select; it writes
+// nothing.
+std::string takeCheck(Options& o) {
+  if (!o.check) return {};
+  if (o.mode == Mode::kAll || o.mode == Mode::kList) {
+    return "--check and --" + o.modeOption + " cannot be used together";
+  }
+  if (o.outputGiven) return "--check writes nothing: -o cannot be used with it";
+  if (o.applicationGiven) return "--check writes nothing: --application cannot be used with it";
+  if (o.mode == Mode::kNone) o.mode = Mode::kAll;
+  return {};
+}
+
 // What is wrong with the options taken together, once all are read.
 std::string checkTogether(const Options& o) {
-  if (o.mode == Mode::kNone) return "one of --list, --all or --select is needed";
+  if (o.mode == Mode::kNone) return "one of --list, --all, --select or --check is needed";
   if (!o.inputGiven) return "no export given";
   if (o.input.empty()) return "the export's name is empty";
   if (o.mode == Mode::kList && o.outputGiven) return "--list writes no export: -o cannot be used with it";
@@ -183,6 +201,7 @@ std::string ParseArguments(int argc, const char* const* argv, Options& o) {
     if (!problem.empty()) return problem;
     if (o.help || o.version) return {};
   }
+  if (std::string problem = takeCheck(o); !problem.empty()) return problem;
   return checkTogether(o);
 }
 

@@ -142,7 +142,8 @@ class Move : public ::testing::Test {
     output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite);
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
-    return ExportDictionary(output_, queue_, INDICE, {&application, &input_, scan_.data});
+    return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, {},
+                            {&application, &input_, scan_.data});
   }
 
   std::string application() const { return readFile(path("OUTPUT.TXA")); }

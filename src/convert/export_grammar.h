@@ -1,6 +1,6 @@
 // What the scan knows of an application text export's lines: the header that leads to the
 // global data, the sections that end it, the structures that group declarations, and how a
-// line of the data takes its new number. The tests of the scan hold all of it.
+// line of the data takes its new number. Its tests are the scan's (extraction_test.cc).
 #pragma once
 
 #include <cstddef>

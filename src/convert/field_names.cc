@@ -26,17 +26,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
-// Ordering that ignores case, so that runs of equal labels end up side by side.
-int compareIgnoringCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(upper(a[i]));
-    const auto y = static_cast<unsigned char>(upper(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -96,6 +85,19 @@ bool sameField(const FieldPlace& a, const FieldPlace& b) {
   return SamePrefix(a.prefix, b.prefix) && sameIgnoringCase(a.field, b.field);
 }
 
+// Appends the key two fields of one label in one table share: the table's prefix and the
+// field's label, in upper case, with a colon between (a prefix holds none).
+void appendKey(const FieldPlace& place, std::string& to) {
+  for (char c : place.prefix) to += upper(c);
+  to += ':';
+  for (char c : place.field) to += upper(c);
+}
+
+void keyOf(const FieldPlace& place, std::string& key) {
+  key.clear();
+  appendKey(place, key);
+}
+
 }  // namespace
 
 FieldPlace PlaceField(std::string_view label) {
@@ -144,38 +146,44 @@ std::string TableName(std::string_view prefix) {
 }
 
 void SecondFields::add(std::int32_t index, std::string_view label) {
-  fields_.push_back({labels_.size(), label.size(), index});
+  const FieldPlace place = PlaceField(label);
+  const std::size_t at = labels_.size();
   labels_.append(label);
+  appendKey(place, labels_);
+  fields_.push_back({at, static_cast<std::uint32_t>(label.size()),
+                     static_cast<std::uint32_t>(labels_.size() - at - label.size()), index});
+}
+
+std::string_view SecondFields::labelOf(const Field& f) const {
+  return std::string_view(labels_).substr(f.at, f.labelLength);
+}
+
+std::string_view SecondFields::keyOf(const Field& f) const {
+  return std::string_view(labels_).substr(f.at + f.labelLength, f.keyLength);
 }
 
 std::vector<std::pair<std::int32_t, Finding>> SecondFields::findings() const {
-  auto labelOf = [this](std::size_t f) {
-    return std::string_view(labels_).substr(fields_[f].at, fields_[f].length);
-  };
-  std::vector<std::size_t> order(fields_.size());
-  for (std::size_t f = 0; f < order.size(); ++f) order[f] = f;
-  auto compare = [&labelOf](std::size_t x, std::size_t y) {
-    const FieldPlace a = PlaceField(labelOf(x));
-    const FieldPlace b = PlaceField(labelOf(y));
-    if (int c = compareIgnoringCase(a.prefix, b.prefix)) return c < 0;
-    return compareIgnoringCase(a.field, b.field) < 0;
-  };
-  std::sort(order.begin(), order.end(), compare);
-
-  std::vector<std::size_t> twins;  // in the order added
+  std::vector<std::uint32_t> order(fields_.size());
+  for (std::uint32_t f = 0; f < order.size(); ++f) order[f] = f;
+  std::sort(order.begin(), order.end(), [this](std::uint32_t x, std::uint32_t y) {
+    return keyOf(fields_[x]) < keyOf(fields_[y]);
+  });
+  std::vector<std::uint32_t> twins;  // then in the order added
   for (std::size_t run = 0; run < order.size();) {
+    const std::string_view key = keyOf(fields_[order[run]]);
     std::size_t end = run + 1;
-    const FieldPlace first = PlaceField(labelOf(order[run]));
-    while (end < order.size() && sameField(first, PlaceField(labelOf(order[end])))) ++end;
-    if (end - run > 1) twins.insert(twins.end(), order.begin() + static_cast<std::ptrdiff_t>(run),
-                                    order.begin() + static_cast<std::ptrdiff_t>(end));
+    while (end < order.size() && keyOf(fields_[order[end]]) == key) ++end;
+    if (end - run > 1) {
+      twins.insert(twins.end(), order.begin() + static_cast<std::ptrdiff_t>(run),
+                   order.begin() + static_cast<std::ptrdiff_t>(end));
+    }
     run = end;
   }
   std::sort(twins.begin(), twins.end());
   std::vector<std::pair<std::int32_t, Finding>> result;
   result.reserve(twins.size());
-  for (std::size_t f : twins) {
-    result.emplace_back(fields_[f].index, secondFieldFinding(PlaceField(labelOf(f))));
+  for (std::uint32_t f : twins) {
+    result.emplace_back(fields_[f].index, secondFieldFinding(PlaceField(labelOf(fields_[f]))));
   }
   return result;
 }
@@ -192,26 +200,81 @@ namespace {
 
 bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
 
+// The second fields among the marked entries of `queue`, by position. A list may hold a
+// million entries: only a hash of each field's key is kept, and the entries whose hashes meet
+// are read again to tell a twin from a collision.
+std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue) {
+  struct Hashed {
+    std::uint64_t hash;
+    std::int32_t position;
+    bool operator<(const Hashed& o) const {
+      return hash != o.hash ? hash < o.hash : position < o.position;
+    }
+  };
+  // FNV-1a over the key's bytes, as appendKey would write them.
+  auto hashOf = [](const FieldPlace& place) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&h](char c) { h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull; };
+    for (char c : place.prefix) add(c);
+    add(':');
+    for (char c : place.field) add(c);
+    return h;
+  };
+  std::vector<Hashed> hashed;
+  std::string key;
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (isMarked(queue, i)) hashed.push_back({hashOf(PlaceField(queue.labelAt(i))), i});
+  }
+  std::sort(hashed.begin(), hashed.end());
+  std::vector<std::pair<std::int32_t, Finding>> twins;
+  std::vector<std::pair<std::string, std::int32_t>> run;  // key, position
+  for (std::size_t from = 0; from < hashed.size();) {
+    std::size_t end = from + 1;
+    while (end < hashed.size() && hashed[end].hash == hashed[from].hash) ++end;
+    if (end - from > 1) {
+      run.clear();
+      for (std::size_t k = from; k < end; ++k) {
+        keyOf(PlaceField(queue.labelAt(hashed[k].position)), key);
+        run.emplace_back(key, hashed[k].position);
+      }
+      std::sort(run.begin(), run.end());
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const bool twin = (k > 0 && run[k - 1].first == run[k].first) ||
+                          (k + 1 < run.size() && run[k + 1].first == run[k].first);
+        if (!twin) continue;
+        const std::int32_t position = run[k].second;
+        twins.emplace_back(position, secondFieldFinding(PlaceField(queue.labelAt(position))));
+      }
+    }
+    from = end;
+  }
+  std::sort(twins.begin(), twins.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return twins;
+}
+
 }  // namespace
 
+EntryJudge::EntryJudge(MiQueue& queue) : twins_(secondFieldsIn(queue)) {}
+
+std::vector<Finding> EntryJudge::judge(std::int32_t position, std::string_view label,
+                                       std::string_view namingLine) const {
+  std::vector<Finding> findings = JudgeDeclaration(label, namingLine);
+  const auto twin = std::lower_bound(
+      twins_.begin(), twins_.end(), position,
+      [](const std::pair<std::int32_t, Finding>& t, std::int32_t p) { return t.first < p; });
+  if (twin != twins_.end() && twin->first == position) findings.push_back(twin->second);
+  return findings;
+}
+
 void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit) {
-  const std::int32_t n = queue.itemCount();
-  SecondFields second;
-  for (std::int32_t i = 1; i <= n; ++i) {
-    if (isMarked(queue, i)) second.add(i, queue.labelAt(i));
-  }
-  const auto twins = second.findings();
-  auto twin = twins.begin();
+  const EntryJudge judge(queue);
   JudgedEntry judged;
-  for (std::int32_t i = 1; i <= n; ++i) {
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (!isMarked(queue, i)) continue;
     judged.position = i;
     judged.label.assign(queue.labelAt(i));
-    judged.findings = JudgeDeclaration(judged.label, queue.namingLineAt(i));
-    if (twin != twins.end() && twin->first == i) {
-      judged.findings.push_back(twin->second);
-      ++twin;
-    }
+    judged.findings = judge.judge(i, judged.label, queue.namingLineAt(i));
     if (!judged.findings.empty()) visit(judged);
   }
 }
@@ -236,6 +299,13 @@ std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position) {
     }
   }
   return findings;
+}
+
+std::string DeclarationTip(MiQueue& queue, std::int32_t position) {
+  const std::vector<Finding> findings = JudgeEntryInList(queue, position);
+  std::string tip(queue.namingLineAt(position));
+  for (const Finding& f : findings) tip.append("\n").append(f.text);
+  return tip;
 }
 
 }  // namespace velto

@@ -92,12 +92,17 @@ class SecondFields {
 
  private:
   struct Field {
-    std::size_t at;  // the label, in labels_
-    std::size_t length;
+    std::size_t at;  // in labels_: the label, then its key
+    std::uint32_t labelLength;
+    std::uint32_t keyLength;
     std::int32_t index;
   };
+  std::string_view labelOf(const Field& f) const;
+  std::string_view keyOf(const Field& f) const;
   std::vector<Field> fields_;
-  std::string labels_;  // end to end, one allocation for all of them
+  // Of each field, end to end in one allocation: the label, then the key two fields of one
+  // label in one table share (the table's prefix and the field's label, in upper case).
+  std::string labels_;
 };
 
 // One marked declaration with what it comes to.
@@ -117,8 +122,27 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
 // The same, all of them at once.
 std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue);
 
+// The same judgement one marked entry at a time, for a reader that has each naming line in
+// hand anyway (a writer copying the texts): made over the list's marks, whose second fields it
+// finds from the labels alone, it then judges each entry it is told of. The marks must not
+// change in between.
+class EntryJudge {
+ public:
+  explicit EntryJudge(MiQueue& queue);
+  // The findings of the marked entry at `position`, labelled `label`, named by `namingLine`.
+  std::vector<Finding> judge(std::int32_t position, std::string_view label,
+                             std::string_view namingLine) const;
+
+ private:
+  std::vector<std::pair<std::int32_t, Finding>> twins_;  // by position
+};
+
 // The findings of the entry at `position` as the list stands now: its own, and, when it is
 // marked, whether it is a second field beside another marked entry. For showing one row.
 std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position);
+
+// The tip of a row: the line that named the entry, whole, and under it each of its findings
+// (JudgeEntryInList), one a line; the lines end with "\n" but for the last.
+std::string DeclarationTip(MiQueue& queue, std::int32_t position);
 
 }  // namespace velto

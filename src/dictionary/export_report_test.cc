@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/extraction.h"
 #include "dictionary/VELTOBC0.h"
 #include "os/os_file.h"
+#include "ui/message_box_testing.h"
 
 namespace velto {
 namespace {
@@ -48,6 +54,56 @@ TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   ASSERT_TRUE(write.has_value());
   EXPECT_EQ(write->fileName, "OUTPUT.TXD");
   EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5, ""})->fileName, "");
+}
+
+// An export on a file it cannot change: the result says why, the file keeps its contents, and
+// the report of that result is the "File Write Error" notice.
+TEST(ExportReport, WriterOnAFileItCannotChange) {
+  const struct {
+    const char* what;
+    os::Access access;
+    int failWrites;
+    int expected;
+    std::string_view error;
+  } cases[] = {
+      {"read-only", os::Access::kReadOnly, 0, os::kAccessDenied, "Access Denied (5)"},
+      {"disk full", os::Access::kReadWrite, os::kDiskFull, os::kDiskFull, "Disk Full (112)"},
+  };
+  GlobalErrors.Init(GlobalErrorStatus);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineFile::Record rec;
+    LineFile in(rec, 0, 2000);
+    in.attach(std::make_unique<os::MemoryFile>(
+                  "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+                  "GLO:Contador             LONG\r\n!!> IDENT(12)\r\n"
+                  "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n"),
+              os::Access::kReadOnly, os::Share::kDenyNone);
+    MiQueue queue;
+    ScanState state;
+    ExtractGlobals(in, queue, state);
+    ASSERT_EQ(queue.itemCount(), 2);
+    for (std::int32_t i = 1; i <= queue.itemCount(); ++i) queue.setTransAt(i, "SI");
+
+    auto file = std::make_unique<os::MemoryFile>("kept\r\n");
+    os::MemoryFile* mem = file.get();
+    mem->failWritesWith(c.failWrites);
+    LineFile out(rec, 0, 2000);
+    out.attach(std::move(file), c.access, os::Share::kDenyWrite);
+    std::int32_t INDICE = 0;
+    const WriteResult written = WriteDictionary(out, queue, INDICE, 3);
+    EXPECT_EQ(written.errorCode, c.expected);
+    EXPECT_FALSE(written.sourceFailed);
+    EXPECT_EQ(mem->contents(), "kept\r\n");
+    testing::RecordingBoxes boxes;
+    const std::optional<ExportReport> report =
+        reportOf({ExportResult::Failure::kWrite, written.errorCode, ""});
+    ASSERT_TRUE(report.has_value());
+    GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
+    EXPECT_EQ(boxes.shown,
+              std::vector<std::string>{"File Write Error|File OUTPUT.TXD could not be written.  "
+                                       "Error: " + std::string(c.error) + "."});
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -192,8 +194,60 @@ class QtDriver : public Driver {
     const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
     return Point{c.x(), c.y()};
   }
+  ui::MessageBoxes* useDesktopMessageBoxes() override {
+    static qt::QtMessageBox boxes;
+    return setMessageBoxes(&boxes);
+  }
+  void answerNextQuestion(bool yes) override {
+    question_ = QuestionSeen{};
+    questionGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
+    questionTimer_ = std::make_unique<QTimer>();
+    QObject::connect(questionTimer_.get(), &QTimer::timeout, [this, yes] { lookForQuestion(yes); });
+    questionTimer_->start(5);
+  }
+  QuestionSeen questionSeen() override {
+    questionTimer_.reset();
+    return question_;
+  }
 
  private:
+  static std::string withoutMnemonic(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    return toAnsi(plain);
+  }
+
+  void lookForQuestion(bool yes) {
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+    }
+    if (std::chrono::steady_clock::now() > questionGiveUp_) {
+      // Never came up: end the wait, the test sees it unanswered.
+      questionTimer_->stop();
+      return;
+    }
+    if (!box) return;
+    questionTimer_->stop();
+    question_.title = toAnsi(box->windowTitle());
+    question_.text = toAnsi(box->text());
+    question_.questionIcon = box->icon() == QMessageBox::Question;
+    // In the order they stand in, left to right.
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+      return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* b : buttons) question_.buttons.push_back(withoutMnemonic(b->text()));
+    if (QPushButton* d = box->defaultButton()) question_.defaultButton = withoutMnemonic(d->text());
+    QAbstractButton* answer = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (!answer) {
+      box->reject();
+      return;
+    }
+    QTest::mouseClick(answer, Qt::LeftButton);
+    question_.answered = true;
+  }
+
   void lookForDialog(const std::string& path) {
     QFileDialog* dialog = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -221,6 +275,9 @@ class QtDriver : public Driver {
   std::unique_ptr<QTimer> timer_;
   std::chrono::steady_clock::time_point giveUp_;
   FileDialogSeen seen_;
+  std::unique_ptr<QTimer> questionTimer_;
+  std::chrono::steady_clock::time_point questionGiveUp_;
+  QuestionSeen question_;
 };
 
 }  // namespace

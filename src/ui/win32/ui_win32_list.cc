@@ -86,9 +86,13 @@ void RowModel::infoTip(const NMHDR& header) const {
   // The A and W records share their layout up to the text pointer's type.
   auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
   if (!tip.pszText || tip.cchTextMax <= 0) return;
-  std::string_view text;
+  std::string text;
   if (rows_ && tip.iItem >= 0 && tip.iItem < rows_->rowCount()) {
-    text = withoutTrailingBlanks(rows_->tooltip(tip.iItem + 1));
+    // A tip breaks its lines where CR LF stands.
+    for (char c : withoutTrailingBlanks(rows_->tooltip(tip.iItem + 1))) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
   }
   // An empty text shows no tip, also where the list would have shown a cut cell whole.
   copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
