@@ -16,7 +16,16 @@ struct Option {
   std::string (*take)(Options& o, const Option& self, const std::string& value);
 };
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as a message quotes it: one line whatever it holds, so a control character
+// (a newline pasted into a script's argument) is shown as "?", as GNU tools show it.
+std::string quoted(std::string_view text) {
+  std::string shown = "'";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7f ? '?' : c;
+  }
+  return shown + "'";
+}
 
 // A mode chosen twice the same way is the same mode; two different ones cannot be had.
 std::string chooseMode(Options& o, Mode mode, std::string_view option) {

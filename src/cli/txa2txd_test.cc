@@ -463,6 +463,8 @@ TEST_F(Txa2txd, AWrongUseSaysWhatIsWrongAndExitsTwo) {
       {{"--all"}, "no export given"},
       {{"--all", ""}, "the export's name is empty"},
       {{"--list", "w.txa", "w.txa"}, "extra operand 'w.txa'"},
+      {{"--list", "w.txa", "a\nb\tc"}, "extra operand 'a?b?c'"},
+      {{"--all", "--bo\ngus", "w.txa"}, "unrecognized option '--bo?gus'"},
       {{"--list", "--all", "w.txa"}, "--list and --all cannot be used together"},
       {{"--all", "--select", "G*", "w.txa"}, "--all and --select cannot be used together"},
       {{"--sel=G*", "--li", "w.txa"}, "--select and --list cannot be used together"},
