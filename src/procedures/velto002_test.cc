@@ -578,19 +578,46 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
   }
 }
 
-TEST_F(ProcesarTest, EmptyListStillWorks) {
-  writeFile("app.txa", "no header here\r\n");
-  run({
-      [](Window& w) {
-        EXPECT_EQ(driver().rowCount(w, LIST1), 0);
-        EXPECT_EQ(counter(w), "0");
-        doubleClick(w, 1);
-      },
-      [](Window& w) { click(w, BUTTON3); },
-      [](Window& w) { click(w, BUTTON5); },
-      [](Window& w) { click(w, OKBUTTON); },
-  });
-  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
+// Nothing to list: the window says why once it is open (no data section at all, or one that
+// declares nothing), and every button still works on the empty list.
+TEST_F(ProcesarTest, AnExportWithNothingToListSaysSoAndStillWorks) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* told;
+    const char* counter;  // the first IDENT number comes with the header
+  } cases[] = {
+      {"an empty file", "", " holds no global data section.", "0"},
+      {"no export", std::string("\x7f" "ELF\x01\x00\x00\x00\r\n\xff\xfe", 12),
+       " holds no global data section.", "0"},
+      {"a header without [DATA]", "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[PROMPTS]\r\n",
+       " holds no global data section.", "3"},
+      {"a data section that declares nothing",
+       "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n[PROMPTS]\r\n",
+       " holds no global declarations.", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("app.txa", c.text);
+    boxes.shown.clear();
+    boxes.over.clear();
+    run({
+        [&](Window& w) {
+          EXPECT_EQ(boxes.shown, std::vector<std::string>{"No Global Data|File " +
+                                                          (dir_ / "app.txa").string() + c.told});
+          ASSERT_EQ(boxes.over.size(), 1u);
+          EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told once the window is open";
+          EXPECT_EQ(driver().rowCount(w, LIST1), 0);
+          EXPECT_EQ(counter(w), c.counter);
+          doubleClick(w, 1);
+        },
+        [](Window& w) { click(w, BUTTON3); },
+        [](Window& w) { click(w, BUTTON5); },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    EXPECT_EQ(boxes.shown.size(), 1u) << "told once";
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
+  }
 }
 
 TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
@@ -624,19 +651,22 @@ TEST_F(ProcesarTest, AnExportRemovedAfterItWasChosenEndsTheProgram) {
 }
 
 // The export's disk fails part way through: the window still opens, shows what was read and
-// says, over the open window, that the file could not be read; it closes as ever.
+// says, over the open window, that the file could not be read; it closes as ever. A failure
+// before the first declaration leaves the list empty, and the read error is what is told.
 TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
-  // The export's disk fails at its 100th byte, as a bad sector does: a read gives what lies
-  // before it, the next one fails (the header and the first declaration are before it).
-  // Every other file is the system's.
+  // The export's disk fails at a byte, as a bad sector does: a read gives what lies before
+  // it, the next one fails. Every other file is the system's.
+  static std::int64_t failsAt = 0;
   class FailingExport : public os::File {
    public:
     explicit FailingExport(std::unique_ptr<os::File> real) : real_(std::move(real)) {}
     std::int64_t size() override { return real_->size(); }
     int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
       *got = 0;
-      if (offset >= 100) return os::kReadFault;
-      return real_->readAt(offset, buffer, std::min<std::size_t>(n, 100 - offset), got);
+      if (offset >= failsAt) return os::kReadFault;
+      return real_->readAt(offset, buffer,
+                           std::min<std::size_t>(n, static_cast<std::size_t>(failsAt - offset)),
+                           got);
     }
     int append(const char* d, std::size_t n) override { return real_->append(d, n); }
     int writeAt(std::int64_t o, const char* d, std::size_t n) override { return real_->writeAt(o, d, n); }
@@ -654,16 +684,26 @@ TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
     }
     return err;
   };
+  const struct {
+    std::int64_t failsAt;  // the header and the first declaration lie before byte 100
+    std::vector<std::string> rows;
+  } cases[] = {{100, {"Zeta|"}}, {0, {}}};
   const FileRequests before = setFileRequests({+open, nullptr});
-  run({[&](Window& w) {
-    EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|"}));
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Read Error|File " +
-                                                    (dir_ / "app.txa").string() +
-                                                    " could not be read.  Error: Read Fault (30)."});
-    ASSERT_EQ(boxes.over.size(), 1u);
-    EXPECT_EQ(boxes.over[0], kSelectionTitle);
-    click(w, CANCELBUTTON);
-  }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failsAt);
+    failsAt = c.failsAt;
+    boxes.shown.clear();
+    boxes.over.clear();
+    run({[&](Window& w) {
+      EXPECT_EQ(rows(w), c.rows);
+      EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Read Error|File " +
+                                                      (dir_ / "app.txa").string() +
+                                                      " could not be read.  Error: Read Fault (30)."});
+      ASSERT_EQ(boxes.over.size(), 1u);
+      EXPECT_EQ(boxes.over[0], kSelectionTitle);
+      click(w, CANCELBUTTON);
+    }});
+  }
   setFileRequests(before);
 }
 
