@@ -59,6 +59,9 @@ TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
        "File Write Error|File %ErrorText could not be written.  Error: Write Fault (29)."},
       {FileMessage::kReadError, "C:\\apps\\Stock.txa", 30,
        "File Read Error|File C:\\apps\\Stock.txa could not be read.  Error: Read Fault (30)."},
+      // The file the program was started with: the open error's words, and the program goes on.
+      {FileMessage::kNotOpened, "C:\\apps\\Gone.txa", 2,
+       "File Access Error|File C:\\apps\\Gone.txa could not be opened.  Error: File Not Found (2)."},
   };
   for (const Case& c : cases) {
     boxes_.shown.clear();

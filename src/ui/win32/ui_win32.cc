@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace velto::ui {
@@ -78,7 +79,7 @@ std::string Win32FileDialog::openFile(const FileOpenRequest& request) {
 
 }  // namespace win32
 
-int runDesktop(int, char**, void (*body)()) {
+int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments)) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES;
@@ -86,8 +87,36 @@ int runDesktop(int, char**, void (*body)()) {
   win32::Win32MessageBox boxes;
   win32::Win32FileDialog dialog;
   const DesktopDialogs installed(boxes, dialog);
-  body();
-  return 0;
+  return body(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+void tellOutsideWindows(std::string_view caption, std::string_view text, bool problem) {
+  // A windows program gets standard handles only when its starter hands it some (a pipe, a
+  // file): a console it was started from must be joined, and then written through CONOUT$.
+  HANDLE out = GetStdHandle(problem ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  bool joined = false;
+  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    joined = true;
+    out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  }
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    const std::string c(caption), t(text);
+    MessageBoxA(nullptr, t.c_str(), c.c_str(),
+                MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    return;
+  }
+  std::string lines;
+  for (const char ch : text) {
+    if (ch == '\n') lines += '\r';
+    lines += ch;
+  }
+  DWORD written = 0;
+  WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  if (joined) {
+    CloseHandle(out);
+    FreeConsole();
+  }
 }
 
 }  // namespace velto::ui
