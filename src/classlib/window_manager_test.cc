@@ -34,7 +34,7 @@ class ScriptedWindow : public ui::Window {
   void post(const Event& event) override { events_.push_back(event); }
   void select(int field) override { selected.push_back(field); }
   int focusedField() const override { return selected.empty() ? 0 : selected.back(); }
-  void display(int) override {}
+  void redisplayPaced(int) override {}
   void bindRows(int, const ui::RowSource*) override {}
   std::int32_t selectedRow(int) const override { return 0; }
   void armAlertKeys() override { armed = true; }

@@ -81,12 +81,12 @@ class MainWindowManager : public WindowManager {
     switch (CurrentEvent().field) {
       case LOOKUPFILE:
         assign(NOMBREARCHIVO1, FileLookup1.Ask(false));
-        window_.display();
+        window_.redisplayPaced();
         break;
       case BUTTON5:
         // The selection window takes the input away from this one until it closes.
         procesar();
-        window_.display();
+        window_.redisplayPaced();
         break;
       case OKBUTTON:
         return kLevelFatal;

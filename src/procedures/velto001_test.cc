@@ -504,6 +504,35 @@ TEST_F(MainWindowTest, APlaceOffTheScreenOpensOnIt) {
   EXPECT_EQ(findSection(sections, "Main")->entries, placeAt(x, y));
 }
 
+// A window closed maximized or minimized opens so again, as its frame reports it once shown:
+// the settings ask for the state before the window is first shown.
+TEST_F(MainWindowTest, AStoredStateOpensTheWindowInIt) {
+  struct Case {
+    const char* maximize;
+    const char* minimize;
+    bool maximized, minimized;
+  } cases[] = {{"Yes", "No", true, false}, {"No", "Yes", false, true}};
+  for (const Case& c : cases) {
+    INIMgr.Init("velto.INI", 0, 0);
+    INIMgr.Update("Main", "Maximize", c.maximize);
+    INIMgr.Update("Main", "Minimize", c.minimize);
+    INIMgr.Kill();
+    user_.inMain([&](Window& w) {
+      EXPECT_TRUE(driver().shown(w));
+      EXPECT_EQ(w.maximized(), c.maximized) << "Maximize=" << c.maximize;
+      EXPECT_EQ(w.minimized(), c.minimized) << "Minimize=" << c.minimize;
+      click(w, OKBUTTON);
+    });
+    runMain();
+    const std::vector<Section> sections = readSettings(settingsFile());
+    const Section* main = findSection(sections, "Main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_GE(main->entries.size(), 2u);
+    EXPECT_EQ(main->entries[0].second, c.maximize) << "stored again as it closed";
+    EXPECT_EQ(main->entries[1].second, c.minimize) << "stored again as it closed";
+  }
+}
+
 // The whole program, from start-up to exit code, as a user goes through it.
 TEST_F(MainWindowTest, WholeRoad) {
   const std::string file = makeExport("work/app.txa");

@@ -146,7 +146,7 @@ class SelectionWindowManager : public WindowManager {
         break;
       case Field::BUTTON5:
         procedure_.MiQueue.sortItems();
-        window_.display();
+        window_.redisplayPaced();
         break;
       case Field::BUTTON3:
         setEveryMark("SI"sv);
@@ -172,7 +172,7 @@ class SelectionWindowManager : public WindowManager {
         assign(procedure_.MiQueue.MIQ_TRANS, ""sv);
       }
       procedure_.MiQueue.storeItem();
-      window_.display(Field::LIST1);
+      window_.redisplayPaced(Field::LIST1);
     }
     return level;
   }
@@ -180,7 +180,7 @@ class SelectionWindowManager : public WindowManager {
   int TakeWindowEvent() override {
     const int level = WindowManager::TakeWindowEvent();
     if (CurrentEvent().kind == ui::EventKind::kOpenWindow) {
-      auto redisplay = [this] { window_.display(); };
+      auto redisplay = [this] { window_.redisplayPaced(); };
       ExtractGlobals(ArchivoTXA, procedure_.MiQueue, procedure_.scan, Redisplay(redisplay));
       // A disk that failed part way is not the export's end: the list shows what was read,
       // and the user is told that it is not all.
@@ -239,7 +239,7 @@ class SelectionWindowManager : public WindowManager {
       procedure_.MiQueue.storeItem();
       procedure_.INDICE = n + 1;
     }
-    window_.display();
+    window_.redisplayPaced();
   }
 
   ui::Window& window_;

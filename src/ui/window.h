@@ -127,7 +127,7 @@ class Window : public WindowGeometry {
   // Shows the current values of one control, or all of them with field 0. Cheap to call very
   // often: the painting is spread out so that it never dominates the caller's work, and what
   // is still pending is painted before the window next waits for an event.
-  virtual void display(int field = 0) = 0;
+  virtual void redisplayPaced(int field = 0) = 0;
 
   // The list of `field` shows `rows` (not owned; null shows nothing).
   virtual void bindRows(int field, const RowSource* rows) = 0;

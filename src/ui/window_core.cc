@@ -1,6 +1,7 @@
 #include "ui/window_core.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::ui {
 
@@ -9,12 +10,29 @@ PixelBox centredIn(const PixelBox& area, int width, int height) {
                   height};
 }
 
+std::vector<ColumnFormat> listColumns(const ControlDef& list) {
+  auto parsed = parseListFormat(list.format);
+  return parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+}
+
+std::string initialText(const ControlDef& control) {
+  if (control.kind == ControlKind::kList) return {};
+  if (control.kind == ControlKind::kString && control.value) return control.value();
+  return control.text;
+}
+
+bool takesFocus(ControlKind kind) {
+  return kind == ControlKind::kButton || kind == ControlKind::kList;
+}
+
 void WindowCore::open(Window* owner) {
   if (open_ || !hasFrame()) return;
   open_ = true;
   shown_ = false;
   alertsArmed_ = false;
   queue_.clear();
+  // A window opened again keeps the state its frame was left in, until asked otherwise.
+  asked_ = frameState();
   attach(owner);
   // Centred on the screen until someone places it; it is shown only when it first waits, so
   // that a placement in between causes no jump.
@@ -38,7 +56,7 @@ Event WindowCore::nextEvent() {
   if (!open_) return Event{EventKind::kCloseWindow, 0, 0};
   if (!shown_) {
     shown_ = true;
-    showFrame();
+    showFrame(asked_);
   }
   flushPending();
   while (queue_.empty() && open_ && !ending_) {
@@ -83,7 +101,116 @@ bool WindowCore::listKeyPressed(int field, std::uint32_t keyCode) {
   return alertKeyPressed(field, kMouseLeft2 | (keyCode & kModifierMask));
 }
 
-void WindowCore::display(int field) {
+bool WindowCore::listDoubleClicked(int field, std::int32_t row, std::uint32_t modifiers) {
+  if (!isList(field)) return false;
+  if (row > 0 && row <= listRowCount(field)) selectRow(field, row);
+  return alertKeyPressed(field, kMouseLeft2 | modifiers);
+}
+
+void WindowCore::select(int field) {
+  if (field < 1 || field > static_cast<int>(def_.controls.size())) return;
+  if (takesFocus(def_.controls[static_cast<std::size_t>(field - 1)].kind)) focusControl(field);
+}
+
+bool WindowCore::isList(int field) const {
+  return field >= 1 && field <= static_cast<int>(def_.controls.size()) &&
+         def_.controls[static_cast<std::size_t>(field - 1)].kind == ControlKind::kList;
+}
+
+void WindowCore::keepASelectedRow(int field) {
+  if (!isList(field)) return;
+  const std::int32_t rows = listRowCount(field);
+  if (rows <= 0 || selectedRow(field) > 0) return;
+  const std::int32_t focused = focusedRow(field);
+  selectRow(field, focused > 0 && focused <= rows ? focused : 1);
+}
+
+PixelBox WindowCore::controlBox(int field, const std::string& text) const {
+  const ControlDef& c = def_.controls[static_cast<std::size_t>(field - 1)];
+  PixelBox box{units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
+               units_.toPixelsY(c.height)};
+  if (c.width == kNatural || c.height == kNatural) {
+    const PixelBox natural = naturalSize(field, text);
+    if (c.width == kNatural) box.width = natural.width;
+    if (c.height == kNatural) box.height = natural.height;
+  }
+  // Whatever the text shown at first, a count that grows must never be cut.
+  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
+    box.width = std::max(box.width, pictureWidth(c.pictureLength));
+  }
+  return box;
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+bool WindowCore::maximized() const {
+  if (!hasFrame()) return false;
+  return shown_ ? frameState().maximized : asked_.maximized;
+}
+
+bool WindowCore::minimized() const {
+  if (!hasFrame()) return false;
+  return shown_ ? frameState().minimized : asked_.minimized;
+}
+
+void WindowCore::position(std::int32_t* x, std::int32_t* y) const {
+  const PixelBox frame = hasFrame() ? frameBox() : PixelBox{};
+  *x = units_.toUnitsX(frame.x);
+  *y = units_.toUnitsY(frame.y);
+}
+
+void WindowCore::size(std::int32_t* width, std::int32_t* height) const {
+  const PixelBox client = hasFrame() ? clientBox() : PixelBox{};
+  *width = units_.toUnitsX(client.width);
+  *height = units_.toUnitsY(client.height);
+}
+
+void WindowCore::setPosition(std::int32_t x, std::int32_t y) {
+  if (!hasFrame()) return;
+  const PixelBox frame = frameBox();
+  placeFrame(x != NoValue ? units_.toPixelsX(x) : frame.x,
+             y != NoValue ? units_.toPixelsY(y) : frame.y);
+}
+
+void WindowCore::setSize(std::int32_t width, std::int32_t height) {
+  if (!hasFrame() || !resizable()) return;
+  const PixelBox client = clientBox();
+  resizeClient(width != NoValue ? units_.toPixelsX(width) : client.width,
+               height != NoValue ? units_.toPixelsY(height) : client.height);
+}
+
+// The settings ask for the stored state before the window is first shown; some toolkits
+// (Win32) would forget a state given to a frame that is not shown yet.
+void WindowCore::maximize() {
+  if (!hasFrame()) return;
+  if (!shown_) {
+    asked_.maximized = true;
+    return;
+  }
+  changeState(StateChange::kMaximize);
+}
+
+void WindowCore::minimize() {
+  if (!hasFrame()) return;
+  if (!shown_) {
+    asked_.minimized = true;
+    return;
+  }
+  changeState(StateChange::kMinimize);
+}
+
+void WindowCore::restore() {
+  if (!hasFrame()) return;
+  if (!shown_) {
+    asked_ = FrameState{};
+    return;
+  }
+  changeState(StateChange::kRestore);
+}
+
+// --- redisplay --------------------------------------------------------------------------------
+
+void WindowCore::redisplayPaced(int field) {
   if (pacing_.request(field)) paintNow();
 }
 
@@ -100,7 +227,10 @@ void WindowCore::flushPending() {
     if (!pacing_.pending(field)) continue;
     const ControlDef& control = def_.controls[i];
     if (control.kind == ControlKind::kString && control.value) drawString(field, control.value());
-    if (control.kind == ControlKind::kList) drawList(field);
+    if (control.kind == ControlKind::kList) {
+      drawList(field);
+      keepASelectedRow(field);
+    }
   }
   pacing_.clear();
 }

@@ -1,26 +1,44 @@
 // What every window does alike, whatever toolkit draws it: the definition it runs, the order
-// its events come in, the alert keys, when it is shown and when it paints. A window system
-// derives from WindowCore and supplies only the steps its toolkit takes (wait, show, paint,
-// place, draw a control); the order of those steps is decided here, once, and tested without
-// any toolkit.
+// its events come in, the alert keys, when it is shown and when it paints, where its controls
+// go, the one selected row of a list, and its place, size and state on the screen. A window
+// system derives from WindowCore and supplies only the steps its toolkit takes (wait, show,
+// paint, measure, move, draw a control); the order of those steps is decided here, once, and
+// tested without any toolkit.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "ui/dialog_units.h"
 #include "ui/redisplay_pacing.h"
 #include "ui/window.h"
+#include "ui/window_format.h"
 
 namespace velto::ui {
 
-// Pixels on the screen.
-struct PixelBox {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
 // Where a frame of `width` x `height` goes to stand centred in `area` (its top left corner).
 PixelBox centredIn(const PixelBox& area, int width, int height);
+
+// The columns of a list control: its format's, or one plain column when the format does not
+// follow the grammar, so that a list always shows its first cells.
+std::vector<ColumnFormat> listColumns(const ControlDef& list);
+
+// The text a control shows when it is created: a string control's value, a button's or a
+// prompt's own text, nothing for a list.
+std::string initialText(const ControlDef& control);
+
+// Whether a control of `kind` takes the focus (and a place in the Tab order): buttons and
+// lists do, prompts and string controls never.
+bool takesFocus(ControlKind kind);
+
+// The state of a frame, as the toolkit keeps it: a minimized frame may be maximized too, and
+// is when it is restored.
+struct FrameState {
+  bool maximized = false;
+  bool minimized = false;
+};
 
 class WindowCore : public Window {
  public:
@@ -34,12 +52,27 @@ class WindowCore : public Window {
   bool isOpen() const override { return open_; }
   Event nextEvent() override;
   void post(const Event& event) override;
-  void display(int field) override;
+  void redisplayPaced(int field) override;
+  void select(int field) override;
   void armAlertKeys() override { alertsArmed_ = true; }
   const WindowDef& definition() const override { return def_; }
+
+  // WindowGeometry: in dialog units, the frame's top left corner and its client area's size.
+  bool maximized() const override;
+  bool minimized() const override;
   bool resizable() const override { return def_.resizable; }
+  void position(std::int32_t* x, std::int32_t* y) const override;
+  void size(std::int32_t* width, std::int32_t* height) const override;
+  void setPosition(std::int32_t x, std::int32_t y) override;
+  void setSize(std::int32_t width, std::int32_t height) override;
+  // Asked for before the window is first shown, a state is remembered (and reported) and the
+  // frame is shown in it.
+  void maximize() override;
+  void minimize() override;
+  void restore() override;
 
   bool hasEvent() const { return !queue_.empty(); }
+  const DialogUnits& units() const { return units_; }
 
   // What a backend's toolkit reports.
   void requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
@@ -50,12 +83,26 @@ class WindowCore : public Window {
   // selected row, so that a list that takes double-clicks takes Space too: true when that (or
   // the key itself) was one of the list's alert keys and its event has been queued.
   bool listKeyPressed(int field, std::uint32_t keyCode);
+  // A left double-click on a list, on its 1-based `row` (0: below the rows), with `modifiers`
+  // held. The row under the pointer becomes the selected one whether or not the click is an
+  // alert key, also when the first click of the pair was taken for something else; true when
+  // the double-click was an alert key and its event has been queued.
+  bool listDoubleClicked(int field, std::int32_t row, std::uint32_t modifiers);
 
  protected:
   bool shown() const { return shown_; }
-  bool alertsArmed() const { return alertsArmed_; }
+  // The pixels of a dialog unit in the window's font, measured once the toolkit has the font.
+  void setUnits(const DialogUnits& units) { units_ = units; }
   // The program is being ended: the window asks to close, and no wait starts again.
   void programEnding();
+  // A list with rows always has one selected: when it has none, the row with the list's focus
+  // is selected, else the first. Called after every redisplay of the list, and by a backend
+  // whose list has just lost its selected row.
+  void keepASelectedRow(int field);
+  // Where the control of `field`, created showing `text`, goes in the client area: its box in
+  // dialog units, with the natural size where it asks for one; a string control with a number
+  // picture is never narrower than the widest text of the picture.
+  PixelBox controlBox(int field, const std::string& text) const;
 
   // --- the toolkit's steps ---
   // Whether the toolkit has a frame to open.
@@ -68,8 +115,18 @@ class WindowCore : public Window {
   virtual PixelBox workArea() const = 0;
   virtual PixelBox frameBox() const = 0;
   virtual void moveFrame(int x, int y) = 0;
-  // Puts the frame on the screen and gives it the keyboard.
-  virtual void showFrame() = 0;
+  // Moves the frame's top left corner to (x, y), or only as near as keeps it within reach on
+  // the screens.
+  virtual void placeFrame(int x, int y) = 0;
+  // The size of the client area, and a new one for it.
+  virtual PixelBox clientBox() const = 0;
+  virtual void resizeClient(int width, int height) = 0;
+  // Puts the frame on the screen in `state` and gives it the keyboard.
+  virtual void showFrame(FrameState state) = 0;
+  // The state of a shown frame, and a change of it.
+  virtual FrameState frameState() const = 0;
+  enum class StateChange { kMaximize, kMinimize, kRestore };
+  virtual void changeState(StateChange change) = 0;
   // Handles what the toolkit has waiting, without waiting.
   virtual void handlePending() = 0;
   // Waits for the toolkit's next input and handles it.
@@ -78,21 +135,35 @@ class WindowCore : public Window {
   virtual void wake() {}
   // Paints what changed, holding the user's input back.
   virtual void paintShown() = 0;
-  // A string control shows `text` now; a list catches up with its rows (and keeps a selected
-  // row when it has rows).
+  // A string control shows `text` now; a list catches up with its rows.
   virtual void drawString(int field, const std::string& text) = 0;
   virtual void drawList(int field) = 0;
+  // The rows a list shows, the 1-based row that has its focus (0 when none), and a row made
+  // the selected one (and the focused one).
+  virtual std::int32_t listRowCount(int field) const = 0;
+  virtual std::int32_t focusedRow(int field) const = 0;
+  virtual void selectRow(int field, std::int32_t row) = 0;
+  // Gives the focus to a control that takes it.
+  virtual void focusControl(int field) = 0;
+  // The size a control created showing `text` takes of itself, and the width of the widest
+  // text of a number picture of `length` characters.
+  virtual PixelBox naturalSize(int field, const std::string& text) const = 0;
+  virtual int pictureWidth(int length) const = 0;
 
  private:
   void flushPending();
   void paintNow();
 
+  bool isList(int field) const;
+
   WindowDef def_;
+  DialogUnits units_;
   std::deque<Event> queue_;
   bool open_ = false;
   bool shown_ = false;
   bool alertsArmed_ = false;
   bool ending_ = false;
+  FrameState asked_;  // what was asked for before the frame was shown
   RedisplayPacing pacing_;
 };
 

@@ -30,23 +30,19 @@ class FakeWindow final : public WindowCore {
   PixelBox frame{5, 7, 301, 150};
   Window* attachedTo = nullptr;
 
-  void select(int) override {}
-  int focusedField() const override { return 0; }
-  void bindRows(int, const RowSource*) override {}
-  std::int32_t selectedRow(int) const override { return 0; }
-  bool maximized() const override { return false; }
-  bool minimized() const override { return false; }
-  void position(std::int32_t* x, std::int32_t* y) const override { *x = frame.x, *y = frame.y; }
-  void size(std::int32_t* width, std::int32_t* height) const override {
-    *width = frame.width, *height = frame.height;
-  }
-  void setPosition(std::int32_t, std::int32_t) override {}
-  void setSize(std::int32_t, std::int32_t) override {}
-  void maximize() override {}
-  void minimize() override {}
-  void restore() override {}
+  // The list's rows, its selected and its focused row (0: none).
+  std::int32_t rows = 0, selected = 0, focused = 0;
+  FrameState state;  // the frame's own
+  PixelBox client{0, 0, 300, 120};
+  int focus = 0;
 
+  int focusedField() const override { return focus; }
+  void bindRows(int, const RowSource*) override {}
+  std::int32_t selectedRow(int) const override { return selected; }
+
+  using WindowCore::controlBox;
   using WindowCore::programEnding;
+  using WindowCore::setUnits;
 
  private:
   void attach(Window* owner) override {
@@ -60,7 +56,28 @@ class FakeWindow final : public WindowCore {
     frame.x = x, frame.y = y;
     steps.push_back("move " + std::to_string(x) + "," + std::to_string(y));
   }
-  void showFrame() override { steps.push_back("show"); }
+  void placeFrame(int x, int y) override {
+    frame.x = x, frame.y = y;
+    steps.push_back("place " + std::to_string(x) + "," + std::to_string(y));
+  }
+  PixelBox clientBox() const override { return client; }
+  void resizeClient(int width, int height) override {
+    client.width = width, client.height = height;
+    steps.push_back("resize " + std::to_string(width) + "," + std::to_string(height));
+  }
+  void showFrame(FrameState shownIn) override {
+    state = shownIn;
+    steps.push_back(std::string("show") + (shownIn.maximized ? " maximized" : "") +
+                    (shownIn.minimized ? " minimized" : ""));
+  }
+  FrameState frameState() const override { return state; }
+  void changeState(StateChange change) override {
+    switch (change) {
+      case StateChange::kMaximize: state.maximized = true; steps.push_back("maximize"); break;
+      case StateChange::kMinimize: state.minimized = true; steps.push_back("minimize"); break;
+      case StateChange::kRestore: state = FrameState{}; steps.push_back("restore"); break;
+    }
+  }
   void handlePending() override { steps.push_back("pending"); }
   void waitForInput() override {
     steps.push_back("wait");
@@ -78,6 +95,21 @@ class FakeWindow final : public WindowCore {
     steps.push_back("string " + std::to_string(field) + " " + text);
   }
   void drawList(int field) override { steps.push_back("list " + std::to_string(field)); }
+  std::int32_t listRowCount(int) const override { return rows; }
+  std::int32_t focusedRow(int) const override { return focused; }
+  void selectRow(int field, std::int32_t row) override {
+    selected = focused = row;
+    steps.push_back("select " + std::to_string(field) + " " + std::to_string(row));
+  }
+  void focusControl(int field) override {
+    focus = field;
+    steps.push_back("focus " + std::to_string(field));
+  }
+  // Five pixels a character, nine high; a picture character is seven wide.
+  PixelBox naturalSize(int, const std::string& text) const override {
+    return PixelBox{0, 0, 5 * static_cast<int>(text.size()), 9};
+  }
+  int pictureWidth(int length) const override { return 7 * length; }
 };
 
 class WindowCoreTest : public ::testing::Test {
@@ -260,14 +292,14 @@ TEST_F(WindowCoreTest, SpaceOnAListIsItsDoubleClick) {
 TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) {
   window.open(nullptr);
   count = 7;
-  window.display(kCounter);  // far fewer requests than make the pacing read its clock
+  window.redisplayPaced(kCounter);  // far fewer requests than make the pacing read its clock
   EXPECT_EQ(window.steps.size(), 2u) << "nothing drawn yet";
   window.steps.clear();
   window.nextEvent();
   EXPECT_EQ(window.steps, (std::vector<std::string>{"show", "string 4 7"}));
 
   window.steps.clear();
-  window.display(0);
+  window.redisplayPaced(0);
   window.nextEvent();
   EXPECT_EQ(window.steps, (std::vector<std::string>{"list 1", "string 4 7", "wait", "wake"}))
       << "every control that shows a value, buttons and prompts never";
@@ -278,15 +310,211 @@ TEST_F(WindowCoreTest, ADueRedisplayDrawsThenPaintsButPaintsOnlyAShownWindow) {
   const std::uint32_t enough = RedisplayPacing::kRequestsPerClockRead;
   window.open(nullptr);
   window.steps.clear();
-  for (std::uint32_t i = 0; i < enough; ++i) window.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) window.redisplayPaced(kCounter);
   EXPECT_EQ(window.steps, (std::vector<std::string>{"string 4 0"})) << "not shown yet";
 
   FakeWindow shown(testWindow([] { return std::string("9"); }));
   shown.open(nullptr);
   shown.nextEvent();
   shown.steps.clear();
-  for (std::uint32_t i = 0; i < enough; ++i) shown.display(kCounter);
+  for (std::uint32_t i = 0; i < enough; ++i) shown.redisplayPaced(kCounter);
   EXPECT_EQ(shown.steps, (std::vector<std::string>{"string 4 9", "paint"}));
+}
+
+TEST(ListColumnsTest, AFormatOutsideTheGrammarGivesOnePlainColumn) {
+  ControlDef list;
+  list.kind = ControlKind::kList;
+  list.format = "60L(2)|~Nombre~@s10@4C(2)|~Exportar~@s2@";
+  const std::vector<ColumnFormat> parsed = listColumns(list);
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[1].heading, "Exportar");
+  for (const char* format : {"", "60X@s10@", "~sin ancho~"}) {
+    list.format = format;
+    const std::vector<ColumnFormat> columns = listColumns(list);
+    ASSERT_EQ(columns.size(), 1u) << format;
+    EXPECT_EQ(columns[0].width, 0) << format;
+    EXPECT_EQ(columns[0].pictureLength, 0) << format;
+    EXPECT_TRUE(columns[0].heading.empty()) << format;
+  }
+}
+
+TEST(ControlBoxTest, InPixelsAtItsNaturalSizeAndAStringIsNeverNarrowerThanItsPicture) {
+  struct Case {
+    const char* what;
+    ControlKind kind;
+    int width, height, picture;
+    std::string text;
+    int pixelsWide, pixelsHigh;
+  } cases[] = {
+      {"fixed", ControlKind::kButton, 60, 14, 0, "Uno", 120, 42},
+      {"natural", ControlKind::kPrompt, kNatural, kNatural, 0, "Cuenta:", 35, 9},
+      {"natural width", ControlKind::kPrompt, kNatural, 10, 0, "Cuenta:", 35, 30},
+      {"picture narrower than the box", ControlKind::kString, 26, 10, 6, "0", 52, 30},
+      {"picture wider than the box", ControlKind::kString, 26, 10, 10, "0", 70, 30},
+      {"picture wider than the text", ControlKind::kString, kNatural, 10, 10, "1", 70, 30},
+      {"text wider than the picture", ControlKind::kString, kNatural, 10, 2, "1,234", 25, 30},
+      {"a picture only counts on a string", ControlKind::kPrompt, 26, 10, 10, "0", 52, 30},
+  };
+  for (const Case& c : cases) {
+    WindowDef def = testWindow(nullptr);
+    ControlDef& control = def.controls[kCounter - 1];
+    control.kind = c.kind;
+    control.x = 10, control.y = 4;
+    control.width = c.width, control.height = c.height;
+    control.pictureLength = c.picture;
+    FakeWindow w(def);
+    w.setUnits(DialogUnits{2, 3});
+    const PixelBox box = w.controlBox(kCounter, c.text);
+    EXPECT_EQ(box.x, 20) << c.what;
+    EXPECT_EQ(box.y, 12) << c.what;
+    EXPECT_EQ(box.width, c.pixelsWide) << c.what;
+    EXPECT_EQ(box.height, c.pixelsHigh) << c.what;
+  }
+}
+
+TEST(InitialTextTest, AStringShowsItsValueAListNothingTheOthersTheirText) {
+  const WindowDef def = testWindow([] { return std::string("1,234"); });
+  EXPECT_EQ(initialText(def.controls[kCounter - 1]), "1,234");
+  EXPECT_EQ(initialText(def.controls[kPrompt - 1]), "Cuenta:");
+  EXPECT_EQ(initialText(def.controls[kFirst - 1]), "Uno");
+  EXPECT_EQ(initialText(def.controls[kList - 1]), "");
+  ControlDef noValue = def.controls[kCounter - 1];
+  noValue.value = nullptr;
+  noValue.text = "texto";
+  EXPECT_EQ(initialText(noValue), "texto");
+}
+
+TEST_F(WindowCoreTest, OnlyButtonsAndListsTakeTheFocus) {
+  for (int field = 0; field <= kPrompt + 1; ++field) window.select(field);
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"focus 1", "focus 2", "focus 3"}));
+}
+
+TEST_F(WindowCoreTest, AListWithRowsKeepsOneSelectedTheFocusedOneElseTheFirst) {
+  struct Case {
+    std::int32_t rows, selected, focused;
+    std::int32_t chosen;  // 0: left alone
+  } cases[] = {
+      {0, 0, 0, 0},  // nothing to select
+      {3, 2, 2, 0},  // has one
+      {3, 0, 0, 1},
+      {3, 0, 3, 3},
+      {3, 0, 5, 1},  // a focus the rows no longer reach
+  };
+  for (const Case& c : cases) {
+    FakeWindow w(testWindow(nullptr));
+    w.rows = c.rows, w.selected = c.selected, w.focused = c.focused;
+    w.open(nullptr);
+    w.nextEvent();
+    w.steps.clear();
+    w.redisplayPaced(kList);
+    w.post(Event{EventKind::kAccepted, kFirst, 0});
+    w.nextEvent();
+    std::vector<std::string> expected{"wake", "list 1"};
+    if (c.chosen) expected.push_back("select 1 " + std::to_string(c.chosen));
+    EXPECT_EQ(w.steps, expected) << c.rows << " " << c.selected << " " << c.focused;
+  }
+}
+
+TEST_F(WindowCoreTest, ADoubleClickSelectsItsRowWhetherOrNotItIsAnAlertKey) {
+  window.rows = 3;
+  window.selected = window.focused = 1;
+  window.open(nullptr);
+  window.nextEvent();
+  EXPECT_FALSE(window.listDoubleClicked(kList, 2, 0)) << "not armed yet";
+  EXPECT_EQ(window.selected, 2);
+  window.armAlertKeys();
+  EXPECT_FALSE(window.listDoubleClicked(kList, 3, kShiftKey)) << "not one of its keys";
+  EXPECT_EQ(window.selected, 3);
+  EXPECT_FALSE(window.hasEvent());
+  ASSERT_TRUE(window.listDoubleClicked(kList, 1, 0));
+  EXPECT_EQ(window.selected, 1);
+  const Event event = window.nextEvent();
+  EXPECT_EQ(event.kind, EventKind::kAlertKey);
+  EXPECT_EQ(event.keyCode, kMouseLeft2);
+
+  window.steps.clear();
+  EXPECT_TRUE(window.listDoubleClicked(kList, 0, 0)) << "below the rows: still the list's key";
+  window.nextEvent();
+  EXPECT_TRUE(window.listDoubleClicked(kList, 4, 0)) << "a row the list does not have";
+  window.nextEvent();
+  EXPECT_FALSE(window.listDoubleClicked(kFirst, 2, 0)) << "not a list";
+  EXPECT_EQ(std::count_if(window.steps.begin(), window.steps.end(),
+                          [](const std::string& step) { return step.rfind("select", 0) == 0; }),
+            0)
+      << "no row under the pointer: the selection stays";
+  EXPECT_EQ(window.selected, 1);
+}
+
+TEST_F(WindowCoreTest, PositionAndSizeAreInDialogUnitsAndNoValueLeavesACoordinate) {
+  window.setUnits(DialogUnits{2, 3});
+  window.frame = PixelBox{40, 90, 301, 150};
+  std::int32_t x = 0, y = 0, width = 0, height = 0;
+  window.position(&x, &y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 30);
+  window.size(&width, &height);
+  EXPECT_EQ(width, 150);
+  EXPECT_EQ(height, 40);
+
+  window.setPosition(NoValue, 20);
+  window.setPosition(7, NoValue);
+  window.setSize(50, 50);
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"place 40,60", "place 14,60"}))
+      << "a window of fixed size keeps it";
+
+  WindowDef def = testWindow(nullptr);
+  def.resizable = true;
+  FakeWindow resizable(def);
+  resizable.setUnits(DialogUnits{2, 3});
+  resizable.setSize(NoValue, 50);
+  resizable.setSize(100, NoValue);
+  EXPECT_EQ(resizable.steps, (std::vector<std::string>{"resize 300,150", "resize 200,150"}));
+}
+
+TEST_F(WindowCoreTest, AStateAskedForBeforeTheWindowIsShownIsReportedAndShownIn) {
+  struct Case {
+    std::vector<void (Window::*)()> asked;
+    const char* shownAs;
+    bool maximized, minimized;
+  } cases[] = {
+      {{}, "show", false, false},
+      {{&Window::maximize}, "show maximized", true, false},
+      {{&Window::minimize}, "show minimized", false, true},
+      {{&Window::maximize, &Window::minimize}, "show maximized minimized", true, true},
+      {{&Window::maximize, &Window::restore}, "show", false, false},
+  };
+  for (const Case& c : cases) {
+    FakeWindow w(testWindow(nullptr));
+    w.open(nullptr);
+    w.steps.clear();
+    for (auto ask : c.asked) (w.*ask)();
+    EXPECT_TRUE(w.steps.empty()) << c.shownAs << ": nothing done before the frame is shown";
+    EXPECT_EQ(w.maximized(), c.maximized) << c.shownAs;
+    EXPECT_EQ(w.minimized(), c.minimized) << c.shownAs;
+    w.nextEvent();
+    EXPECT_EQ(w.steps, (std::vector<std::string>{c.shownAs}));
+    EXPECT_EQ(w.maximized(), c.maximized) << c.shownAs << ": as the frame reports it";
+    EXPECT_EQ(w.minimized(), c.minimized) << c.shownAs << ": as the frame reports it";
+  }
+}
+
+TEST_F(WindowCoreTest, AShownWindowChangesItsStateAtOnceAndKeepsItWhenOpenedAgain) {
+  window.open(nullptr);
+  window.nextEvent();
+  window.steps.clear();
+  window.maximize();
+  EXPECT_TRUE(window.maximized());
+  window.minimize();
+  window.restore();
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"maximize", "minimize", "restore"}));
+
+  window.maximize();
+  window.close();
+  window.open(nullptr);
+  EXPECT_TRUE(window.maximized()) << "the frame is still maximized";
+  window.steps.clear();
+  window.nextEvent();
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"show maximized"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the settings manager needs of a window to keep its place between runs: position, size
-// and state, in the dialog units of the window's layout.
+// and state, in the dialog units of the window's layout; and the pixels the window systems
+// place frames in.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,15 @@ namespace velto {
 
 // Stands for "no value": a coordinate given as NoValue is left as it is.
 inline constexpr std::int32_t NoValue = std::numeric_limits<std::int32_t>::min();
+
+namespace ui {
+
+// Pixels on the screen.
+struct PixelBox {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+}  // namespace ui
 
 class WindowGeometry {
  public:

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/window_core.h"
+#include "ui/window_geometry.h"
 
 namespace velto::ui {
 

@@ -10,13 +10,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -25,41 +21,7 @@
 
 namespace velto::ui::qt {
 
-QString fromAnsi(std::string_view bytes) {
-  const std::u16string text = decodeCp1252(bytes);
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-// --- dialog units -----------------------------------------------------------------------------
-
-DialogUnits dialogUnitsOf(const QFont& font) {
-  // In whole pixels, as the dialog manager measures a font.
-  const QFontMetrics metrics(font);
-  int letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
-  if (letters <= 0) letters = metrics.averageCharWidth() * kMeasuredLetterCount;
-  return dialogUnitsFromLetters(letters, metrics.height());
-}
-
-QFont fontFor(const WindowDef& def) {
-  QFont font(fromAnsi(def.fontName), def.fontPoints);
-  font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
-  if (!QFontInfo(font).exactMatch()) {
-    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(def.fontPoints);
-    font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
-  }
-  return font;
-}
-
 namespace {
-
-Qt::Alignment alignmentOf(Align align) {
-  switch (align) {
-    case Align::kCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::kRight: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-  }
-}
 
 // velto's icon in every size the build draws it, from the program's resources. Read once, on
 // the thread of the windows: an icon that reads its files when it is first drawn does so on
@@ -74,25 +36,6 @@ const QIcon& programIcon() {
     return read;
   }();
   return icon;
-}
-
-// The width of the widest text of a number picture of `length` characters.
-int pictureWidth(const QFont& font, int length) {
-  // Measured as a whole run: advances need not add up to whole pixels.
-  const QFontMetrics metrics(font);
-  int widest = 0;
-  for (char c : kNumberPictureCharacters) {
-    widest = std::max(widest, metrics.horizontalAdvance(QString(length, QLatin1Char(c))));
-  }
-  return widest;
-}
-
-std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
-  std::uint32_t code = 0;
-  if (modifiers & Qt::ShiftModifier) code |= kShiftKey;
-  if (modifiers & Qt::ControlModifier) code |= kCtrlKey;
-  if (modifiers & Qt::AltModifier) code |= kAltKey;
-  return code;
 }
 
 bool isUserInput(QEvent::Type type) {
@@ -138,168 +81,34 @@ class InputBlocker : public QObject {
   QPointer<QWidget> blocked_;
 };
 
-// Hands the list's double-clicks (on its viewport) and its Space (on the list itself) to the
-// window, which turns them into the list's alert key.
-class ListInputWatcher : public QObject {
- public:
-  ListInputWatcher(QtWindow* window, int field, QObject* parent)
-      : QObject(parent), window_(window), field_(field) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
-      return window_->listKeyPressed(field_, kSpaceKey | modifiersOf(key->modifiers()));
-    }
-    if (event->type() != QEvent::MouseButtonDblClick) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
-    // The row under the pointer is the selected one, also when the first click of the pair
-    // was taken for something else.
-    if (ListView* list = window_->list(field_)) {
-      const QModelIndex index = list->indexAt(mouse->position().toPoint());
-      if (index.isValid()) list->setCurrentIndex(index);
-    }
-    return window_->alertKeyPressed(field_, kMouseLeft2 | modifiersOf(mouse->modifiers()));
-  }
-
- private:
-  QtWindow* window_;
-  int field_;
-};
-
 }  // namespace
 
-// --- the list ---------------------------------------------------------------------------------
+// --- the font and dialog units ----------------------------------------------------------------
 
-RowModel::RowModel(std::vector<ColumnFormat> columns, QObject* parent)
-    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
-
-void RowModel::setSource(const RowSource* rows) {
-  beginResetModel();
-  rows_ = rows;
-  known_ = rows ? rows->rowCount() : 0;
-  endResetModel();
+QString fromAnsi(std::string_view bytes) {
+  const std::u16string text = decodeCp1252(bytes);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-void RowModel::sync() {
-  const int now = rows_ ? rows_->rowCount() : 0;
-  if (now < known_) {
-    beginResetModel();
-    known_ = now;
-    endResetModel();
-    return;
+DialogUnits dialogUnitsOf(const QFont& font) {
+  // In whole pixels, as the dialog manager measures a font.
+  const QFontMetrics metrics(font);
+  int letters = metrics.horizontalAdvance(QString::fromLatin1(kMeasuredLetters));
+  if (letters <= 0) letters = metrics.averageCharWidth() * kMeasuredLetterCount;
+  return dialogUnitsFromLetters(letters, metrics.height());
+}
+
+QFont fontFor(const WindowDef& def) {
+  QFont font(fromAnsi(def.fontName), def.fontPoints);
+  font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
+  if (!QFontInfo(font).exactMatch()) {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(def.fontPoints);
+    font.setWeight(static_cast<QFont::Weight>(def.fontWeight));
   }
-  if (now > known_) {
-    // The rows that were there may have changed too.
-    if (known_ > 0) emit dataChanged(index(0, 0), index(known_ - 1, columnCount() - 1));
-    beginInsertRows(QModelIndex(), known_, now - 1);
-    known_ = now;
-    endInsertRows();
-    return;
-  }
-  // Same count: marks or order changed; the view repaints what it shows, nothing more.
-  if (known_ > 0) emit dataChanged(index(0, 0), index(known_ - 1, columnCount() - 1));
+  return font;
 }
 
-int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : known_; }
-
-int RowModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
-}
-
-QVariant RowModel::data(const QModelIndex& index, int role) const {
-  if (!rows_ || !index.isValid() || index.row() >= known_) return {};
-  const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
-  if (role == Qt::DisplayRole) {
-    return fromAnsi(cellText(column, rows_->cell(index.row() + 1, index.column() + 1)));
-  }
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
-  if (role == Qt::ToolTipRole) {
-    const std::string_view tip = withoutTrailingBlanks(rows_->tooltip(index.row() + 1));
-    if (!tip.empty()) return fromAnsi(tip);
-  }
-  return {};
-}
-
-QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 ||
-      section >= static_cast<int>(columns_.size())) {
-    return {};
-  }
-  const ColumnFormat& column = columns_[static_cast<std::size_t>(section)];
-  if (role == Qt::DisplayRole) return fromAnsi(column.heading);
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.headingAlign));
-  return {};
-}
-
-ColumnDelegate::ColumnDelegate(const std::vector<ColumnFormat>& columns, DialogUnits units,
-                               QObject* parent)
-    : QStyledItemDelegate(parent), columns_(columns), units_(units) {}
-
-void ColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const {
-  QStyleOptionViewItem opt(option);
-  initStyleOption(&opt, index);
-  const QWidget* widget = opt.widget;
-  QStyle* style = widget ? widget->style() : QApplication::style();
-  // The selection band runs across the whole row, the text sits where the format puts it.
-  const QString text = opt.text;
-  opt.text.clear();
-  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
-  const ColumnFormat& column = columns_[static_cast<std::size_t>(index.column())];
-  QRect area = opt.rect;
-  const int offset = units_.toPixelsX(column.offset);
-  switch (column.align) {
-    case Align::kLeft: area.adjust(offset, 0, 0, 0); break;
-    case Align::kCenter: area.translate(offset, 0); break;
-    case Align::kRight: area.adjust(0, 0, -offset, 0); break;
-  }
-  const bool selected = opt.state & QStyle::State_Selected;
-  const QPalette::ColorGroup group =
-      (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-  painter->save();
-  painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->setFont(opt.font);
-  painter->drawText(area, static_cast<int>(alignmentOf(column.align)) | Qt::TextSingleLine, text);
-  if (column.rightDivider) {
-    painter->setPen(opt.palette.color(QPalette::Mid));
-    painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
-  }
-  painter->restore();
-}
-
-QSize ColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  // Never measured per row: every row has the height of the font.
-  return QSize(0, option.fontMetrics.height());
-}
-
-void ListView::wheelEvent(QWheelEvent* event) {
-  // The bars are hidden, so the wheel moves the rows itself.
-  executeDelayedItemsLayout();
-  const int lines = QApplication::wheelScrollLines();
-  wheelRest_ += event->angleDelta().y();
-  const int steps = wheelRest_ / 120;
-  wheelRest_ -= steps * 120;
-  QScrollBar* bar = verticalScrollBar();
-  bar->setValue(bar->value() - steps * lines * bar->singleStep());
-  event->accept();
-}
-
-QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-  // A list moves by rows: Home and End go to the first and last row, not column.
-  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
-  return QTableView::moveCursor(action, modifiers);
-}
-
-QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
-                                                               const QEvent* event) const {
-  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
-  if (event && event->type() == QEvent::MouseMove) return QItemSelectionModel::NoUpdate;
-  return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
-}
 
 // --- the frame --------------------------------------------------------------------------------
 
@@ -324,11 +133,11 @@ void Frame::closeEvent(QCloseEvent* event) {
   window_->requestClose();
 }
 
-// --- the window -------------------------------------------------------------------------------
+// --- building ---------------------------------------------------------------------------------
 
 QtWindow::QtWindow(const WindowDef& def) : WindowCore(def) {
   font_ = fontFor(def);
-  units_ = dialogUnitsOf(font_);
+  setUnits(dialogUnitsOf(font_));
   build();
 }
 
@@ -343,12 +152,13 @@ void QtWindow::build() {
   int field = 0;
   for (const ControlDef& c : definition().controls) {
     ++field;
+    const std::string text = initialText(c);
     Control control;
     switch (c.kind) {
       case ControlKind::kButton: control.widget = buildButton(field, c); break;
       case ControlKind::kPrompt:
       case ControlKind::kString: {
-        QLabel* label = buildLabel(c);
+        QLabel* label = buildLabel(text);
         if (c.kind == ControlKind::kString) control.label = label;
         control.widget = label;
         break;
@@ -359,12 +169,13 @@ void QtWindow::build() {
         control.widget = control.list;
         break;
     }
-    place(control.widget, c);
-    if (control.widget->focusPolicy() != Qt::NoFocus) {
+    controls_.push_back(control);
+    const PixelBox box = controlBox(field, text);
+    control.widget->setGeometry(box.x, box.y, box.width, box.height);
+    if (takesFocus(c.kind)) {
       if (previous) QWidget::setTabOrder(previous, control.widget);
       previous = control.widget;
     }
-    controls_.push_back(control);
   }
 }
 
@@ -384,7 +195,7 @@ void QtWindow::buildFrame() {
     frame_->setPalette(palette);
     frame_->setAutoFillBackground(true);
   }
-  const QSize client(units_.toPixelsX(def.width), units_.toPixelsY(def.height));
+  const QSize client(units().toPixelsX(def.width), units().toPixelsY(def.height));
   if (def.resizable) {
     frame_->resize(client);
   } else {
@@ -402,22 +213,20 @@ QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
   return button;
 }
 
-QLabel* QtWindow::buildLabel(const ControlDef& c) {
-  auto* label = new QLabel(fromAnsi(c.text), frame_);
+QLabel* QtWindow::buildLabel(const std::string& text) {
+  auto* label = new QLabel(fromAnsi(text), frame_);
   label->setFocusPolicy(Qt::NoFocus);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  if (c.kind == ControlKind::kString && c.value) label->setText(fromAnsi(c.value()));
   return label;
 }
 
 ListView* QtWindow::buildList(int field, const ControlDef& c) {
-  auto parsed = parseListFormat(c.format);
-  std::vector<ColumnFormat> columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
+  const std::vector<ColumnFormat> columns = listColumns(c);
   auto* list = new ListView(frame_);
   auto* model = new RowModel(columns, list);
   list->setModel(model);
-  list->setItemDelegate(new ColumnDelegate(columns, units_, list));
+  list->setItemDelegate(new ColumnDelegate(columns, units(), list));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -444,29 +253,31 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
   // narrow for its own heading.
   heads->setStretchLastSection(true);
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    heads->resizeSection(static_cast<int>(i), units_.toPixelsX(columns[i].width));
+    heads->resizeSection(static_cast<int>(i), units().toPixelsX(columns[i].width));
   }
-  auto* watcher = new ListInputWatcher(this, field, list);
-  list->viewport()->installEventFilter(watcher);
-  list->installEventFilter(watcher);
+  new ListInputWatcher(this, field, list);
   return list;
 }
 
-void QtWindow::place(QWidget* widget, const ControlDef& c) {
-  QRect box(units_.toPixelsX(c.x), units_.toPixelsY(c.y), units_.toPixelsX(c.width),
-            units_.toPixelsY(c.height));
-  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
-    box.setWidth(std::max(box.width(), pictureWidth(font_, c.pictureLength)));
-  }
-  if (c.width == kNatural || c.height == kNatural) {
-    widget->adjustSize();
-    const QSize natural = widget->sizeHint();
-    widget->setGeometry(box.x(), box.y(), c.width == kNatural ? natural.width() : box.width(),
-                        c.height == kNatural ? natural.height() : box.height());
-  } else {
-    widget->setGeometry(box);
-  }
+PixelBox QtWindow::naturalSize(int field, const std::string&) const {
+  // The widget knows its text and its look (a button's margins) better than any measure.
+  QWidget* widget = control(field);
+  widget->adjustSize();
+  const QSize natural = widget->sizeHint();
+  return PixelBox{0, 0, natural.width(), natural.height()};
 }
+
+int QtWindow::pictureWidth(int length) const {
+  // Measured as a whole run: advances need not add up to whole pixels.
+  const QFontMetrics metrics(font_);
+  int widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString(length, QLatin1Char(c))));
+  }
+  return widest;
+}
+
+// --- opening and closing ----------------------------------------------------------------------
 
 void QtWindow::attach(Window* owner) {
   auto* ownerWindow = dynamic_cast<QtWindow*>(owner);
@@ -494,9 +305,13 @@ PixelBox QtWindow::frameBox() const {
 }
 
 // On a whole unit, so that the place the window is stored at puts it on this pixel again.
-void QtWindow::moveFrame(int x, int y) { frame_->move(units_.onGridX(x), units_.onGridY(y)); }
+void QtWindow::moveFrame(int x, int y) { frame_->move(units().onGridX(x), units().onGridY(y)); }
 
-void QtWindow::showFrame() {
+void QtWindow::showFrame(FrameState state) {
+  Qt::WindowStates states = frame_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
+  if (state.maximized) states |= Qt::WindowMaximized;
+  if (state.minimized) states |= Qt::WindowMinimized;
+  if (states != frame_->windowState()) frame_->setWindowState(states);
   // For the desktop's task list, which lists shown windows only; the definitions give the
   // frames no icon of their own.
   frame_->setWindowIcon(programIcon());
@@ -516,6 +331,8 @@ void QtWindow::detach() {
   owner_ = nullptr;
 }
 
+// --- events -----------------------------------------------------------------------------------
+
 void QtWindow::handlePending() { QCoreApplication::processEvents(); }
 
 void QtWindow::waitForInput() {
@@ -528,6 +345,8 @@ void QtWindow::waitForInput() {
 void QtWindow::wake() {
   if (waiting_) waiting_->quit();
 }
+
+// --- focus and redisplay ----------------------------------------------------------------------
 
 QWidget* QtWindow::control(int field) const {
   if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
@@ -544,10 +363,8 @@ RowModel* QtWindow::model(int field) const {
   return controls_[static_cast<std::size_t>(field - 1)].model;
 }
 
-void QtWindow::select(int field) {
-  if (QWidget* widget = control(field); widget && widget->focusPolicy() != Qt::NoFocus) {
-    widget->setFocus(Qt::OtherFocusReason);
-  }
+void QtWindow::focusControl(int field) {
+  if (QWidget* widget = control(field)) widget->setFocus(Qt::OtherFocusReason);
 }
 
 int QtWindow::focusedField() const {
@@ -572,14 +389,10 @@ void QtWindow::drawString(int field, const std::string& text) {
 }
 
 void QtWindow::drawList(int field) {
-  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
-  if (!control.model) return;
-  control.model->sync();
-  // A list with rows always has one selected, the first until the user picks another.
-  if (control.model->rowCount() > 0 && !control.list->selectionModel()->hasSelection()) {
-    control.list->setCurrentIndex(control.model->index(0, 0));
-  }
+  if (RowModel* m = model(field)) m->sync();
 }
+
+// --- the list ---------------------------------------------------------------------------------
 
 void QtWindow::bindRows(int field, const RowSource* rows) {
   if (RowModel* m = model(field)) m->setSource(rows);
@@ -593,50 +406,42 @@ std::int32_t QtWindow::selectedRow(int field) const {
   return selection.first().top() + 1;
 }
 
+std::int32_t QtWindow::listRowCount(int field) const {
+  const RowModel* m = model(field);
+  return m ? m->rowCount() : 0;
+}
+
+std::int32_t QtWindow::focusedRow(int field) const {
+  const ListView* view = list(field);
+  const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
+
+void QtWindow::selectRow(int field, std::int32_t row) {
+  if (ListView* view = list(field)) view->setCurrentIndex(view->model()->index(row - 1, 0));
+}
+
 // --- geometry ---------------------------------------------------------------------------------
 
-bool QtWindow::maximized() const { return frame_ && frame_->isMaximized(); }
-bool QtWindow::minimized() const { return frame_ && frame_->isMinimized(); }
+void QtWindow::placeFrame(int x, int y) { frame_->move(reachablePlace(*frame_, QPoint(x, y))); }
 
-void QtWindow::position(std::int32_t* x, std::int32_t* y) const {
-  const QPoint at = frame_ ? frame_->pos() : QPoint();
-  *x = units_.toUnitsX(at.x());
-  *y = units_.toUnitsY(at.y());
+PixelBox QtWindow::clientBox() const { return PixelBox{0, 0, frame_->width(), frame_->height()}; }
+
+void QtWindow::resizeClient(int width, int height) { frame_->resize(width, height); }
+
+FrameState QtWindow::frameState() const {
+  if (!frame_) return FrameState{};
+  return FrameState{frame_->isMaximized(), frame_->isMinimized()};
 }
 
-void QtWindow::size(std::int32_t* width, std::int32_t* height) const {
-  const QSize client = frame_ ? frame_->size() : QSize();
-  *width = units_.toUnitsX(client.width());
-  *height = units_.toUnitsY(client.height());
-}
-
-void QtWindow::setPosition(std::int32_t x, std::int32_t y) {
-  if (!frame_) return;
-  QPoint at = frame_->pos();
-  if (x != NoValue) at.setX(units_.toPixelsX(x));
-  if (y != NoValue) at.setY(units_.toPixelsY(y));
-  frame_->move(reachablePlace(*frame_, at));
-}
-
-void QtWindow::setSize(std::int32_t width, std::int32_t height) {
-  if (!frame_ || !resizable()) return;
-  QSize client = frame_->size();
-  if (width != NoValue) client.setWidth(units_.toPixelsX(width));
-  if (height != NoValue) client.setHeight(units_.toPixelsY(height));
-  frame_->resize(client);
-}
-
-void QtWindow::maximize() {
-  if (frame_) frame_->setWindowState(frame_->windowState() | Qt::WindowMaximized);
-}
-
-void QtWindow::minimize() {
-  if (frame_) frame_->setWindowState(frame_->windowState() | Qt::WindowMinimized);
-}
-
-void QtWindow::restore() {
-  if (frame_) {
-    frame_->setWindowState(frame_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+void QtWindow::changeState(StateChange change) {
+  const Qt::WindowStates states = frame_->windowState();
+  switch (change) {
+    case StateChange::kMaximize: frame_->setWindowState(states | Qt::WindowMaximized); break;
+    case StateChange::kMinimize: frame_->setWindowState(states | Qt::WindowMinimized); break;
+    case StateChange::kRestore:
+      frame_->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+      break;
   }
 }
 

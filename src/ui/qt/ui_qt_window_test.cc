@@ -197,9 +197,10 @@ TEST_F(QtWindowTest, PlainLeftDoubleClickIsTheAlertKey) {
   window->open(nullptr);
   window->nextEvent();
   QWidget* viewport = window->list(kList)->viewport();
-  // Not armed yet: the double-click does its usual nothing.
-  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCenter(1));
+  // Not armed yet: the double-click raises nothing, but selects the row under it.
+  QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCenter(3));
   EXPECT_TRUE(takeEvents().empty());
+  EXPECT_EQ(window->selectedRow(kList), 3);
   window->armAlertKeys();
 
   struct Case {
@@ -234,7 +235,7 @@ TEST_F(QtWindowTest, ARowIsSelectedWhenThereAreRows) {
   openAndShow();
   EXPECT_EQ(window->selectedRow(kList), 0);
   window->bindRows(kList, &rows);
-  window->display(kList);
+  window->redisplayPaced(kList);
   window->post(Event{EventKind::kAccepted, kFirst, 0});
   window->nextEvent();
   EXPECT_EQ(window->selectedRow(kList), 1);
@@ -289,7 +290,7 @@ TEST_F(QtWindowTest, ListScrollsWithoutBars) {
   rows.rows.clear();
   for (int i = 1; i <= 1000; ++i) rows.rows.emplace_back("fila " + std::to_string(i), "");
   openAndShow();
-  window->display(kList);
+  window->redisplayPaced(kList);
   window->post(Event{EventKind::kAccepted, kFirst, 0});
   window->nextEvent();  // paints what is pending
   ListView* list = window->list(kList);
@@ -347,7 +348,7 @@ TEST_F(QtWindowTest, ModelTellsTheViewWhatChanged) {
   QSignalSpy reset(model, &QAbstractItemModel::modelReset);
   QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
   auto paint = [&] {
-    window->display(kList);
+    window->redisplayPaced(kList);
     window->post(Event{EventKind::kAccepted, kFirst, 0});
     window->nextEvent();
   };
@@ -381,10 +382,10 @@ TEST_F(QtWindowTest, RedisplayIsSpreadOutAndCaughtUpBeforeWaiting) {
   const int calls = 100000;
   for (int i = 1; i <= calls; ++i) {
     count = i % 1000 == 0 ? i : count;
-    window->display(0);
+    window->redisplayPaced(0);
   }
   count = 4321;
-  window->display(0);
+  window->redisplayPaced(0);
   // The clock is looked at once every so many calls at most, and painting waits for it.
   EXPECT_LE(valueCalls - callsBefore,
             calls / static_cast<int>(RedisplayPacing::kRequestsPerClockRead) + 1);

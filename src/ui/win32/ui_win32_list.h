@@ -1,10 +1,51 @@
-// What the window asks of a report-view ListView beyond the messages themselves.
+// A window's list control under Win32, a virtual report-view ListView: its rows (the list's
+// own notices), its columns, its one selected row, and the input it hands to the window. The
+// twin of ui/qt/ui_qt_list.h.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "ui/dialog_units.h"
+#include "ui/window.h"
+#include "ui/window_core.h"
+#include "ui/window_format.h"
+
 namespace velto::ui::win32 {
+
+// --- the rows ---------------------------------------------------------------------------------
+
+// A list's rows as the virtual list asks for them: the row count it is told, and the text of
+// the cells and tips it shows, taken from the source when it paints them.
+class RowModel {
+ public:
+  explicit RowModel(std::vector<ColumnFormat> columns) : columns_(std::move(columns)) {}
+
+  void setSource(const RowSource* rows) { rows_ = rows; }
+  // Catches up with the source: the new row count, and the shown rows asked for again.
+  void sync(HWND list);
+
+  // LVN_GETDISPINFO: a cell's text, cut to its picture.
+  void displayInfo(const NMHDR& header) const;
+  // LVN_GETINFOTIP: a row's tip.
+  void infoTip(const NMHDR& header) const;
+
+  const std::vector<ColumnFormat>& columns() const { return columns_; }
+
+ private:
+  std::vector<ColumnFormat> columns_;
+  const RowSource* rows_ = nullptr;
+  std::int32_t known_ = 0;  // the rows the list has been told about
+};
+
+// --- the cells --------------------------------------------------------------------------------
+
+// Gives `list` its columns as the format says: width, alignment and heading.
+void insertColumns(HWND list, const std::vector<ColumnFormat>& columns, const DialogUnits& units);
 
 // Gives the last column of `list` what the others leave of its visible width: beside the
 // vertical scroll bar when its rows need one, the whole width when they do not, so that the
@@ -12,6 +53,8 @@ namespace velto::ui::win32 {
 // without the vertical bar (LVS_NOSCROLL is not for report views), so it keeps it. Does
 // nothing when the width is right already.
 void fitLastColumn(HWND list);
+
+// --- the selection ----------------------------------------------------------------------------
 
 // The selected row of a virtual list of one selection at most, kept from the list's own change
 // notices, and the moves of that selection. A virtual ListView may go through every one of its
@@ -31,6 +74,29 @@ class ListSelection {
 
  private:
   int row_ = -1;
+};
+
+// --- the input --------------------------------------------------------------------------------
+
+// Hands the list's double-clicks and its Space to the window, which turns them into the list's
+// alert key, and clears the selection before the list moves it. The list's own procedure sees
+// them first (a subclass), with the keys held in the double-click's wParam.
+class ListInputWatcher {
+ public:
+  // Watches `list`, the control of `field` whose selection is `selection`, until it is
+  // destroyed.
+  ListInputWatcher(WindowCore& window, int field, ListSelection& selection, HWND list);
+  ListInputWatcher(const ListInputWatcher&) = delete;
+  ListInputWatcher& operator=(const ListInputWatcher&) = delete;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR data);
+  bool doubleClicked(HWND list, WPARAM keys, LPARAM point);
+
+  WindowCore& window_;
+  int field_;
+  ListSelection& selection_;
 };
 
 }  // namespace velto::ui::win32

@@ -21,6 +21,71 @@ constexpr const char* kWindowClass = "veltoWindow";
 // velto's icon among the program's resources.
 constexpr int kIconResource = 1;
 
+SIZE textExtent(HFONT font, const std::string& text) {
+  SIZE size{0, 0};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  size.cy = std::max<LONG>(size.cy, metrics.tmHeight);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size;
+}
+
+bool isOurs(HWND root) {
+  char name[32];
+  return root && GetClassNameA(root, name, sizeof name) > 0 && std::strcmp(name, kWindowClass) == 0;
+}
+
+// Enter on a push button presses that button. The dialog manager would ask the button whether
+// it is the default one, but its own focus handling after a Tab hands that style back to the
+// button the window names as its default (Wine does so), and Enter would press that one.
+bool pressFocusedPushButton(HWND root) {
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(root, focus)) return false;
+  const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
+  if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return false;
+  SendMessageA(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+               reinterpret_cast<LPARAM>(focus));
+  return true;
+}
+
+}  // namespace
+
+// --- the font and dialog units ----------------------------------------------------------------
+
+HFONT createFont(const WindowDef& def) {
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  LOGFONTA font{};
+  font.lfHeight = -MulDiv(def.fontPoints, dpi, 72);
+  font.lfWeight = def.fontWeight;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  std::strncpy(font.lfFaceName, def.fontName.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectA(&font);
+}
+
+DialogUnits dialogUnitsOf(HFONT font) {
+  const std::string letters = kMeasuredLetters;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{0, 0};
+  GetTextExtentPoint32A(dc, letters.data(), static_cast<int>(letters.size()), &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return dialogUnitsFromLetters(size.cx, metrics.tmHeight);
+}
+
+// --- the frame --------------------------------------------------------------------------------
+
+namespace {
+
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -30,34 +95,6 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   // Before WM_NCCREATE and while the window is being destroyed there is no object to ask.
   if (!window || window->handle() != hwnd) return DefWindowProcA(hwnd, message, wParam, lParam);
   return window->route(message, wParam, lParam);
-}
-
-bool movesSelection(WPARAM key) {
-  switch (key) {
-    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The list's own procedure sees the double-click first, with the keys held in wParam, and
-// Space as the character it types: taken there, it starts no search for a row beginning with
-// a blank.
-LRESULT CALLBACK listProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR field, DWORD_PTR data) {
-  auto* window = reinterpret_cast<Win32Window*>(data);
-  if (message == WM_LBUTTONDBLCLK) {
-    if (window->listDoubleClicked(static_cast<int>(field), wParam, lParam)) return 0;
-  }
-  if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
-    window->listMovesSelection(static_cast<int>(field));
-  }
-  if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
-    if (window->listSpacePressed(static_cast<int>(field))) return 0;
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &listProcedure, field);
-  return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 // The program's first icon (resource 1) at the system's size for `width` and `height`; null
@@ -95,105 +132,13 @@ DWORD frameStyle(const WindowDef& def) {
 }
 constexpr DWORD kFrameExStyle = WS_EX_CONTROLPARENT;
 
-SIZE textExtent(HFONT font, const std::string& text) {
-  SIZE size{0, 0};
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  size.cy = std::max<LONG>(size.cy, metrics.tmHeight);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return size;
-}
-
-// The width of the widest text of a number picture of `length` characters.
-int pictureWidth(HFONT font, int length) {
-  // Measured as a whole run, as it is drawn.
-  LONG widest = 0;
-  for (char c : kNumberPictureCharacters) {
-    widest = std::max(widest, textExtent(font, std::string(static_cast<std::size_t>(length), c)).cx);
-  }
-  return static_cast<int>(widest);
-}
-
-int columnFormat(Align align) {
-  switch (align) {
-    case Align::kCenter: return LVCFMT_CENTER;
-    case Align::kRight: return LVCFMT_RIGHT;
-    default: return LVCFMT_LEFT;
-  }
-}
-
-// Puts `text` into a buffer a list handed over, of `capacity` characters (wide ones for a W
-// notification), cut to fit and ended.
-void copyForList(std::string_view text, char* buffer, int capacity, bool wide) {
-  const std::size_t room = static_cast<std::size_t>(capacity) - 1;
-  const std::size_t n = std::min(text.size(), room);
-  if (wide) {
-    auto* out = reinterpret_cast<wchar_t*>(buffer);
-    const int written = n ? MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(n), out,
-                                                static_cast<int>(room))
-                          : 0;
-    out[written] = L'\0';
-  } else {
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-  }
-}
-
-bool isOurs(HWND root) {
-  char name[32];
-  return root && GetClassNameA(root, name, sizeof name) > 0 && std::strcmp(name, kWindowClass) == 0;
-}
-
-// Enter on a push button presses that button. The dialog manager would ask the button whether
-// it is the default one, but its own focus handling after a Tab hands that style back to the
-// button the window names as its default (Wine does so), and Enter would press that one.
-bool pressFocusedPushButton(HWND root) {
-  const HWND focus = GetFocus();
-  if (!focus || !IsChild(root, focus)) return false;
-  const LRESULT code = SendMessageA(focus, WM_GETDLGCODE, 0, 0);
-  if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return false;
-  SendMessageA(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
-               reinterpret_cast<LPARAM>(focus));
-  return true;
-}
-
 }  // namespace
-
-HFONT createFont(const WindowDef& def) {
-  HDC dc = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  LOGFONTA font{};
-  font.lfHeight = -MulDiv(def.fontPoints, dpi, 72);
-  font.lfWeight = def.fontWeight;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = DEFAULT_QUALITY;
-  std::strncpy(font.lfFaceName, def.fontName.c_str(), LF_FACESIZE - 1);
-  return CreateFontIndirectA(&font);
-}
-
-DialogUnits dialogUnitsOf(HFONT font) {
-  const std::string letters = kMeasuredLetters;
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE size{0, 0};
-  GetTextExtentPoint32A(dc, letters.data(), static_cast<int>(letters.size()), &size);
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return dialogUnitsFromLetters(size.cx, metrics.tmHeight);
-}
 
 // --- building ---------------------------------------------------------------------------------
 
 Win32Window::Win32Window(const WindowDef& def) : WindowCore(def) {
   font_ = createFont(def);
-  units_ = dialogUnitsOf(font_);
+  setUnits(dialogUnitsOf(font_));
   build();
 }
 
@@ -210,7 +155,7 @@ Win32Window::~Win32Window() {
 void Win32Window::build() {
   registerWindowClass();
   const WindowDef& def = definition();
-  RECT frame{0, 0, units_.toPixelsX(def.width), units_.toPixelsY(def.height)};
+  RECT frame{0, 0, units().toPixelsX(def.width), units().toPixelsY(def.height)};
   AdjustWindowRectEx(&frame, frameStyle(def), FALSE, kFrameExStyle);
   // Until hwnd_ is set, the messages of the creation go to the system's own handling.
   hwnd_ = CreateWindowExA(kFrameExStyle, kWindowClass, def.title.c_str(), frameStyle(def),
@@ -226,7 +171,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
   const char* className = "STATIC";
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD exStyle = 0;
-  std::string text = c.text;
+  const std::string text = initialText(c);
   switch (c.kind) {
     case ControlKind::kButton:
       className = "BUTTON";
@@ -237,7 +182,6 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
     case ControlKind::kPrompt:
     case ControlKind::kString:
       style |= SS_LEFT | SS_NOPREFIX;
-      if (c.kind == ControlKind::kString && c.value) text = c.value();
       control.shown = text;
       break;
     case ControlKind::kList:
@@ -245,46 +189,40 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
       style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                LVS_NOSORTHEADER;
       exStyle = WS_EX_CLIENTEDGE;
-      text.clear();
       break;
   }
-  int width = units_.toPixelsX(c.width), height = units_.toPixelsY(c.height);
-  if (c.width == kNatural || c.height == kNatural) {
-    const SIZE natural = textExtent(font_, text.empty() ? std::string(" ") : text);
-    if (c.width == kNatural) width = natural.cx;
-    if (c.height == kNatural) height = natural.cy;
-  }
-  if (c.kind == ControlKind::kString && c.pictureLength > 0) {
-    width = std::max(width, pictureWidth(font_, c.pictureLength));
-  }
+  const PixelBox box = controlBox(field, text);
   control.hwnd = CreateWindowExA(
-      exStyle, className, text.c_str(), style, units_.toPixelsX(c.x), units_.toPixelsY(c.y),
-      width, height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + field)),
+      exStyle, className, text.c_str(), style, box.x, box.y, box.width, box.height, hwnd_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + field)),
       GetModuleHandleA(nullptr), nullptr);
   SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  if (c.kind != ControlKind::kList) return;
+  if (c.kind == ControlKind::kList) buildList(field, c);
+}
 
+void Win32Window::buildList(int field, const ControlDef& c) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
   // Info tips: the list asks for a row's tip when the pointer rests on it.
   constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
   SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
-  auto parsed = parseListFormat(c.format);
-  control.columns = parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
-  for (std::size_t i = 0; i < control.columns.size(); ++i) {
-    const ColumnFormat& column = control.columns[i];
-    std::string heading = column.heading;
-    LVCOLUMNA lvc{};
-    lvc.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    lvc.fmt = columnFormat(column.align);
-    lvc.cx = units_.toPixelsX(column.width);
-    lvc.pszText = heading.data();
-    lvc.iSubItem = static_cast<int>(i);
-    SendMessageA(control.hwnd, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&lvc));
+  control.model = std::make_unique<RowModel>(listColumns(c));
+  insertColumns(control.hwnd, control.model->columns(), units());
+  control.watcher =
+      std::make_unique<ListInputWatcher>(*this, field, control.selection, control.hwnd);
+}
+
+PixelBox Win32Window::naturalSize(int, const std::string& text) const {
+  const SIZE natural = textExtent(font_, text.empty() ? std::string(" ") : text);
+  return PixelBox{0, 0, static_cast<int>(natural.cx), static_cast<int>(natural.cy)};
+}
+
+int Win32Window::pictureWidth(int length) const {
+  // Measured as a whole run, as it is drawn.
+  LONG widest = 0;
+  for (char c : kNumberPictureCharacters) {
+    widest = std::max(widest, textExtent(font_, std::string(static_cast<std::size_t>(length), c)).cx);
   }
-  // The last column takes what is left of the list's width: its declared width is often too
-  // narrow for its own heading.
-  fitLastColumn(control.hwnd);
-  SetWindowSubclass(control.hwnd, &listProcedure, static_cast<UINT_PTR>(field),
-                    reinterpret_cast<DWORD_PTR>(this));
+  return static_cast<int>(widest);
 }
 
 // --- opening and closing ----------------------------------------------------------------------
@@ -316,12 +254,17 @@ PixelBox Win32Window::frameBox() const {
 
 // On a whole unit, so that the place the window is stored at puts it on this pixel again.
 void Win32Window::moveFrame(int x, int y) {
-  SetWindowPos(hwnd_, nullptr, units_.onGridX(x), units_.onGridY(y), 0, 0,
+  SetWindowPos(hwnd_, nullptr, units().onGridX(x), units().onGridY(y), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Window::showFrame() {
-  ShowWindow(hwnd_, SW_SHOW);
+void Win32Window::showFrame(FrameState state) {
+  // A minimized frame that was maximized is maximized again when it is restored.
+  if (state.maximized) ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
+  if (state.minimized) ShowWindow(hwnd_, SW_SHOWMINIMIZED);
+  if (!state.maximized && !state.minimized) {
+    ShowWindow(hwnd_, IsZoomed(hwnd_) || IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+  }
   SetForegroundWindow(hwnd_);
   if (lastFocus_) SetFocus(lastFocus_);
   UpdateWindow(hwnd_);
@@ -380,31 +323,6 @@ void Win32Window::handleMessage(MSG& msg) {
   DispatchMessageA(&msg);
 }
 
-bool Win32Window::listDoubleClicked(int field, WPARAM keys, LPARAM point) {
-  const HWND list = control(field);
-  if (!list || !alertsArmed()) return false;
-  // The row under the pointer is the selected one, also when the first click of the pair was
-  // taken for something else.
-  LVHITTESTINFO hit{};
-  hit.pt.x = static_cast<short>(LOWORD(point));
-  hit.pt.y = static_cast<short>(HIWORD(point));
-  const int row = static_cast<int>(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-  if (row >= 0) controls_[static_cast<std::size_t>(field - 1)].selection.select(list, row);
-  std::uint32_t code = kMouseLeft2;
-  if (keys & MK_SHIFT) code |= kShiftKey;
-  if (keys & MK_CONTROL) code |= kCtrlKey;
-  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
-  return alertKeyPressed(field, code);
-}
-
-bool Win32Window::listSpacePressed(int field) {
-  std::uint32_t code = kSpaceKey;
-  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
-  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
-  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
-  return listKeyPressed(field, code);
-}
-
 LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -459,11 +377,14 @@ void Win32Window::onCommand(int id, int code, HWND from) {
 }
 
 LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
+  Control& control = controls_[static_cast<std::size_t>(field - 1)];
   if (header.code == LVN_GETDISPINFOA || header.code == LVN_GETDISPINFOW) {
-    return listDisplayInfo(header);
+    if (control.model) control.model->displayInfo(header);
+    return 0;
   }
   if (header.code == LVN_GETINFOTIPA || header.code == LVN_GETINFOTIPW) {
-    return listInfoTip(field, header);
+    if (control.model) control.model->infoTip(header);
+    return 0;
   }
   if (header.code == NM_SETFOCUS) {
     lastFocus_ = header.hwndFrom;
@@ -471,7 +392,7 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
-    controls_[static_cast<std::size_t>(field - 1)].selection.noteChange(change);
+    control.selection.noteChange(change);
     if ((change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED)) {
       PostMessageA(hwnd_, kKeepSelectedRow, static_cast<WPARAM>(field), 0);
     }
@@ -490,81 +411,6 @@ void Win32Window::showAsDefault(int field) {
   shownDefault_ = field;
 }
 
-// --- the list ---------------------------------------------------------------------------------
-
-LRESULT Win32Window::listDisplayInfo(const NMHDR& header) {
-  const Control& control = controls_[static_cast<std::size_t>(fieldOf(header.hwndFrom) - 1)];
-  // The A and W records share their layout up to the text pointer's type.
-  auto& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
-  std::string_view text;
-  if (control.rows && item.iItem >= 0 && item.iItem < control.rows->rowCount() &&
-      item.iSubItem >= 0 && item.iSubItem < static_cast<int>(control.columns.size())) {
-    text = cellText(control.columns[static_cast<std::size_t>(item.iSubItem)],
-                    control.rows->cell(item.iItem + 1, item.iSubItem + 1));
-  }
-  copyForList(text, item.pszText, item.cchTextMax, header.code == LVN_GETDISPINFOW);
-  return 0;
-}
-
-LRESULT Win32Window::listInfoTip(int field, const NMHDR& header) {
-  const Control& control = controls_[static_cast<std::size_t>(field - 1)];
-  // The A and W records share their layout up to the text pointer's type.
-  auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
-  if (!tip.pszText || tip.cchTextMax <= 0) return 0;
-  std::string_view text;
-  if (control.rows && tip.iItem >= 0 && tip.iItem < control.rows->rowCount()) {
-    text = withoutTrailingBlanks(control.rows->tooltip(tip.iItem + 1));
-  }
-  // An empty text shows no tip, also where the list would have shown a cut cell whole.
-  copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
-  return 0;
-}
-
-void Win32Window::syncList(Control& control) {
-  const std::int32_t count = control.rows ? control.rows->rowCount() : 0;
-  if (count != control.known) {
-    SendMessageA(control.hwnd, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
-                 LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    control.known = count;
-    // The vertical bar may have come or gone.
-    fitLastColumn(control.hwnd);
-  }
-  // Rows that were there may have changed too (marks, a sort); only the shown ones are asked
-  // for again.
-  InvalidateRect(control.hwnd, nullptr, FALSE);
-}
-
-void Win32Window::keepASelectedRow(int field) {
-  const HWND list = control(field);
-  if (!list || SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) <= 0) return;
-  ListSelection& selection = controls_[static_cast<std::size_t>(field - 1)].selection;
-  if (selection.selected(list) >= 0) return;
-  const LRESULT focused = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
-  selection.select(list, focused < 0 ? 0 : static_cast<int>(focused));
-}
-
-void Win32Window::listMovesSelection(int field) {
-  if (const HWND list = control(field)) {
-    controls_[static_cast<std::size_t>(field - 1)].selection.release(list);
-  }
-}
-
-void Win32Window::bindRows(int field, const RowSource* rows) {
-  if (field < 1 || field > static_cast<int>(controls_.size())) return;
-  Control& c = controls_[static_cast<std::size_t>(field - 1)];
-  if (!c.columns.empty()) {
-    c.rows = rows;
-    syncList(c);
-  }
-}
-
-std::int32_t Win32Window::selectedRow(int field) const {
-  const HWND list = control(field);
-  if (!list || controls_[static_cast<std::size_t>(field - 1)].columns.empty()) return 0;
-  return controls_[static_cast<std::size_t>(field - 1)].selection.selected(list) + 1;
-}
-
 // --- focus and redisplay ----------------------------------------------------------------------
 
 HWND Win32Window::control(int field) const {
@@ -581,9 +427,9 @@ int Win32Window::fieldOf(HWND hwnd) const {
   return 0;
 }
 
-void Win32Window::select(int field) {
+void Win32Window::focusControl(int field) {
   const HWND hwnd = control(field);
-  if (!hwnd || !(GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP)) return;
+  if (!hwnd) return;
   lastFocus_ = hwnd;
   if (shown()) SetFocus(hwnd);
 }
@@ -617,63 +463,77 @@ void Win32Window::drawString(int field, const std::string& text) {
 
 void Win32Window::drawList(int field) {
   Control& control = controls_[static_cast<std::size_t>(field - 1)];
-  if (control.columns.empty()) return;
-  syncList(control);
-  // A list with rows always has one selected, the first until the user picks another.
-  keepASelectedRow(field);
+  if (control.model) control.model->sync(control.hwnd);
+}
+
+// --- the list ---------------------------------------------------------------------------------
+
+void Win32Window::bindRows(int field, const RowSource* rows) {
+  if (field < 1 || field > static_cast<int>(controls_.size())) return;
+  Control& c = controls_[static_cast<std::size_t>(field - 1)];
+  if (c.model) {
+    c.model->setSource(rows);
+    c.model->sync(c.hwnd);
+  }
+}
+
+std::int32_t Win32Window::selectedRow(int field) const {
+  const HWND list = control(field);
+  if (!list || !controls_[static_cast<std::size_t>(field - 1)].model) return 0;
+  return controls_[static_cast<std::size_t>(field - 1)].selection.selected(list) + 1;
+}
+
+std::int32_t Win32Window::listRowCount(int field) const {
+  const HWND list = control(field);
+  return list ? static_cast<std::int32_t>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::int32_t Win32Window::focusedRow(int field) const {
+  const HWND list = control(field);
+  if (!list) return 0;
+  return static_cast<std::int32_t>(
+             SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)) + 1;
+}
+
+void Win32Window::selectRow(int field, std::int32_t row) {
+  if (const HWND list = control(field)) {
+    controls_[static_cast<std::size_t>(field - 1)].selection.select(list, row - 1);
+  }
 }
 
 // --- geometry ---------------------------------------------------------------------------------
 
-bool Win32Window::maximized() const { return hwnd_ && IsZoomed(hwnd_); }
-bool Win32Window::minimized() const { return hwnd_ && IsIconic(hwnd_); }
-
-void Win32Window::position(std::int32_t* x, std::int32_t* y) const {
-  RECT frame{};
-  if (hwnd_) GetWindowRect(hwnd_, &frame);
-  *x = units_.toUnitsX(frame.left);
-  *y = units_.toUnitsY(frame.top);
+void Win32Window::placeFrame(int x, int y) {
+  const PixelBox place = reachablePlace(hwnd_, x, y);
+  SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Window::size(std::int32_t* width, std::int32_t* height) const {
+PixelBox Win32Window::clientBox() const {
   RECT client{};
-  if (hwnd_) GetClientRect(hwnd_, &client);
-  *width = units_.toUnitsX(client.right);
-  *height = units_.toUnitsY(client.bottom);
-}
-
-void Win32Window::setPosition(std::int32_t x, std::int32_t y) {
-  if (!hwnd_) return;
-  RECT frame;
-  GetWindowRect(hwnd_, &frame);
-  const int left = x != NoValue ? units_.toPixelsX(x) : frame.left;
-  const int top = y != NoValue ? units_.toPixelsY(y) : frame.top;
-  const PixelBox place = reachablePlace(hwnd_, left, top);
-  SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void Win32Window::setSize(std::int32_t width, std::int32_t height) {
-  if (!hwnd_ || !resizable()) return;
-  RECT client;
   GetClientRect(hwnd_, &client);
-  if (width != NoValue) client.right = units_.toPixelsX(width);
-  if (height != NoValue) client.bottom = units_.toPixelsY(height);
-  AdjustWindowRectEx(&client, frameStyle(definition()), FALSE, kFrameExStyle);
-  SetWindowPos(hwnd_, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+  return PixelBox{0, 0, static_cast<int>(client.right), static_cast<int>(client.bottom)};
+}
+
+void Win32Window::resizeClient(int width, int height) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectEx(&frame, frameStyle(definition()), FALSE, kFrameExStyle);
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Window::maximize() {
-  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MAXIMIZE);
+FrameState Win32Window::frameState() const {
+  if (!hwnd_) return FrameState{};
+  return FrameState{IsZoomed(hwnd_) != FALSE, IsIconic(hwnd_) != FALSE};
 }
 
-void Win32Window::minimize() {
-  if (hwnd_ && shown()) ShowWindow(hwnd_, SW_MINIMIZE);
-}
-
-void Win32Window::restore() {
-  if (hwnd_ && (IsZoomed(hwnd_) || IsIconic(hwnd_))) ShowWindow(hwnd_, SW_RESTORE);
+void Win32Window::changeState(StateChange change) {
+  switch (change) {
+    case StateChange::kMaximize: ShowWindow(hwnd_, SW_MAXIMIZE); break;
+    case StateChange::kMinimize: ShowWindow(hwnd_, SW_MINIMIZE); break;
+    case StateChange::kRestore:
+      if (IsZoomed(hwnd_) || IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+      break;
+  }
 }
 
 }  // namespace velto::ui::win32

@@ -1,10 +1,13 @@
-// The Win32 window system (user32, gdi32, comctl32). Private to the Windows desktop program and
-// its tests: the procedures only see ui/window.h.
+// The Win32 window system (user32, gdi32, comctl32): a window builds its controls, routes what
+// Win32 reports to the core and places its frame; the list control is ui_win32_list.h. The twin
+// of ui/qt/ui_qt_window.h. Private to the Windows desktop program and its tests: the
+// procedures only see ui/window.h.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,26 +33,13 @@ class Win32Window final : public WindowCore {
   Win32Window& operator=(const Win32Window&) = delete;
 
   // Window
-  void select(int field) override;
   int focusedField() const override;
   void bindRows(int field, const RowSource* rows) override;
   std::int32_t selectedRow(int field) const override;
 
-  // WindowGeometry
-  bool maximized() const override;
-  bool minimized() const override;
-  void position(std::int32_t* x, std::int32_t* y) const override;
-  void size(std::int32_t* width, std::int32_t* height) const override;
-  void setPosition(std::int32_t x, std::int32_t y) override;
-  void setSize(std::int32_t width, std::int32_t height) override;
-  void maximize() override;
-  void minimize() override;
-  void restore() override;
-
   // For tests, the test driver and the dialogs.
   HWND handle() const { return hwnd_; }
   HWND control(int field) const;
-  const DialogUnits& units() const { return units_; }
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
   // Handles every message that is waiting, as the window's loop does, without waiting.
@@ -61,21 +51,17 @@ class Win32Window final : public WindowCore {
   // dialogs, the rest to its window. The test driver hands its keys here directly.
   static void handleMessage(MSG& msg);
 
-  // From the window procedures.
+  // From the window procedure.
   LRESULT route(UINT message, WPARAM wParam, LPARAM lParam);
-  bool listDoubleClicked(int field, WPARAM keys, LPARAM point);
-  bool listSpacePressed(int field);
-  // The list is about to move its selection by a key or a click.
-  void listMovesSelection(int field);
 
  private:
   struct Control {
     HWND hwnd = nullptr;
-    std::vector<ColumnFormat> columns;  // a list
-    const RowSource* rows = nullptr;
-    std::int32_t known = 0;  // the rows the list has been told about
-    std::string shown;       // a string control's text
-    ListSelection selection;  // a list's
+    std::string shown;  // a string control's text
+    // A list's.
+    std::unique_ptr<RowModel> model;
+    ListSelection selection;
+    std::unique_ptr<ListInputWatcher> watcher;
   };
 
   // WindowCore
@@ -85,30 +71,37 @@ class Win32Window final : public WindowCore {
   PixelBox workArea() const override;
   PixelBox frameBox() const override;
   void moveFrame(int x, int y) override;
-  void showFrame() override;
+  void placeFrame(int x, int y) override;
+  PixelBox clientBox() const override;
+  void resizeClient(int width, int height) override;
+  void showFrame(FrameState state) override;
+  FrameState frameState() const override;
+  void changeState(StateChange change) override;
   void handlePending() override { processPending(); }
   void waitForInput() override { pumpOne(true); }
   void paintShown() override;
   void drawString(int field, const std::string& text) override;
   void drawList(int field) override;
+  std::int32_t listRowCount(int field) const override;
+  std::int32_t focusedRow(int field) const override;
+  void selectRow(int field, std::int32_t row) override;
+  void focusControl(int field) override;
+  PixelBox naturalSize(int field, const std::string& text) const override;
+  int pictureWidth(int length) const override;
 
   void build();
   void buildControl(int field, const ControlDef& def);
-  void syncList(Control& control);
-  void keepASelectedRow(int field);
+  void buildList(int field, const ControlDef& def);
   void showAsDefault(int field);
   // What a control reports: a button's click or focus (WM_COMMAND), a list's need of a
   // cell's text, its focus or its selection (WM_NOTIFY).
   void onCommand(int id, int code, HWND from);
   LRESULT onNotify(int field, const NMHDR& header);
-  LRESULT listDisplayInfo(const NMHDR& header);
-  LRESULT listInfoTip(int field, const NMHDR& header);
   // Takes one message off the queue (waiting for one with `wait`) and handles it; false when
   // there was none.
   bool pumpOne(bool wait);
 
   HFONT font_ = nullptr;
-  DialogUnits units_;
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control to give the focus back to when activated again

@@ -238,7 +238,7 @@ TEST_F(Win32WindowTest, TheVirtualListKnowsTheRowCountAndAsksOnlyForShownRows) {
   EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA);
   rows.setCount(700000);
   openAndShow(*window);
-  window->display(kList);
+  window->redisplayPaced(kList);
   window->processPending();
   ASSERT_TRUE(window->hasEvent() == false);
   // The pending redisplay is caught up with before the window next waits.
@@ -292,7 +292,7 @@ TEST_F(Win32WindowTest, TheColumnsFitTheVisibleWidthWithOrWithoutTheVerticalBar)
   openAndShow(*window);
   for (std::int32_t count : {3, 700000, 0, 3}) {
     rows.setCount(count);
-    window->display(kList);
+    window->redisplayPaced(kList);
     window->processPending();
     setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
     ASSERT_EQ(window->nextEvent().field, 99);
@@ -317,7 +317,7 @@ TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
   const HWND list = window->control(kList);
   rows.setCount(700000);
   openAndShow(*window);
-  window->display(kList);
+  window->redisplayPaced(kList);
   setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
   ASSERT_EQ(window->nextEvent().field, 99);
   setIdleHook(nullptr);
@@ -352,7 +352,7 @@ TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
   EXPECT_EQ(window->selectedRow(kList), 5) << "a click selects the row under the pointer";
   EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
   rows.setCount(3);
-  window->display(kList);
+  window->redisplayPaced(kList);
   window->processPending();
   setIdleHook([](Window& w) { w.post(Event{EventKind::kAccepted, 99, 0}); });
   ASSERT_EQ(window->nextEvent().field, 99);
@@ -415,6 +415,20 @@ TEST_F(Win32WindowTest, ADoubleClickOnARowIsTheAlertKeyWithTheModifiersHeld) {
   EXPECT_TRUE(events.empty());
   events = eventsAfter([&] { PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT, at); });
   EXPECT_TRUE(events.empty());
+}
+
+// The double-click alone, without the press the list would have selected the row on.
+TEST_F(Win32WindowTest, ADoubleClickSelectsTheRowUnderItAlsoBeforeTheAlertKeysAreArmed) {
+  window->open(nullptr);
+  ASSERT_EQ(window->nextEvent().kind, EventKind::kOpenWindow);
+  window->processPending();
+  const HWND list = window->control(kList);
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+  EXPECT_TRUE(eventsAfter([&] { PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at); }).empty());
+  EXPECT_EQ(window->selectedRow(kList), 2);
 }
 
 TEST_F(Win32WindowTest, TheOwnerIsDisabledWhileItsWindowIsOpenAndGetsItsFocusBack) {
