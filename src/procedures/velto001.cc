@@ -122,7 +122,7 @@ class MainWindowManager : public WindowManager {
       return;
     }
     assign(NOMBREARCHIVO1, chosen);
-    window_.display();
+    window_.redisplayPaced();
     window_.select(BUTTON5);
     window_.post(ui::Event{ui::EventKind::kAccepted, BUTTON5, 0});
   }
