@@ -31,9 +31,46 @@ constexpr DWORD kPathRoom = 32768;
 
 }  // namespace
 
+namespace {
+
+// The window the box being opened speaks for, and the hook that places the box over it: the
+// system centres a message box on the screen, whatever its owner.
+HWND boxOwner = nullptr;
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK placeBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && boxHook) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    if (GetWindow(box, GW_OWNER) == boxOwner) {
+      RECT owner, frame;
+      GetWindowRect(boxOwner, &owner);
+      GetWindowRect(box, &frame);
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoA(MonitorFromWindow(boxOwner, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      const PixelBox at = centredOver(
+          PixelBox{owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+          frame.right - frame.left, frame.bottom - frame.top,
+          PixelBox{work.left, work.top, work.right - work.left, work.bottom - work.top});
+      SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      UnhookWindowsHookEx(boxHook);
+      boxHook = nullptr;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 void Win32MessageBox::show(std::string_view caption, std::string_view text) {
   const std::string c(caption), t(text);
-  MessageBoxA(dialogOwner(), t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  boxOwner = dialogOwner();
+  if (boxOwner) boxHook = SetWindowsHookExA(WH_CBT, &placeBox, nullptr, GetCurrentThreadId());
+  MessageBoxA(boxOwner, t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  if (boxHook) UnhookWindowsHookEx(boxHook);
+  boxHook = nullptr;
+  boxOwner = nullptr;
 }
 
 std::string Win32FileDialog::filter(const FileOpenRequest& request) {
