@@ -271,6 +271,42 @@ TEST_F(MainWindowTest, EnterPressesTheButtonTabReached) {
   runMain();  // a step left over: Enter pressed another button and ended the program
 }
 
+// The buttons that wear the default look, in field order.
+std::vector<int> looksDefault(Window& w) {
+  std::vector<int> fields;
+  for (int field : {LOOKUPFILE, BUTTON5, OKBUTTON}) {
+    if (driver().looksDefault(w, field)) fields.push_back(field);
+  }
+  return fields;
+}
+
+// As Windows draws it: the focused push button wears the default look, and it alone; after
+// the file dialog too, which leaves the focus where it was.
+TEST_F(MainWindowTest, TheFocusedButtonAloneLooksDefaultAlsoAfterTheFileDialog) {
+  const std::string file = makeExport("data/app.txa");
+  driver().useDesktopFileDialog();
+  user_.inMain([&](Window& w) {
+    EXPECT_EQ(looksDefault(w), std::vector<int>{LOOKUPFILE});
+    for (int expected : {BUTTON5, OKBUTTON, LOOKUPFILE}) {
+      driver().key(w, Key::kTab);
+      EXPECT_EQ(looksDefault(w), std::vector<int>{expected});
+    }
+    driver().answerNextFileDialog(file);
+    driver().key(w, Key::kEnter);
+  });
+  user_.inMain([&](Window& w) {
+    EXPECT_TRUE(driver().fileDialogSeen().answered);
+    EXPECT_EQ(w.focusedField(), LOOKUPFILE);
+    EXPECT_EQ(looksDefault(w), std::vector<int>{LOOKUPFILE}) << "after the dialog";
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(looksDefault(w), std::vector<int>{BUTTON5}) << "after the dialog and a Tab";
+    EXPECT_TRUE(driver().isDefaultButton(w, OKBUTTON)) << "still the window's default";
+    click(w, OKBUTTON);
+  });
+  runMain();
+  EXPECT_EQ(nameChosen(), file);
+}
+
 TEST_F(MainWindowTest, CancelBlanksTheNameEvenAfterAChoice) {
   const std::string file = makeExport("data/app.txa");
   dialog_.answers = {file, ""};

@@ -256,6 +256,74 @@ TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
   });
 }
 
+// Letters typed on the list select the next row their declaration begins with, letter case
+// aside, as a list's own search does; Space then marks that row.
+TEST_F(ProcesarTest, TypedLettersSelectTheRowTheyBeginAndSpaceMarksIt) {
+  run({
+      [](Window& w) {
+        ASSERT_EQ(w.focusedField(), LIST1);
+        EXPECT_EQ(w.selectedRow(LIST1), 1);
+        driver().type(w, "B");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "Beta, past alfa";
+        driver().type(w, "et");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "\"Bet\" still";
+        driver().type(w, "x");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "no row begins with \"Betx\": it stays";
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|SI"}));
+        click(w, CANCELBUTTON);
+      },
+  });
+}
+
+// While the list has the focus "Salir" wears the default look; a focused button takes it.
+TEST_F(ProcesarTest, TheListLeavesTheDefaultLookToSalirAFocusedButtonTakesIt) {
+  run({[](Window& w) {
+    auto looks = [&w] {
+      std::vector<int> fields;
+      for (int field : {OKBUTTON, CANCELBUTTON, BUTTON5, BUTTON3, BUTTON3_2}) {
+        if (driver().looksDefault(w, field)) fields.push_back(field);
+      }
+      return fields;
+    };
+    EXPECT_EQ(looks(), std::vector<int>{CANCELBUTTON});
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(w.focusedField(), OKBUTTON);
+    EXPECT_EQ(looks(), std::vector<int>{OKBUTTON});
+    click(w, CANCELBUTTON);
+  }});
+}
+
+// A box stands over the window it speaks for, wherever that window is: not at the centre of
+// the screen.
+TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
+  writeFile("app.txa", "");
+  INIMgr.Update("procesar", "Maximize", "No");
+  INIMgr.Update("procesar", "Minimize", "No");
+  INIMgr.Update("procesar", "XPos", 4);
+  INIMgr.Update("procesar", "YPos", 6);
+  driver().useDesktopMessageBoxes();
+  driver().answerNextMessageBox();
+  ui::testing::Driver::MessageBoxSeen seen;
+  ui::testing::Point window;
+  run({[&](Window& w) {
+    seen = driver().messageBoxSeen();
+    window = driver().frameCentre(w);
+    click(w, CANCELBUTTON);
+  }});
+  ui::setMessageBoxes(&boxes);
+  ASSERT_TRUE(seen.answered) << "no message box came up";
+  EXPECT_EQ(seen.caption, "No Global Data");
+  EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2) << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2) << "the box is not over its window";
+  const ui::testing::Point screen = driver().screenCentre();
+  EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
+      << "the window stands away from the centre of the screen, and so does its box";
+}
+
 TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
   // Two labels that share their first 20 characters, a structure and a plain declaration.
   writeFile("app.txa",
