@@ -17,6 +17,10 @@ namespace {
 constexpr int kFirstControlId = 1000;
 // Posted by a list that has just lost its selected row; wParam is the field.
 constexpr UINT kKeepSelectedRow = WM_APP + 1;
+// Posted when the focus has moved: the dialog manager's own handling of the move (a Tab) goes
+// on after the control has said it has the focus, and gives the default look back to the
+// window's default button; this comes after it.
+constexpr UINT kShowDefaultLook = WM_APP + 2;
 constexpr const char* kWindowClass = "veltoWindow";
 // velto's icon among the program's resources.
 constexpr int kIconResource = 1;
@@ -346,6 +350,9 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
     case kKeepSelectedRow:
       keepASelectedRow(static_cast<int>(wParam));
       return 0;
+    case kShowDefaultLook:
+      showDefaultLook();
+      return 0;
     case WM_CLOSE:
       requestClose();
       return 0;
@@ -355,7 +362,7 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (lastFocus_ && IsWindow(lastFocus_)) {
         SetFocus(lastFocus_);
         // A dialog that was over the window may have moved the default look.
-        showDefaultLook();
+        PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
       }
       return 0;
     default:
@@ -378,6 +385,7 @@ void Win32Window::onCommand(int id, int code, HWND from) {
   if (code == BN_SETFOCUS) {
     lastFocus_ = from;
     showDefaultLook();
+    PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
   }
 }
 
@@ -393,6 +401,7 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
   if (header.code == NM_SETFOCUS) {
     lastFocus_ = header.hwndFrom;
     showDefaultLook();
+    PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
