@@ -23,6 +23,7 @@ constexpr std::chrono::seconds kDialogComesUpWithin{60};
 constexpr std::chrono::seconds kDialogTakesAnAnswerWithin{20};
 // A tip shows after the system's pause (half a second); a row without one shows none at all.
 constexpr std::chrono::seconds kTipShowsWithin{3};
+constexpr int kTipAttempts = 3;
 
 Win32Window& winWindow(Window& w) { return dynamic_cast<Win32Window&>(w); }
 
@@ -249,25 +250,21 @@ class Win32Driver : public Driver {
     return text;
   }
   // The pointer onto the row, as a user moves it there, and the list's own tip once it shows.
+  // The pointer and the top of the screen are shared with whatever else runs on the display
+  // (other test programs): the window stays on top meanwhile, and a rest that another program
+  // spoilt is tried again.
   std::string tooltip(Window& w, int field, std::int32_t row) override {
     Win32Window& win = winWindow(w);
     const HWND list = win.control(field), tip = win.rowTip(field);
     if (!list || !tip) return {};
-    win.processPending();
-    // From outside the rows, so that the tip starts afresh over this one.
-    handOver(list, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
-    const RECT r = rowRect(list, row);
-    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    const LPARAM client = MAKELPARAM(at.x, at.y);
-    ClientToScreen(list, &at);
-    SetCursorPos(at.x, at.y);
-    handOver(list, WM_MOUSEMOVE, 0, client);
-    const auto giveUp = std::chrono::steady_clock::now() + kTipShowsWithin;
-    while (!IsWindowVisible(tip) && std::chrono::steady_clock::now() < giveUp) {
-      win.processPending();
-      Sleep(10);
+    SetWindowPos(win.handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::string text;
+    for (int attempt = 0; attempt < kTipAttempts && text.empty(); ++attempt) {
+      text = restOnRow(win, list, tip, row);
     }
-    return IsWindowVisible(tip) ? windowText(tip) : std::string();
+    SetWindowPos(win.handle(), HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return text;
   }
   Box box(Window& w, int field) override {
     RECT r;
@@ -354,6 +351,25 @@ class Win32Driver : public Driver {
   }
 
  private:
+  // The tip's text once the pointer has rested on `row` long enough; empty when none shows.
+  static std::string restOnRow(Win32Window& win, HWND list, HWND tip, std::int32_t row) {
+    win.processPending();
+    // From outside the rows, so that the tip starts afresh over this one.
+    handOver(list, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+    const RECT r = rowRect(list, row);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const LPARAM client = MAKELPARAM(at.x, at.y);
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x, at.y);
+    handOver(list, WM_MOUSEMOVE, 0, client);
+    const auto giveUp = std::chrono::steady_clock::now() + kTipShowsWithin;
+    while (!IsWindowVisible(tip) && std::chrono::steady_clock::now() < giveUp) {
+      win.processPending();
+      Sleep(10);
+    }
+    return IsWindowVisible(tip) ? windowText(tip) : std::string();
+  }
+
   static Win32Driver*& driverOf() {
     static Win32Driver* driver = nullptr;
     return driver;

@@ -377,14 +377,19 @@ TEST_F(Win32WindowTest, ARowsTipFollowsThePointerAndShowsItsWholeTextWithoutTrai
   ASSERT_NE(tip, nullptr);
   EXPECT_FALSE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
   // The pointer comes to rest on a row, as a user's does: the tip shows after the system's
-  // pause, or never for a row without one.
-  auto restOn = [&](int row) {
+  // pause, or never for a row without one. The pointer and the top of the screen are shared
+  // with the other test programs on the display: the window stays on top, and a rest another
+  // program spoilt is tried again.
+  SetWindowPos(window->handle(), HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto restOnce = [&](int row) {
     RECT r{};
     r.left = LVIR_BOUNDS;
     SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&r));
     POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     const LPARAM client = MAKELPARAM(at.x, at.y);
     ClientToScreen(list, &at);
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));  // from outside the rows
     SetCursorPos(at.x, at.y);
     SendMessageA(list, WM_MOUSEMOVE, 0, client);
     for (int i = 0; i < 300 && !IsWindowVisible(tip); ++i) {
@@ -396,6 +401,11 @@ TEST_F(Win32WindowTest, ARowsTipFollowsThePointerAndShowsItsWholeTextWithoutTrai
       GetWindowTextA(tip, text, sizeof text);
       return std::string(text);
     }() : std::string();
+  };
+  auto restOn = [&](int row) {
+    std::string text;
+    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) text = restOnce(row);
+    return text;
   };
   EXPECT_EQ(restOn(1), "ABCDEFGHIJKLMN   STRING(40)");
   EXPECT_EQ(restOn(3), "Q   QUEUE,PRE()") << "moved on to another row";
