@@ -1,6 +1,7 @@
 // txa2txd's command line: the input is split at NUL bytes into arguments. The parser must
-// accept only what the usage allows, what it accepts must read the same when written out
-// again, and the pattern matcher must end quickly on any pattern and agree with plain cases.
+// accept only what the usage allows, say what it refuses in one line, what it accepts must
+// read the same when written out again, and the pattern matcher must end quickly on any
+// pattern and agree with plain cases.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,7 +20,10 @@ using velto::cli::Options;
 bool parse(const std::vector<std::string>& args, Options& o) {
   std::vector<const char*> argv{"txa2txd"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return velto::cli::ParseArguments(static_cast<int>(argv.size()), argv.data(), o);
+  const std::string problem =
+      velto::cli::ParseArguments(static_cast<int>(argv.size()), argv.data(), o);
+  FUZZ_CHECK(problem.find('\n') == std::string::npos, "a refusal of more than one line");
+  return problem.empty();
 }
 
 // The same options, written the plain way.
@@ -63,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Options o;
   if (parse(args, o)) {
     if (o.help || o.version) {
-      FUZZ_CHECK(args.size() == 1, "--help or --version accepted with %zu arguments", args.size());
+      bool asked = false;
+      for (const std::string& a : args) {
+        asked = asked || (a.size() > 2 && (std::string_view("--help").starts_with(a) ||
+                                           std::string_view("--version").starts_with(a)));
+      }
+      FUZZ_CHECK(asked, "--help or --version taken without being asked for");
     } else {
       FUZZ_CHECK(o.mode != Mode::kNone, "accepted without a mode");
       FUZZ_CHECK(o.inputGiven && !o.input.empty(), "accepted without an input");

@@ -99,12 +99,15 @@ void ErrorClass::ThrowFile(FileMessage id, std::string_view fileName, int errorC
     status_->Procedure = GetProcedureName();
   }
   const FileMessageEntry& e = entryFor(id);
-  const std::string errorText = os::errorText(errorCode) + " (" + std::to_string(errorCode) + ")";
   if (!commandLine_.empty()) {
-    tell(fillIn(e.line, fileName, errorText));
+    // A command line says what failed, not what is tried instead: a file that gets no write
+    // access is told once, by the write or the open that then fails.
+    if (id == FileMessage::kAccessDenied) return;
+    tell(fillIn(e.line, fileName, os::systemErrorText(errorCode)));
     if (e.fatal) halt();
     return;
   }
+  const std::string errorText = os::errorText(errorCode) + " (" + std::to_string(errorCode) + ")";
   const std::string text = fillIn(e.text, fileName, errorText);
   if (e.fatal) Fatal(e.title, text);
   Notice(e.title, text);

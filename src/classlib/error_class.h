@@ -58,9 +58,11 @@ class ErrorClass {
   void OnHalt(std::function<void()> hook);
 
   // For a command-line program: from now on every message is one line on stderr,
-  // "program: file: what failed: error" for a file, "program: title: text" otherwise, and a
-  // fatal one ends the process (exit code 1, halt hooks run) without the boxes' advice to
-  // press OK and without the Halt box.
+  // "program: file: what failed: error" for a file, with the error as the system's own tools
+  // word it (os::systemErrorText), "program: title: text" otherwise, and a fatal one ends the
+  // process (exit code 1, halt hooks run) without the boxes' advice to press OK and without
+  // the Halt box. The notice that a file is opened read-only is not told: the write that then
+  // fails is.
   void SetCommandLine(std::string_view program);
 
  private:

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "os/os_file.h"
+#include "testing/process_testing.h"
 #include "ui/message_box_testing.h"
 
 namespace velto {
@@ -111,9 +113,20 @@ TEST_F(ErrorClassDeathTest, FatalFileMessagesShowBothBoxesRunTheHooksAndExitWith
   }
 }
 
-// A command-line program's messages: one line each on stderr, no box; a fatal one ends the
-// process with its hooks run but without the advice to press OK or the Halt box.
+// A command-line program's messages: one line each on stderr, no box, the error in the
+// system's words; a fatal one ends the process with its hooks run but without the advice to
+// press OK or the Halt box. That a file is opened read-only instead is not told: what then
+// fails is.
 TEST_F(ErrorClassDeathTest, OnTheCommandLineEachMessageIsOneLine) {
+  // As a regular expression: Windows' numbers stand in brackets.
+  const auto words = [](int code, int posixError) {
+    std::string w;
+    for (char c : testing::systemWords(code, posixError)) {
+      if (c == '(' || c == ')') w += '\\';
+      w += c;
+    }
+    return w;
+  };
   struct Case {
     FileMessage id;
     std::string file;
@@ -121,11 +134,11 @@ TEST_F(ErrorClassDeathTest, OnTheCommandLineEachMessageIsOneLine) {
     std::string line;  // a regular expression
   };
   const Case notices[] = {
-      {FileMessage::kWriteError, "out/OUTPUT.TXD", 112,
-       "^tool: out/OUTPUT\\.TXD: cannot be written: Disk Full \\(112\\)\n$"},
-      {FileMessage::kReadError, "in.txa", 30, "^tool: in\\.txa: cannot be read: Read Fault \\(30\\)\n$"},
-      {FileMessage::kAccessDenied, "OUTPUT.TXD", 5,
-       "^tool: OUTPUT\\.TXD: no write access, opened read-only\n$"},
+      {FileMessage::kWriteError, "out/OUTPUT.TXD", os::kDiskFull,
+       "^tool: out/OUTPUT\\.TXD: cannot be written: " + words(os::kDiskFull, ENOSPC) + "\n$"},
+      {FileMessage::kReadError, "in.txa", os::kReadFault,
+       "^tool: in\\.txa: cannot be read: " + words(os::kReadFault, EIO) + "\n$"},
+      {FileMessage::kAccessDenied, "OUTPUT.TXD", os::kAccessDenied, "^$"},
   };
   for (const Case& c : notices) {
     EXPECT_EXIT(
@@ -143,7 +156,8 @@ TEST_F(ErrorClassDeathTest, OnTheCommandLineEachMessageIsOneLine) {
         errors_.SetCommandLine("tool");
         errors_.ThrowFile(FileMessage::kOpenError, "missing.txa", 2);
       },
-      ::testing::ExitedWithCode(1), "^tool: missing\\.txa: cannot be opened: File Not Found \\(2\\)\nhook\n$");
+      ::testing::ExitedWithCode(1),
+      "^tool: missing\\.txa: cannot be opened: " + words(os::kFileNotFound, ENOENT) + "\nhook\n$");
   EXPECT_EXIT(
       {
         errors_.SetCommandLine("tool");

@@ -126,7 +126,15 @@ std::string writeError(std::string_view file, std::string_view error) {
   return "txa2txd: " + std::string(file) + ": cannot be written: " + std::string(error) + "\n";
 }
 
-const std::string kReadOnlyNotice = "txa2txd: OUTPUT.TXD: no write access, opened read-only\n";
+using velto::testing::systemWords;
+
+#ifndef _WIN32
+// What the system answers a write to a file the user may not change: root is held back only by
+// the immutable flag, which the system words otherwise.
+int notPermitted() { return geteuid() == 0 ? EPERM : EACCES; }
+#else
+int notPermitted() { return 0; }
+#endif
 
 // Where an export of OUTPUT.TXD in `folder` writes the new file until it takes the old one's
 // place: it must never be left behind.
@@ -157,9 +165,9 @@ TEST_F(Txa2txdFaults, InputThatCannotBeOpened) {
     const char* input;
     std::string message;
   } cases[] = {
-      {"folder.txa", openError("folder.txa", "Is A Folder (82)")},
-      {"chosen.txa", openError("chosen.txa", "File Not Found (2)")},
-      {"nofolder/in.txa", openError("nofolder/in.txa", "Path Not Found (3)")},
+      {"folder.txa", openError("folder.txa", systemWords(os::kIsDirectory, EISDIR))},
+      {"chosen.txa", openError("chosen.txa", systemWords(os::kFileNotFound, ENOENT))},
+      {"nofolder/in.txa", openError("nofolder/in.txa", systemWords(os::kPathNotFound, ENOENT))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -177,7 +185,7 @@ TEST_F(Txa2txdFaults, UnreadableInput) {
   fs::permissions(at("in.txa"), fs::perms::none);
   const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, openError("in.txa", "Access Denied (5)"));
+  EXPECT_EQ(r.err, openError("in.txa", systemWords(os::kAccessDenied, EACCES)));
   EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
 }
 
@@ -190,8 +198,9 @@ TEST_F(Txa2txdFaults, OutputThatCannotBeCreated) {
     const char* output;
     std::string message;
   } cases[] = {
-      {"nofolder/OUTPUT.TXD", openError("nofolder/OUTPUT.TXD", "Path Not Found (3)")},
-      {"out.txd", openError("out.txd", "Is A Folder (82)")},
+      {"nofolder/OUTPUT.TXD",
+       openError("nofolder/OUTPUT.TXD", systemWords(os::kPathNotFound, ENOENT))},
+      {"out.txd", openError("out.txd", systemWords(os::kIsDirectory, EISDIR))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
@@ -213,15 +222,16 @@ TEST_F(Txa2txdFaults, FolderWhereOutputCannotBeCreated) {
   }
   const Outcome r = txa2txd(locked, {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "txa2txd: OUTPUT.TXD: cannot be created: Access Denied (5)\n");
+  EXPECT_EQ(r.err, "txa2txd: OUTPUT.TXD: cannot be created: " +
+                       systemWords(os::kAccessDenied, notPermitted()) + "\n");
   EXPECT_FALSE(fs::exists(locked / "OUTPUT.TXD"));
   if (geteuid() != 0) fs::permissions(locked, fs::perms::owner_all);
 }
 
 #endif  // _WIN32
 
-// A read-only OUTPUT.TXD: the notice, the file opened read-only, then the write error; the old
-// contents stay.
+// A read-only OUTPUT.TXD: one message, the write error (the file is opened read-only without
+// a word, as velto tells it); the old contents stay.
 TEST_F(Txa2txdFaults, ReadOnlyOutput) {
   spit(at("OUTPUT.TXD"), "an export the user keeps\r\n");
 #ifdef _WIN32
@@ -242,7 +252,7 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
 #endif
   const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, kReadOnlyNotice + writeError("OUTPUT.TXD", "Access Denied (5)"));
+  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", systemWords(os::kAccessDenied, notPermitted())));
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "an export the user keeps\r\n");
   EXPECT_FALSE(fs::exists(replacementIn(dir_.path()))) << "a refused file is not replaced";
 #ifdef _WIN32
@@ -250,8 +260,8 @@ TEST_F(Txa2txdFaults, ReadOnlyOutput) {
 #endif
 }
 
-// Another velto holds OUTPUT.TXD for writing: the notice, then the fatal open message, since
-// reading it while another writes is refused too; the other's file is untouched.
+// Another velto holds OUTPUT.TXD for writing: the fatal open message, since reading it while
+// another writes is refused too; the other's file is untouched.
 TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
   spit(at("OUTPUT.TXD"), "being written elsewhere\r\n");
   std::unique_ptr<os::File> held;
@@ -260,7 +270,7 @@ TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
             0);
   const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, kReadOnlyNotice + openError("OUTPUT.TXD", "Access Denied (5)"));
+  EXPECT_EQ(r.err, openError("OUTPUT.TXD", systemWords(os::kAccessDenied, EACCES)));
   held.reset();
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), "being written elsewhere\r\n");
   EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
@@ -286,7 +296,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
   const std::string& full = device.path();
   const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
-  EXPECT_EQ(dev.err, writeError(full, "Disk Full (112)"));
+  EXPECT_EQ(dev.err, writeError(full, systemWords(os::kDiskFull, ENOSPC)));
 
 #ifdef _WIN32
   // The small drive of the test session.
@@ -297,7 +307,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
   spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", (dir_.path() / "big.txa").string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", systemWords(os::kDiskFull, ENOSPC)));
   EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
   EXPECT_FALSE(fs::exists(replacementIn(small)));
   fs::remove_all(small);
@@ -311,7 +321,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
   spit(small / "OUTPUT.TXD", oldExport);
   const Outcome r = txa2txd(small, {"--all", "../big.txa"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", "Disk Full (112)"));
+  EXPECT_EQ(r.err, writeError("OUTPUT.TXD", systemWords(os::kDiskFull, ENOSPC)));
   EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldExport);
   EXPECT_FALSE(fs::exists(replacementIn(small)));
   umount(small.c_str());

@@ -1,51 +1,166 @@
 #include "cli/options.h"
 
+#include <span>
 #include <string_view>
 
 namespace velto::cli {
 
-bool ParseArguments(int argc, const char* const* argv, Options& o) {
-  bool optionsEnd = false;
-  auto setMode = [&o](Mode m) {
-    if (o.mode != Mode::kNone && o.mode != m) return false;
-    o.mode = m;
-    return true;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!optionsEnd && a.size() > 1 && a[0] == '-') {
-      if (a == "--") {
-        optionsEnd = true;
-      } else if (a == "--list") {
-        if (!setMode(Mode::kList)) return false;
-      } else if (a == "--all") {
-        if (!setMode(Mode::kAll)) return false;
-      } else if (a == "--select") {
-        if (i + 1 >= argc || !setMode(Mode::kSelect)) return false;
-        o.patterns.emplace_back(argv[++i]);
-      } else if (a == "--sort") {
-        o.sort = true;
-      } else if (a == "-o") {
-        if (i + 1 >= argc || o.outputGiven || argv[i + 1][0] == '\0') return false;
-        o.output = argv[++i];
-        o.outputGiven = true;
-      } else if (a == "--help") {
-        o.help = true;
-      } else if (a == "--version") {
-        o.version = true;
-      } else {
-        return false;
-      }
-    } else {
-      if (o.inputGiven) return false;
-      o.input = std::string(a);
-      o.inputGiven = true;
+namespace {
+
+// One option of the table: how it is written, whether it takes a value, and what it does to
+// the options read so far (a wrong use answers its message, else an empty text).
+struct Option {
+  std::string_view name;  // the long name, without "--"
+  char letter;            // the short name, 0 for none
+  bool takesValue;
+  std::string (*take)(Options& o, const Option& self, const std::string& value);
+};
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// A mode chosen twice the same way is the same mode; two different ones cannot be had.
+std::string chooseMode(Options& o, Mode mode, std::string_view option) {
+  if (o.mode != Mode::kNone && o.mode != mode) {
+    return "--" + o.modeOption + " and --" + std::string(option) + " cannot be used together";
+  }
+  o.mode = mode;
+  o.modeOption = option;
+  return {};
+}
+
+constexpr Option kOptions[] = {
+    {"list", 0, false,
+     [](Options& o, const Option& self, const std::string&) {
+       return chooseMode(o, Mode::kList, self.name);
+     }},
+    {"all", 0, false,
+     [](Options& o, const Option& self, const std::string&) {
+       return chooseMode(o, Mode::kAll, self.name);
+     }},
+    {"select", 0, true,
+     [](Options& o, const Option& self, const std::string& value) {
+       o.patterns.push_back(value);
+       return chooseMode(o, Mode::kSelect, self.name);
+     }},
+    {"sort", 0, false,
+     [](Options& o, const Option&, const std::string&) {
+       o.sort = true;
+       return std::string();
+     }},
+    {"output", 'o', true,
+     [](Options& o, const Option&, const std::string& value) {
+       if (o.outputGiven) return std::string("-o given twice");
+       if (value.empty()) return std::string("-o needs a file name, not an empty one");
+       o.output = value;
+       o.outputGiven = true;
+       return std::string();
+     }},
+    {"help", 0, false,
+     [](Options& o, const Option&, const std::string&) {
+       o.help = true;
+       return std::string();
+     }},
+    {"version", 0, false,
+     [](Options& o, const Option&, const std::string&) {
+       o.version = true;
+       return std::string();
+     }},
+};
+
+// What is wrong with the options taken together, once all are read.
+std::string checkTogether(const Options& o) {
+  if (o.mode == Mode::kNone) return "one of --list, --all or --select is needed";
+  if (!o.inputGiven) return "no export given";
+  if (o.input.empty()) return "the export's name is empty";
+  if (o.mode == Mode::kList && o.outputGiven) return "--list writes no export: -o cannot be used with it";
+  return {};
+}
+
+// The option a long name (what follows "--", up to any "=") stands for: the one of that name,
+// else the only one it begins. Null with *problem said when there is none or more than one.
+const Option* longOption(std::string_view name, std::string_view written, std::string* problem) {
+  const Option* found = nullptr;
+  std::string candidates;
+  int matches = 0;
+  for (const Option& option : name.empty() ? std::span<const Option>() : kOptions) {
+    if (option.name == name) return &option;
+    if (option.name.substr(0, name.size()) == name) {
+      found = &option;
+      ++matches;
+      candidates += " '--" + std::string(option.name) + "'";
     }
   }
-  if (o.help || o.version) return argc == 2;
-  if (o.mode == Mode::kNone || !o.inputGiven || o.input.empty()) return false;
-  if (o.mode == Mode::kList && o.outputGiven) return false;
-  return true;
+  if (matches == 1) return found;
+  *problem = matches == 0 ? "unrecognized option " + quoted(written)
+                          : "option " + quoted(written) + " is ambiguous; possibilities:" +
+                                candidates;
+  return nullptr;
+}
+
+const Option* shortOption(char letter) {
+  for (const Option& option : kOptions) {
+    if (option.letter != 0 && option.letter == letter) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ParseArguments(int argc, const char* const* argv, Options& o) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    std::string problem;
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
+      // "-" alone is a name: the standard input.
+      if (o.inputGiven) return "extra operand " + quoted(a);
+      o.input = std::string(a);
+      o.inputGiven = true;
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (a[1] == '-') {
+      const std::string_view::size_type equals = a.find('=');
+      const std::string_view name = a.substr(2, equals == std::string_view::npos ? a.npos : equals - 2);
+      const Option* option = longOption(name, a, &problem);
+      if (!option) return problem;
+      const std::string shown = "--" + std::string(option->name);
+      std::string value;
+      if (equals != std::string_view::npos) {
+        if (!option->takesValue) return "option " + quoted(shown) + " doesn't allow an argument";
+        value = std::string(a.substr(equals + 1));
+      } else if (option->takesValue) {
+        if (i + 1 >= argc) return "option " + quoted(shown) + " requires an argument";
+        value = argv[++i];
+      }
+      problem = option->take(o, *option, value);
+    } else {
+      // Short options, one after the other; one that takes a value takes the rest of the
+      // argument, or the next one.
+      for (std::size_t at = 1; at < a.size() && problem.empty(); ++at) {
+        const Option* option = shortOption(a[at]);
+        if (!option) return "invalid option -- " + quoted(a.substr(at, 1));
+        std::string value;
+        if (option->takesValue) {
+          if (at + 1 < a.size()) {
+            value = std::string(a.substr(at + 1));
+          } else if (i + 1 < argc) {
+            value = argv[++i];
+          } else {
+            return "option requires an argument -- " + quoted(a.substr(at, 1));
+          }
+          at = a.size();
+        }
+        problem = option->take(o, *option, value);
+      }
+    }
+    if (!problem.empty()) return problem;
+    if (o.help || o.version) return {};
+  }
+  return checkTogether(o);
 }
 
 }  // namespace velto::cli

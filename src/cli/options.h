@@ -1,4 +1,7 @@
-// The command line of txa2txd.
+// The command line of txa2txd, in the forms GNU tools take (getopt_long's): long options
+// with their value after "=" or as the next argument, unambiguous abbreviations of them,
+// short options with their value joined or apart, "--" ending the options, and the export
+// anywhere among them.
 #pragma once
 
 #include <string>
@@ -10,6 +13,7 @@ enum class Mode { kNone, kList, kAll, kSelect };
 
 struct Options {
   Mode mode = Mode::kNone;
+  std::string modeOption;  // the option that chose the mode, as its table row names it
   bool sort = false;
   bool help = false;
   bool version = false;
@@ -20,9 +24,10 @@ struct Options {
   bool inputGiven = false;
 };
 
-// Reads argv[1] to argv[argc - 1] into `o`. False on any use the usage does not allow: no
-// mode or two modes, no input or two, -o with --list, an option without its value, an
-// unknown option, --help or --version with anything else.
-bool ParseArguments(int argc, const char* const* argv, Options& o);
+// Reads argv[1] to argv[argc - 1] into `o`. Answers what is wrong with them as one line
+// without the program's name ("unrecognized option '--bogus'", "-o given twice"), or an
+// empty text for a use the usage allows. The first --help or --version ends the reading: what
+// follows it is not looked at.
+std::string ParseArguments(int argc, const char* const* argv, Options& o);
 
 }  // namespace velto::cli

@@ -5,7 +5,8 @@
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
-// one line on stderr, "txa2txd: FILE: what failed: error".
+// one line on stderr, "txa2txd: FILE: what failed: error". A wrong use is one line saying
+// what is wrong and where to look (exit status 2).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classlib/file_manager.h"
 #include "cli/options.h"
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
@@ -21,6 +23,7 @@
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 #include "os/large_block.h"
+#include "os/os_file.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
 
@@ -37,20 +40,28 @@ constexpr std::string_view kHelp =
     "Moves the global data declarations of a Clarion application text export into a\n"
     "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
     "\n"
-    "  --list            print the label of every global declaration, one per line\n"
-    "  --all             export every global declaration\n"
-    "  --select PATTERN  export the declarations whose label matches PATTERN (* ? [...],\n"
-    "                    case counts); may be given more than once\n"
-    "  --sort            list or export in alphabetical order of the names\n"
-    "  -o PATH           where to write the export (default OUTPUT.TXD here)\n"
-    "  --help, --version\n"
+    "  --list              print the label of every global declaration, one per line\n"
+    "  --all               export every global declaration\n"
+    "  --select=PATTERN    export the declarations whose label matches PATTERN (* ? [...],\n"
+    "                      case counts); may be given more than once\n"
+    "  --sort              list or export in alphabetical order of the names\n"
+    "  -o, --output=PATH   where to write the export (default OUTPUT.TXD here); - writes\n"
+    "                      it to the standard output\n"
+    "  --help              print this help and exit\n"
+    "  --version           print the version and exit\n"
     "\n"
-    "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use.\n";
+    "FILE.txa may be - (the standard input), a pipe or a FIFO: it is read whole, as a file\n"
+    "is. A long option may be shortened to any beginning no other option has (--sel);\n"
+    "-- ends the options.\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use (one line\n"
+    "says what is wrong).\n";
+
+constexpr std::string_view kStandardInput = "standard input";
+constexpr std::string_view kStandardOutput = "standard output";
 
 using cli::Mode;
 using cli::Options;
-
-void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
 // The labels of the list, one a line, ready for standard output. Taken from the list as the
 // scan makes it, which then forgets its entries: the labels take half the list's memory, and
@@ -79,8 +90,8 @@ class Labels {
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       const std::string_view block(blocks_[b].data(), b + 1 < blocks_.size() ? used_[b] : last_);
       for (std::size_t at = 0; at < block.size(); at += kPiece) {
-        if (!os::writeStandardOutput(block.substr(at, kPiece))) {
-          std::fprintf(stderr, "txa2txd: the list could not be written\n");
+        if (const int err = os::writeStandardOutput(block.substr(at, kPiece))) {
+          GlobalErrors.ThrowFile(FileMessage::kWriteError, kStandardOutput, err);
           return 1;
         }
       }
@@ -137,6 +148,39 @@ class Dictionary {
   Dictionary& operator=(const Dictionary&) = delete;
 };
 
+// Where the files of a run come from. The export may be one the system gives only in order
+// (the standard input, a pipe, a FIFO): it is read whole first, since the list reads the
+// texts of its declarations again from their place when it writes them. The output may be
+// a descriptor of the process (the standard output), written in order with nothing beside it.
+struct Streams {
+  std::string input;
+  int inputDescriptor = -1;  // the export is this descriptor
+  std::string output;        // as given with -o; empty for the default
+  int outputDescriptor = -1;  // the output is this descriptor
+};
+Streams streams;
+
+// The managers' open request for this run. The export is opened only to read and shared with
+// all (as run() opens it); the output asks to deny others the write, even when it falls back
+// to reading only. Any other file opens as it always does.
+int openForRun(const std::string& name, os::Access access, os::Share share,
+               std::unique_ptr<os::File>* out) {
+  if (name == streams.input && access == os::Access::kReadOnly && share == os::Share::kDenyNone) {
+    return streams.inputDescriptor >= 0 ? os::openDescriptorForReading(streams.inputDescriptor, out)
+                                        : os::openForReading(name, out);
+  }
+  if (name == streams.output && streams.outputDescriptor >= 0) {
+    return os::openDescriptorForWriting(streams.outputDescriptor, out);
+  }
+  return os::openFile(name, access, share, out);
+}
+
+// The descriptor a name given for the export or the output stands for: "-" the standard
+// input or output, names such as /dev/stdout the descriptor they name; -1 for a file.
+int descriptorOf(const std::string& name, int dash) {
+  return name == "-" ? dash : os::descriptorNamed(name);
+}
+
 // Writes the marked entries into the output; 0, or 1 after saying what failed.
 int writeExport(MiQueue& queue) {
   Relate_Output->Open();
@@ -164,7 +208,18 @@ int run(const Options& o) {
   const std::string input = o.input;
   SetArchivoTXAName([input] { return input; });
   if (o.outputGiven) SetOutputName(o.output);
+  streams.input = input;
+  streams.inputDescriptor = descriptorOf(input, 0);
+  streams.output = o.outputGiven ? o.output : std::string();
+  streams.outputDescriptor = o.outputGiven ? descriptorOf(o.output, 1) : -1;
+  setFileRequests({&openForRun, nullptr});
   const Dictionary dictionary;
+  // Messages call "-" the standard input, and any name of descriptor 1 the standard output.
+  const std::string shownInput = input == "-" ? std::string(kStandardInput) : input;
+  if (input == "-") Access_ArchivoTXA->FileName = [shownInput] { return shownInput; };
+  if (streams.outputDescriptor == 1) {
+    Access_Output->FileName = [] { return std::string(kStandardOutput); };
+  }
 
   // Only read: asking for write access would make a read-only export complain.
   Access_ArchivoTXA->UseFile(UseType::kInitialize);
@@ -192,7 +247,7 @@ int run(const Options& o) {
     std::fprintf(stderr,
                  "txa2txd: warning: %s holds no global data section ([PROGRAM], [COMMON], "
                  "FROM ABC ABC or FROM Clarion Clarion, [DATA])\n",
-                 input.c_str());
+                 shownInput.c_str());
   }
   if (o.sort) queue.sortItems();
   if (o.mode == Mode::kList) {
@@ -207,21 +262,42 @@ int run(const Options& o) {
 }  // namespace
 }  // namespace velto
 
+namespace velto {
+namespace {
+
+// The help or the version on standard output: 0, or 1 when it could not be written.
+int printAbout(std::string_view text) {
+  GlobalErrors.Init(GlobalErrorStatus);
+  GlobalErrors.SetCommandLine("txa2txd");
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') {
+      shown.append(os::kOutputLineEnd);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  if (const int err = os::writeStandardOutput(shown)) {
+    GlobalErrors.ThrowFile(FileMessage::kWriteError, kStandardOutput, err);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace velto
+
 int main(int argc, char** argv) {
   velto::cli::Options options;
-  if (!velto::cli::ParseArguments(argc, argv, options)) {
-    velto::print(stderr, velto::kUsage);
+  if (const std::string problem = velto::cli::ParseArguments(argc, argv, options);
+      !problem.empty()) {
+    std::fprintf(stderr, "txa2txd: %s\nTry 'txa2txd --help' for more information.\n",
+                 problem.c_str());
     return 2;
   }
   if (options.help) {
-    velto::print(stdout, velto::kUsage);
-    velto::print(stdout, "\n");
-    velto::print(stdout, velto::kHelp);
-    return 0;
+    return velto::printAbout(std::string(velto::kUsage) + "\n" + std::string(velto::kHelp));
   }
-  if (options.version) {
-    std::printf("txa2txd %s\n", VELTO_VERSION);
-    return 0;
-  }
+  if (options.version) return velto::printAbout("txa2txd " VELTO_VERSION "\n");
   return velto::run(options);
 }

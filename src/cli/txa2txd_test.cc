@@ -1,6 +1,12 @@
 // Runs the built txa2txd on files in a fresh folder and looks at what it leaves.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::readFile;
+using testing::systemWords;
 using testing::writeFile;
 
 // What the program prints, as the console shows it: on Windows every line ends in CR LF.
@@ -51,10 +58,13 @@ struct Result {
 
 class Txa2txd : public ::testing::Test {
  protected:
-  Result run(const std::vector<std::string>& args) { return runIn(dir, args); }
-  Result runIn(const fs::path& workDir, const std::vector<std::string>& args) {
+  Result run(const std::vector<std::string>& args, const testing::StandardInput& in = {}) {
+    return runIn(dir, args, in);
+  }
+  Result runIn(const fs::path& workDir, const std::vector<std::string>& args,
+               const testing::StandardInput& in = {}) {
     Result r;
-    r.status = testing::runProgram(TXA2TXD_PATH, args, workDir, (dir / ".out").string(),
+    r.status = testing::runProgram(TXA2TXD_PATH, args, workDir, in, (dir / ".out").string(),
                                    (dir / ".err").string());
     r.out = readFile(dir / ".out");
     r.err = readFile(dir / ".err");
@@ -277,14 +287,16 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     // One line, as command-line programs say it: no advice to press OK, no Halt line.
-    EXPECT_EQ(r.err, console("txa2txd: missing.txa: cannot be opened: File Not Found (2)\n"));
+    EXPECT_EQ(r.err, console("txa2txd: missing.txa: cannot be opened: " +
+                             systemWords(os::kFileNotFound, ENOENT) + "\n"));
     EXPECT_FALSE(fs::exists(dir / "missing.txa"));
     EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
   }
   fs::create_directory(dir / "folder.txa");
   const Result r = run({"--all", "folder.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console("txa2txd: folder.txa: cannot be opened: Is A Folder (82)\n"));
+  EXPECT_EQ(r.err, console("txa2txd: folder.txa: cannot be opened: " +
+                           systemWords(os::kIsDirectory, EISDIR) + "\n"));
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
@@ -296,7 +308,8 @@ TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
   writeFile(dir / "w.txa", crlf(kWorked));
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: Disk Full (112)\n"));
+  EXPECT_EQ(r.err, console("txa2txd: " + full + ": cannot be written: " +
+                           systemWords(os::kDiskFull, ENOSPC) + "\n"));
 }
 
 // The labels go out in blocks, taken from the list some thousands at a time as the scan
@@ -329,7 +342,8 @@ TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
   const int status =
       testing::runProgram(TXA2TXD_PATH, {"--list", "m.txa"}, dir, full, (dir / ".err").string());
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: the list could not be written\n"));
+  EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
+                                            systemWords(os::kDiskFull, ENOSPC) + "\n"));
 }
 
 TEST_F(Txa2txd, OutputInAMissingFolderIsAnError) {
@@ -343,41 +357,225 @@ TEST_F(Txa2txd, HelpAndVersion) {
   const Result help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: txa2txd", 0), 0u);
+  EXPECT_NE(help.out.find(console("Exit status: 0 done, 1 a file could not be read or written, 2 wrong use")),
+            std::string::npos)
+      << help.out;
   const Result version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("txa2txd ", 0), 0u);
+  // As GNU tools take them: the first --help or --version is answered, whatever follows it,
+  // abbreviated too.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help", "--all", "w.txa"}, {"--he"}, {"--all", "--help", "--bogus"}}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out, help.out) << args[0];
+  }
+  EXPECT_EQ(run({"--vers", "x"}).out, version.out);
+
+  // Written where nothing can be written: told, and a failure.
+  const testing::FullDeviceTurn device;
+  for (const char* asked : {"--help", "--version"}) {
+    const int status = testing::runProgram(TXA2TXD_PATH, {asked}, dir, {}, device.path(),
+                                           (dir / ".err").string());
+    EXPECT_EQ(status, 1) << asked;
+    EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
+                                              systemWords(os::kDiskFull, ENOSPC) + "\n"))
+        << asked;
+  }
 }
 
-TEST_F(Txa2txd, AnyOtherUseIsTheUsageAndExitTwo) {
+// A wrong use is one line that says what is wrong, then where to look, with status 2; nothing
+// is written.
+TEST_F(Txa2txd, AWrongUseSaysWhatIsWrongAndExitsTwo) {
   writeFile(dir / "w.txa", crlf(kWorked));
-  const std::vector<std::vector<std::string>> uses = {
-      {},
-      {"w.txa"},
-      {"--list"},
-      {"--all"},
-      {"--list", "w.txa", "w.txa"},
-      {"--list", "--all", "w.txa"},
-      {"--all", "--select", "G*", "w.txa"},
-      {"--select"},
-      {"--select", "w.txa"},
-      {"--list", "-o", "x.txd", "w.txa"},
-      {"--all", "-o"},
-      {"--all", "-o", "", "w.txa"},
-      {"--all", "-o", "a", "-o", "b", "w.txa"},
-      {"--all", "--verbose", "w.txa"},
-      {"--help", "--all", "w.txa"},
-      {"--version", "x"},
-      {"--all", ""},
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } uses[] = {
+      {{}, "one of --list, --all or --select is needed"},
+      {{"w.txa"}, "one of --list, --all or --select is needed"},
+      {{"--list"}, "no export given"},
+      {{"--all"}, "no export given"},
+      {{"--all", ""}, "the export's name is empty"},
+      {{"--list", "w.txa", "w.txa"}, "extra operand 'w.txa'"},
+      {{"--list", "--all", "w.txa"}, "--list and --all cannot be used together"},
+      {{"--all", "--select", "G*", "w.txa"}, "--all and --select cannot be used together"},
+      {{"--sel=G*", "--li", "w.txa"}, "--select and --list cannot be used together"},
+      {{"--select"}, "option '--select' requires an argument"},
+      {{"--all", "--output"}, "option '--output' requires an argument"},
+      {{"--all", "-o"}, "option requires an argument -- 'o'"},
+      {{"--select", "w.txa"}, "no export given"},
+      {{"--list", "-o", "x.txd", "w.txa"}, "--list writes no export: -o cannot be used with it"},
+      {{"--all", "-o", "", "w.txa"}, "-o needs a file name, not an empty one"},
+      {{"--all", "--output=", "w.txa"}, "-o needs a file name, not an empty one"},
+      {{"--all", "-o", "a", "-o", "b", "w.txa"}, "-o given twice"},
+      {{"--all", "-oa", "--output=b", "w.txa"}, "-o given twice"},
+      {{"--all", "--bogus", "w.txa"}, "unrecognized option '--bogus'"},
+      {{"--all", "--bogus=1", "w.txa"}, "unrecognized option '--bogus=1'"},
+      {{"--all", "--alls", "w.txa"}, "unrecognized option '--alls'"},
+      {{"--s", "w.txa"}, "option '--s' is ambiguous; possibilities: '--select' '--sort'"},
+      {{"--all", "--sort=yes", "w.txa"}, "option '--sort' doesn't allow an argument"},
+      {{"--al=1", "w.txa"}, "option '--all' doesn't allow an argument"},
+      {{"--all", "-x", "w.txa"}, "invalid option -- 'x'"},
+      {{"--all", "-", "w.txa"}, "extra operand 'w.txa'"},
   };
-  for (const auto& args : uses) {
+  for (const auto& use : uses) {
+    std::string shown;
+    for (const auto& a : use.args) shown += "[" + a + "] ";
+    const Result r = run(use.args);
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_EQ(r.err, console("txa2txd: " + use.problem +
+                             "\nTry 'txa2txd --help' for more information.\n"))
+        << shown;
+  }
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
+
+// The forms of the options that GNU tools take all mean the plain one.
+TEST_F(Txa2txd, OptionFormsOfGnuTools) {
+  writeFile(dir / "s.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+                                 "GLO:Beta LONG", "!!> IDENT(1)", "LOC:Alpha LONG", "!!> IDENT(2)",
+                                 "GLO:Alpha LONG", "!!> IDENT(3)", "[PROMPTS]"}));
+  writeFile(dir / "-s.txa", readFile(dir / "s.txa"));
+  ASSERT_EQ(run({"--select", "GLO:*", "--sort", "-o", "plain.txd", "s.txa"}).status, 0);
+  const std::string plain = readFile(dir / "plain.txd");
+  ASSERT_NE(plain.find("Alpha"), std::string::npos);
+  const std::vector<std::vector<std::string>> forms = {
+      {"--select=GLO:*", "--sort", "--output=x.txd", "s.txa"},
+      {"--sel", "GLO:*", "--so", "-ox.txd", "s.txa"},
+      {"s.txa", "--sort", "-o", "x.txd", "--select", "GLO:*"},
+      {"--select=GLO:*", "--sort", "--out", "x.txd", "--", "-s.txa"},
+      {"--select", "GLO:*", "--sort", "--output", "x.txd", "--", "s.txa"},
+  };
+  for (const auto& args : forms) {
     std::string shown;
     for (const auto& a : args) shown += "[" + a + "] ";
     const Result r = run(args);
-    EXPECT_EQ(r.status, 2) << shown;
-    EXPECT_EQ(r.out, "") << shown;
-    EXPECT_EQ(r.err.rfind("usage: txa2txd", 0), 0u) << shown << r.err;
+    EXPECT_EQ(r.status, 0) << shown << r.err;
+    EXPECT_EQ(readFile(dir / "x.txd"), plain) << shown;
+    fs::remove(dir / "x.txd");
   }
-  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+  // A pattern that looks like an option is a pattern after "=" or as the value.
+  EXPECT_EQ(run({"--select=--all", "--select", "-o", "s.txa"}).err,
+            console("txa2txd: warning: no declaration matches '--all'\n"
+                    "txa2txd: warning: no declaration matches '-o'\n"));
+}
+
+// An export that the system gives only in order (a pipe, "-", /dev/stdin, a FIFO) lists and
+// exports byte for byte as the file it carries. The large one has labels longer than the
+// list's 20 characters, read again from their place, and runs past the blocks the input is
+// held in; the sample has structures and long lines.
+TEST_F(Txa2txd, AnExportThroughAPipeIsTheFile) {
+  std::vector<std::string> lines = {"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]"};
+  for (int i = 0; i < 140000; ++i) {
+    lines.insert(lines.end(), {"GLO:ALabelLongerThanTheList" + std::to_string(i) + " STRING(20)",
+                               "!!> GUID('0a1b2c3d-" + std::to_string(i) + "')"});
+  }
+  lines.push_back("[EMBED]");
+  writeFile(dir / "large.txa", crlf(lines));
+  ASSERT_GT(fs::file_size(dir / "large.txa"), std::uintmax_t{8} << 20) << "past the first block";
+  fs::copy_file(SAMPLE_TXA, dir / "sample.txa");
+
+  struct Way {
+    const char* what;
+    std::string argument;  // stands for the export on the command line
+    bool throughPipe;
+    bool fromFile;  // the standard input is the file itself
+  };
+  std::vector<Way> ways = {
+      {"- from a pipe", "-", true, false},
+      {"- from the file", "-", false, true},
+#ifndef _WIN32
+      {"/dev/stdin from a pipe", "/dev/stdin", true, false},
+      {"/dev/fd/0 from a pipe", "/dev/fd/0", true, false},
+      {"/proc/self/fd/0 from the file", "/proc/self/fd/0", false, true},
+#endif
+  };
+  for (const char* name : {"large.txa", "sample.txa"}) {
+    SCOPED_TRACE(name);
+    const Result listed = run({"--list", name});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_EQ(run({"--all", "-o", "file.txd", name}).status, 0);
+    const std::string exported = readFile(dir / "file.txd");
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.what);
+      const testing::StandardInput in{(dir / name).string(), way.throughPipe};
+      const Result list = run({"--list", way.argument}, in);
+      EXPECT_EQ(list.status, 0) << list.err;
+      EXPECT_EQ(list.err, "");
+      EXPECT_EQ(list.out, listed.out);
+      const Result all = run({"--all", "-o", "way.txd", way.argument}, in);
+      EXPECT_EQ(all.status, 0) << all.err;
+      EXPECT_EQ(readFile(dir / "way.txd"), exported);
+      fs::remove(dir / "way.txd");
+      const Result sorted = run({"--select", "*1*", "--sort", "-o", "way.txd", way.argument}, in);
+      EXPECT_EQ(sorted.status, 0) << sorted.err;
+      ASSERT_EQ(run({"--select", "*1*", "--sort", "-o", "sorted.txd", name}).status, 0);
+      EXPECT_EQ(readFile(dir / "way.txd"), readFile(dir / "sorted.txd"));
+    }
+  }
+#ifndef _WIN32
+  // A named pipe, written by another program while txa2txd reads it.
+  ASSERT_EQ(::mkfifo((dir / "fifo.txa").c_str(), 0600), 0);
+  const Result listed = run({"--list", "sample.txa"});
+  testing::RunningProgram writer("/bin/sh", {"-c", "cat sample.txa > fifo.txa"}, dir);
+  const Result fromFifo = run({"--list", "fifo.txa"});
+  EXPECT_EQ(fromFifo.status, 0) << fromFifo.err;
+  EXPECT_EQ(fromFifo.out, listed.out);
+#endif
+  // An empty one is an export without a global data section, named as what it is.
+  const Result empty = run({"--list", "-"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_NE(empty.err.find("txa2txd: warning: standard input holds no global data section"),
+            std::string::npos)
+      << empty.err;
+}
+
+// "-o -" and the names of the standard output write the export to it, in order, with no file
+// made beside anything; a standard output that takes nothing is told.
+TEST_F(Txa2txd, ExportToTheStandardOutput) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  std::vector<std::string> names = {"-"};
+#ifndef _WIN32
+  names.insert(names.end(), {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"});
+#endif
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Result r = run({"--all", "-o", name, "w.txa"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kWorkedExport);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"w.txa"}) << "nothing made beside it";
+  }
+#ifndef _WIN32
+  // Other files without offsets are written in place, in order: a FIFO that is being read.
+  ASSERT_EQ(::mkfifo((dir / "fifo.txd").c_str(), 0600), 0);
+  const int reader = ::open((dir / "fifo.txd").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const Result toFifo = run({"--all", "-o", "fifo.txd", "w.txa"});
+  EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+  std::string got(kWorkedExport.size() + 100, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());  // all there: the writer has gone
+  ::close(reader);
+  EXPECT_EQ(got.substr(0, n < 0 ? 0 : static_cast<std::size_t>(n)), kWorkedExport);
+  fs::remove(dir / "fifo.txd");
+#endif
+  // From a pipe to the standard output: a filter.
+  const Result filtered = run({"--all", "-o", "-", "-"}, {(dir / "w.txa").string(), true});
+  EXPECT_EQ(filtered.status, 0) << filtered.err;
+  EXPECT_EQ(filtered.out, kWorkedExport);
+
+  const testing::FullDeviceTurn device;
+  const int status = testing::runProgram(TXA2TXD_PATH, {"--all", "-o", "-", "w.txa"}, dir, {},
+                                         device.path(), (dir / ".err").string());
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
+                                            systemWords(os::kDiskFull, ENOSPC) + "\n"));
 }
 
 // Paths as users give them: absolute (on Windows with the drive letter and backslashes), with
@@ -407,7 +605,8 @@ TEST_F(Txa2txd, PathsWithFoldersAndSpaces) {
   r = run({"--all", "My Exports" + std::string(1, fs::path::preferred_separator) + "none.txa"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("My Exports"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("none.txa: cannot be opened: File Not Found (2)"), std::string::npos)
+  EXPECT_NE(r.err.find("none.txa: cannot be opened: " + systemWords(os::kFileNotFound, ENOENT)),
+            std::string::npos)
       << r.err;
 }
 

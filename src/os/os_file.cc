@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/stream_file.h"
+
 namespace velto::os {
 
 std::string errorText(int code) {
@@ -67,6 +69,13 @@ int MemoryFile::truncate(std::int64_t size) {
 }
 
 std::string replacementName(const std::string& name) { return name + ".velto-new"; }
+
+int openForReading(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  std::unique_ptr<File> file;
+  if (int err = openFile(name, Access::kReadOnly, Share::kDenyNone, &file)) return err;
+  return holdIfInOrder(name, std::move(file), out);
+}
 
 int File::replaceWith(std::unique_ptr<File> replacement) {
   const std::string from = replacement ? replacement->fullName() : std::string();

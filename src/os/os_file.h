@@ -33,6 +33,11 @@ enum Error : int {
 
 // The text of an error code ("File Not Found"); the code itself for an unknown one.
 std::string errorText(int code);
+// The error as the system's own command-line tools word it. On POSIX systems the system's
+// message (strerror) for the error behind the last failure of this thread with that code, or
+// for the one the code stands for ("No such file or directory"); on Windows errorText with the
+// code ("File Not Found (2)"), as its programs show them.
+std::string systemErrorText(int code);
 
 enum class Access { kReadOnly, kReadWrite };
 
@@ -112,6 +117,22 @@ class File {
 // Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
 // system itself, elsewhere through advisory locks that every velto takes.
 int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out);
+
+// Opens `name` for reading, as openFile(name, Access::kReadOnly, Share::kDenyNone) does. A
+// file that the system gives only once and in order (a pipe, a FIFO, a terminal, a socket)
+// is read to its end first and answered as a file in memory holding its bytes, so that they
+// can be read again from any offset as a file's can.
+int openForReading(const std::string& name, std::unique_ptr<File>* out);
+// The same for descriptor `fd` of this process (0: the standard input).
+int openDescriptorForReading(int fd, std::unique_ptr<File>* out);
+// Descriptor `fd` of this process (1: the standard output) as a file written in order from
+// where the descriptor stands: no replacement, nothing read back. Whatever it is (a pipe, a
+// terminal, a file the shell opened), nothing beside it is ever made.
+int openDescriptorForWriting(int fd, std::unique_ptr<File>* out);
+// The descriptor of this process that `name` stands for: "/dev/stdin", "/dev/stdout",
+// "/dev/stderr", "/dev/fd/N" and "/proc/self/fd/N" (N); -1 for any other name, and always
+// on Windows, which has no such names.
+int descriptorNamed(const std::string& name);
 
 // Creates an empty file (not opened, nothing shared while it is made).
 int createFile(const std::string& name);

@@ -13,11 +13,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "os/os_file.h"
+#include "os/stream_file.h"
 
 namespace velto::os {
 
@@ -28,7 +31,7 @@ static_assert(sizeof(off_t) >= 8, "the lock bytes lie past 4 GB");
 constexpr off_t kWriterByte = off_t{1} << 62;       // held by each open with write access
 constexpr off_t kDenyWriteByte = kWriterByte + 1;   // held by each open that denies writing
 
-int openError(int err, const std::string& name) {
+int openErrorCode(int err, const std::string& name) {
   switch (err) {
     case ENOENT: {
       // Windows tells a missing file from a missing folder; so do we.
@@ -63,7 +66,16 @@ int openError(int err, const std::string& name) {
   }
 }
 
-int writeError(int err) { return err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault; }
+// The code of a failed open, kept with its errno for systemErrorText.
+int openError(int err, const std::string& name) {
+  return noteSystemError(openErrorCode(err, name), err);
+}
+
+int writeError(int err) {
+  return noteSystemError(err == ENOSPC || err == EDQUOT ? kDiskFull : kWriteFault, err);
+}
+
+int readError(int err) { return noteSystemError(kReadFault, err); }
 
 bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
@@ -183,7 +195,7 @@ class SystemFile : public File {
       const ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return kReadFault;
+        return readError(errno);
       }
       if (r == 0) break;
       *got += static_cast<std::size_t>(r);
@@ -202,9 +214,15 @@ class SystemFile : public File {
   int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
     if (offset < 0) return kWriteFault;
     while (n > 0) {
-      const ssize_t r = ::pwrite(fd_, data, n, static_cast<off_t>(offset));
+      // A terminal or a FIFO has no offsets: it takes the bytes in order, as they come.
+      const ssize_t r = inOrder_ ? ::write(fd_, data, n)
+                                 : ::pwrite(fd_, data, n, static_cast<off_t>(offset));
       if (r < 0) {
         if (errno == EINTR) continue;
+        if (errno == ESPIPE && !inOrder_) {
+          inOrder_ = true;
+          continue;
+        }
         return writeError(errno);
       }
       if (r == 0) return kWriteFault;
@@ -258,6 +276,14 @@ class SystemFile : public File {
 
   std::string fullName() const override { return path_; }
 
+  // Whether the system gives the file only once and in order: anything but a plain file or a
+  // disk.
+  bool inOrderOnly() const {
+    struct stat st;
+    return ::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+  }
+  int fd() const { return fd_; }
+
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
   std::unique_ptr<File> reopen() override {
@@ -296,11 +322,153 @@ class SystemFile : public File {
 
   int fd_;
   std::string path_;
+  bool inOrder_ = false;  // writes go where the last one ended: the file has no offsets
   bool writesBackEarly_ = false;
   std::int64_t startedBack_ = 0;  // up to where the disk was asked to start writing
 };
 
+// Reads descriptor `fd` from where it stands to its end, into a file in memory.
+int holdStream(int fd, std::unique_ptr<File>* out) {
+#ifdef F_SETPIPE_SZ
+  // A pipe hands over what fits in its buffer at a time, 64 KB unless asked: larger, the
+  // writer and this reader take turns far less often. (Refused beyond the system's limit for
+  // users; then it stays as it is.)
+  ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
+  StreamHolder holder;
+  for (;;) {
+    char* to = nullptr;
+    std::size_t n = 0;
+    if (!holder.room(&to, &n)) return noteSystemError(kNotEnoughMemory, ENOMEM);
+    const ssize_t r = ::read(fd, to, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return readError(errno);
+    }
+    if (r == 0) break;
+    holder.took(static_cast<std::size_t>(r));
+  }
+  *out = holder.file();
+  return kNoError;
+}
+
+// The errno a code stands for when no failure of this thread left the real one.
+int errnoFor(int code) {
+  switch (code) {
+    case kFileNotFound:
+    case kPathNotFound: return ENOENT;
+    case kTooManyOpenFiles: return EMFILE;
+    case kAccessDenied: return EACCES;
+    case kNotEnoughMemory: return ENOMEM;
+    case kInvalidFilename: return EINVAL;
+    case kDiskFull: return ENOSPC;
+    case kWriteFault:
+    case kReadFault: return EIO;
+    case kIsDirectory: return EISDIR;
+    default: return 0;
+  }
+}
+
 }  // namespace
+
+std::string systemErrorText(int code) {
+  int err = systemErrorBehind(code);
+  if (err == 0) err = errnoFor(code);
+  // The codes of our own (a record that is not there, a file changed behind our back) have
+  // no system message.
+  if (err == 0) return errorText(code);
+  return std::strerror(err);
+}
+
+int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
+  auto* opened = static_cast<SystemFile*>(file.get());
+  if (!opened->inOrderOnly()) {
+    *out = std::move(file);
+    return kNoError;
+  }
+  struct stat st;
+  if (::fstat(opened->fd(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Opened without waiting, a FIFO that nobody writes yet reads as empty: like any reader
+    // of one, wait for its writer (the open returns once there is one).
+    int fd;
+    do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd == -1 && errno == EINTR);
+    if (fd == -1) return openError(errno, name);
+    const int err = holdStream(fd, out);
+    ::close(fd);
+    return err;
+  }
+  return holdStream(opened->fd(), out);
+}
+
+int openDescriptorForReading(int fd, std::unique_ptr<File>* out) {
+  out->reset();
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return openError(errno, {});
+  auto file = std::make_unique<SystemFile>(own);
+  struct stat st;
+  if (::fstat(own, &st) == 0 && S_ISDIR(st.st_mode)) return noteSystemError(kIsDirectory, EISDIR);
+  if (!file->inOrderOnly()) {
+    *out = std::move(file);
+    return kNoError;
+  }
+  return holdStream(own, out);
+}
+
+namespace {
+
+class DescriptorWriter : public StreamWriter {
+ public:
+  explicit DescriptorWriter(int fd) : fd_(fd) {}
+  ~DescriptorWriter() override { ::close(fd_); }
+  DescriptorWriter(const DescriptorWriter&) = delete;
+  DescriptorWriter& operator=(const DescriptorWriter&) = delete;
+
+ protected:
+  int put(const char* data, std::size_t n) override {
+    while (n > 0) {
+      const ssize_t r = ::write(fd_, data, n);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return writeError(errno);
+      }
+      if (r == 0) return kWriteFault;
+      data += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return kNoError;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int openDescriptorForWriting(int fd, std::unique_ptr<File>* out) {
+  out->reset();
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return openError(errno, {});
+  *out = std::make_unique<DescriptorWriter>(own);
+  return kNoError;
+}
+
+int descriptorNamed(const std::string& name) {
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string_view folder : {std::string_view("/dev/fd/"),
+                                        std::string_view("/proc/self/fd/")}) {
+    if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
+    int fd = 0;
+    for (std::size_t i = folder.size(); i < name.size(); ++i) {
+      if (name[i] < '0' || name[i] > '9' || fd > 100000000) return -1;
+      fd = fd * 10 + (name[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
 
 int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
   out->reset();
@@ -314,17 +482,19 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
 
   struct stat st;
   if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    return kReadFault;
+    return readError(err);
   }
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return kIsDirectory;
+    return noteSystemError(kIsDirectory, EISDIR);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (int err = takeSharing(fd, access, share)) {
     ::close(fd);
-    return err;
+    // Refused by another open, as Windows refuses it: the system's word for that is EACCES.
+    return noteSystemError(err, EACCES);
   }
   *out = std::make_unique<SystemFile>(fd, fullPath(name));
   return kNoError;
@@ -355,10 +525,12 @@ int createFile(const std::string& name) {
   if (fd == -1) {
     if (errno == EEXIST) {
       struct stat st;
-      if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kIsDirectory;
+      if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return noteSystemError(kIsDirectory, EISDIR);
+      }
       return kNoError;
     }
-    return errno == ENOENT ? kPathNotFound : openError(errno, name);
+    return errno == ENOENT ? noteSystemError(kPathNotFound, ENOENT) : openError(errno, name);
   }
   if (::close(fd) != 0 && errno != EINTR) return writeError(errno);
   return kNoError;

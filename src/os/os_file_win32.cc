@@ -3,11 +3,13 @@
 // SystemFile, then the requests.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "os/os_file.h"
+#include "os/stream_file.h"
 
 namespace velto::os {
 
@@ -140,6 +142,10 @@ class SystemFile : public File {
 
   std::string fullName() const override { return path_; }
 
+  // Whether the system gives the file only once and in order: anything but a disk file.
+  bool inOrderOnly() const { return GetFileType(h_) != FILE_TYPE_DISK; }
+  HANDLE handle() const { return h_; }
+
   // A new open of the same file, with a position of its own, for reading; it shares with
   // every open there is, this one included.
   std::unique_ptr<File> reopen() override {
@@ -199,7 +205,103 @@ class SystemFile : public File {
   std::string path_;
 };
 
+// Reads `h` from where it stands to its end, into a file in memory. A pipe whose writer has
+// gone ends so.
+int holdStream(HANDLE h, std::unique_ptr<File>* out) {
+  StreamHolder holder;
+  for (;;) {
+    char* to = nullptr;
+    std::size_t n = 0;
+    if (!holder.room(&to, &n)) return kNotEnoughMemory;
+    DWORD read = 0;
+    const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
+    if (!ReadFile(h, to, want, &read, nullptr)) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) break;
+      return kReadFault;
+    }
+    if (read == 0) break;
+    holder.took(read);
+  }
+  *out = holder.file();
+  return kNoError;
+}
+
+// A handle of our own on the standard handle that `fd` stands for.
+HANDLE standardHandle(int fd) {
+  const DWORD which = fd == 0 ? STD_INPUT_HANDLE : fd == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+  const HANDLE h = fd >= 0 && fd <= 2 ? GetStdHandle(which) : INVALID_HANDLE_VALUE;
+  HANDLE own = INVALID_HANDLE_VALUE;
+  if (h == INVALID_HANDLE_VALUE || h == nullptr ||
+      !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return own;
+}
+
+class HandleWriter : public StreamWriter {
+ public:
+  explicit HandleWriter(HANDLE h) : h_(h) {}
+  ~HandleWriter() override { CloseHandle(h_); }
+  HandleWriter(const HandleWriter&) = delete;
+  HandleWriter& operator=(const HandleWriter&) = delete;
+
+ protected:
+  // In pieces a console takes.
+  int put(const char* data, std::size_t n) override {
+    constexpr std::size_t kMostAtOnce = std::size_t{32} << 10;
+    while (n > 0) {
+      DWORD written = 0;
+      const DWORD want = static_cast<DWORD>(std::min(n, kMostAtOnce));
+      if (!WriteFile(h_, data, want, &written, nullptr)) return writeError(GetLastError());
+      if (written == 0) return kWriteFault;
+      data += written;
+      n -= written;
+    }
+    return kNoError;
+  }
+
+ private:
+  HANDLE h_;
+};
+
 }  // namespace
+
+std::string systemErrorText(int code) {
+  return errorText(code) + " (" + std::to_string(code) + ")";
+}
+
+int holdIfInOrder(const std::string&, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
+  auto* opened = static_cast<SystemFile*>(file.get());
+  if (!opened->inOrderOnly()) {
+    *out = std::move(file);
+    return kNoError;
+  }
+  return holdStream(opened->handle(), out);
+}
+
+int openDescriptorForReading(int fd, std::unique_ptr<File>* out) {
+  out->reset();
+  const HANDLE h = standardHandle(fd);
+  if (h == INVALID_HANDLE_VALUE) return kFileNotOpen;
+  auto file = std::make_unique<SystemFile>(h);
+  if (!file->inOrderOnly()) {
+    *out = std::move(file);
+    return kNoError;
+  }
+  return holdStream(h, out);
+}
+
+int openDescriptorForWriting(int fd, std::unique_ptr<File>* out) {
+  out->reset();
+  const HANDLE h = standardHandle(fd);
+  if (h == INVALID_HANDLE_VALUE) return kFileNotOpen;
+  *out = std::make_unique<HandleWriter>(h);
+  return kNoError;
+}
+
+int descriptorNamed(const std::string&) { return -1; }
 
 int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
   out->reset();

@@ -16,9 +16,10 @@ inline constexpr std::string_view kOutputLineEnd = "\r\n";
 inline constexpr std::string_view kOutputLineEnd = "\n";
 #endif
 
-// Writes all of `bytes` to standard output, in as few requests as the system allows. False
-// when it refused any of them (a closed pipe, a full disk). Nothing else may write to
-// standard output through the C library in between without flushing it first.
-bool writeStandardOutput(std::string_view bytes);
+// Writes all of `bytes` to standard output, in as few requests as the system allows.
+// Answers 0, or the error code (os_file.h) of the first request the system refused (a closed
+// pipe, a full disk). Nothing else may write to standard output through the C library in
+// between without flushing it first.
+int writeStandardOutput(std::string_view bytes);
 
 }  // namespace velto::os

@@ -5,8 +5,10 @@
 // Linked into every test program.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,11 +19,35 @@
 
 namespace velto::testing {
 
+// An error as a command-line program words it (os::systemErrorText): the system's message for
+// `posixError` on POSIX systems, as strerror gives it in the C locale the tests run in; the
+// name and number of `code` on Windows.
+inline std::string systemWords(int code, int posixError) {
+#ifdef _WIN32
+  (void)posixError;
+  return os::errorText(code) + " (" + std::to_string(code) + ")";
+#else
+  (void)code;
+  return std::strerror(posixError);
+#endif
+}
+
 // Runs `program` with `args` in `folder`, its output and errors into the files named (the
 // null device when empty), and answers its exit code, or -1 when it could not be run.
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const std::string& outFile = {},
                const std::string& errFile = {});
+
+// What a program run by runProgram reads its standard input from.
+struct StandardInput {
+  std::string file;  // the file it reads; the null device when empty
+  // The file's bytes come through a pipe, as from `cat file |`: the program gets them only
+  // in order, as fast as it reads them, and cannot tell their size beforehand.
+  bool throughPipe = false;
+};
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const StandardInput& in,
+               const std::string& outFile, const std::string& errFile);
 
 // A program started as runProgram starts it, left running until it ends by itself or
 // kill() ends it by force, the way a user's "end task" or a power cut would.

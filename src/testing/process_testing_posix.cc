@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "testing/process_testing.h"
 
@@ -13,9 +17,10 @@ namespace velto::testing {
 
 namespace {
 
+// `input` is the read end of a pipe for the standard input, or -1 for `inFile`.
 pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, const std::string& outFile,
-                   const std::string& errFile) {
+                   const std::filesystem::path& folder, const std::string& inFile, int input,
+                   const std::string& outFile, const std::string& errFile) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(120);
@@ -24,7 +29,13 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
       if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(121);
       ::close(opened);
     };
-    redirect({}, 0, O_RDONLY);
+    if (input >= 0) {
+      if (::dup2(input, 0) < 0) ::_exit(121);
+      ::close(input);
+    } else {
+      redirect(inFile, 0, O_RDONLY);
+    }
+    ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test program ignores
     redirect(outFile, 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(errFile, 2, O_WRONLY | O_CREAT | O_TRUNC);
     std::vector<std::string> copy = args;
@@ -43,15 +54,46 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const std::string& outFile,
                const std::string& errFile) {
-  const pid_t child = startProgram(program, args, folder, outFile, errFile);
+  return runProgram(program, args, folder, StandardInput{}, outFile, errFile);
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const StandardInput& in,
+               const std::string& outFile, const std::string& errFile) {
+  int ends[2] = {-1, -1};
+  std::string bytes;
+  if (in.throughPipe) {
+    std::ifstream file(in.file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    // A program that stops reading early must not end the test program.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+  const pid_t child = startProgram(program, args, folder, in.file, ends[0], outFile, errFile);
+  std::thread feeder;
+  if (in.throughPipe) {
+    ::close(ends[0]);
+    feeder = std::thread([fd = ends[1], &bytes] {
+      std::string_view left = bytes;
+      while (!left.empty()) {
+        const ssize_t n = ::write(fd, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        left.remove_prefix(static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+    });
+  }
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  if (feeder.joinable()) feeder.join();
+  if (!waited || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::filesystem::path& folder) {
-  const pid_t child = startProgram(program, args, folder, {}, {});
+  const pid_t child = startProgram(program, args, folder, {}, -1, {}, {});
   if (child > 0) id_ = child;
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "testing/process_testing.h"
@@ -45,19 +48,20 @@ HANDLE inheritable(const std::string& name, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Starts the program; its process handle, or null.
+// Starts the program; its process handle, or null. `input` is the read end of a pipe for its
+// standard input, or null for `inFile`.
 HANDLE startProgram(const std::string& program, const std::vector<std::string>& args,
-                    const std::filesystem::path& folder, const std::string& outFile,
-                    const std::string& errFile) {
+                    const std::filesystem::path& folder, const std::string& inFile,
+                    HANDLE input, const std::string& outFile, const std::string& errFile) {
   std::string commandLine = quoteArgument(program);
   for (const std::string& a : args) commandLine += " " + quoteArgument(a);
-  Handle in{inheritable("NUL", false)};
+  Handle in{input ? INVALID_HANDLE_VALUE : inheritable(inFile.empty() ? "NUL" : inFile, false)};
   Handle out{inheritable(outFile.empty() ? "NUL" : outFile, true)};
   Handle err{inheritable(errFile.empty() ? "NUL" : errFile, true)};
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in.h;
+  si.hStdInput = input ? input : in.h;
   si.hStdOutput = out.h;
   si.hStdError = err.h;
   PROCESS_INFORMATION pi = {};
@@ -75,9 +79,52 @@ HANDLE startProgram(const std::string& program, const std::vector<std::string>& 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const std::string& outFile,
                const std::string& errFile) {
-  const HANDLE started = startProgram(program, args, folder, outFile, errFile);
-  if (!started) return -1;
+  return runProgram(program, args, folder, StandardInput{}, outFile, errFile);
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder, const StandardInput& standardInput,
+               const std::string& outFile, const std::string& errFile) {
+  Handle readEnd{nullptr};
+  Handle writeEnd{nullptr};
+  std::string bytes;
+  if (standardInput.throughPipe) {
+    std::ifstream file(standardInput.file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    if (!CreatePipe(&readEnd.h, &writeEnd.h, &sa, 0)) return -1;
+    SetHandleInformation(writeEnd.h, HANDLE_FLAG_INHERIT, 0);  // ours alone
+  }
+  const HANDLE started = startProgram(program, args, folder, standardInput.file, readEnd.h,
+                                      outFile, errFile);
+  std::thread feeder;
+  if (standardInput.throughPipe) {
+    CloseHandle(readEnd.h);
+    readEnd.h = nullptr;
+    // A program that stops reading early breaks the pipe, which ends the feeding.
+    feeder = std::thread([h = writeEnd.h, &bytes] {
+      std::size_t at = 0;
+      while (at < bytes.size()) {
+        DWORD written = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 16));
+        if (!WriteFile(h, bytes.data() + at, want, &written, nullptr) || written == 0) break;
+        at += written;
+      }
+      CloseHandle(h);
+    });
+    writeEnd.h = nullptr;
+  }
+  if (!started) {
+    if (feeder.joinable()) feeder.join();
+    return -1;
+  }
   Handle process{started};
+  struct Join {
+    std::thread& t;
+    ~Join() {
+      if (t.joinable()) t.join();
+    }
+  } join{feeder};
   DWORD code = 0;
   if (WaitForSingleObject(process.h, INFINITE) != WAIT_OBJECT_0 ||
       !GetExitCodeProcess(process.h, &code)) {
@@ -88,7 +135,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
 
 RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& args,
                                const std::filesystem::path& folder) {
-  id_ = reinterpret_cast<std::intptr_t>(startProgram(program, args, folder, {}, {}));
+  id_ = reinterpret_cast<std::intptr_t>(startProgram(program, args, folder, {}, nullptr, {}, {}));
 }
 
 RunningProgram::~RunningProgram() {

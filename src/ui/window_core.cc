@@ -225,31 +225,17 @@ void WindowCore::setSize(std::int32_t width, std::int32_t height) {
 
 // The settings ask for the stored state before the window is first shown; some toolkits
 // (Win32) would forget a state given to a frame that is not shown yet.
-void WindowCore::maximize() {
+void WindowCore::askState(StateChange change) {
   if (!hasFrame()) return;
-  if (!shown_) {
-    asked_.maximized = true;
+  if (shown_) {
+    changeState(change);
     return;
   }
-  changeState(StateChange::kMaximize);
-}
-
-void WindowCore::minimize() {
-  if (!hasFrame()) return;
-  if (!shown_) {
-    asked_.minimized = true;
-    return;
+  switch (change) {
+    case StateChange::kMaximize: asked_.maximized = true; break;
+    case StateChange::kMinimize: asked_.minimized = true; break;
+    case StateChange::kRestore: asked_ = FrameState{}; break;
   }
-  changeState(StateChange::kMinimize);
-}
-
-void WindowCore::restore() {
-  if (!hasFrame()) return;
-  if (!shown_) {
-    asked_ = FrameState{};
-    return;
-  }
-  changeState(StateChange::kRestore);
 }
 
 // --- redisplay --------------------------------------------------------------------------------

@@ -71,9 +71,9 @@ class WindowCore : public Window {
   void setSize(std::int32_t width, std::int32_t height) override;
   // Asked for before the window is first shown, a state is remembered (and reported) and the
   // frame is shown in it.
-  void maximize() override;
-  void minimize() override;
-  void restore() override;
+  void maximize() override { askState(StateChange::kMaximize); }
+  void minimize() override { askState(StateChange::kMinimize); }
+  void restore() override { askState(StateChange::kRestore); }
 
   bool hasEvent() const { return !queue_.empty(); }
   const DialogUnits& units() const { return units_; }
@@ -140,7 +140,8 @@ class WindowCore : public Window {
   virtual void resizeClient(int width, int height) = 0;
   // Puts the frame on the screen in `state` and gives it the keyboard.
   virtual void showFrame(FrameState state) = 0;
-  // The state of a shown frame, and a change of it.
+  // The state the frame is in (as it was left, when it is hidden), and a change of a shown
+  // frame's state.
   virtual FrameState frameState() const = 0;
   enum class StateChange { kMaximize, kMinimize, kRestore };
   virtual void changeState(StateChange change) = 0;
@@ -176,6 +177,7 @@ class WindowCore : public Window {
   void paintNow();
 
   bool isList(int field) const;
+  void askState(StateChange change);
 
   WindowDef def_;
   DialogUnits units_;

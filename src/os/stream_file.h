@@ -1,0 +1,81 @@
+// What the two platform files share for files that the system gives only in order: a stream
+// read whole and held in memory, and a stream written from its first byte on. See the
+// requests in os_file.h (openForReading, openDescriptorForReading, openDescriptorForWriting).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os/large_block.h"
+#include "os/os_file.h"
+
+namespace velto::os {
+
+// Gathers the bytes of a stream as they are read, in large blocks (no copy as it grows, and
+// no block twice the size of what came), and then gives them as a file to read.
+class StreamHolder {
+ public:
+  StreamHolder();
+  ~StreamHolder();
+  StreamHolder(const StreamHolder&) = delete;
+  StreamHolder& operator=(const StreamHolder&) = delete;
+
+  // Where the next bytes go and how many fit; false when no more memory can be had, or the
+  // stream is larger than anything that could be an export (it would never end: /dev/zero).
+  bool room(char** to, std::size_t* n);
+  // The last room() got n bytes.
+  void took(std::size_t n);
+  // What was gathered, as a read-only file in memory; the holder is empty afterwards.
+  std::unique_ptr<File> file();
+
+  struct Bytes;
+
+ private:
+  std::shared_ptr<Bytes> bytes_;
+};
+
+// A file written in order only: each write goes out after the one before it, nothing is read
+// back, and there is nothing to replace (LineFile writes it in place from offset 0).
+class StreamWriter : public File {
+ public:
+  std::int64_t size() override { return written_; }
+  int readAt(std::int64_t, char*, std::size_t, std::size_t* got) override {
+    *got = 0;
+    return kReadFault;
+  }
+  int append(const char* data, std::size_t n) override { return writeAt(written_, data, n); }
+  // Only where the last write ended: a stream cannot go back.
+  int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+    if (offset != written_) return kWriteFault;
+    if (int err = put(data, n)) return err;
+    written_ += static_cast<std::int64_t>(n);
+    return kNoError;
+  }
+  // Nothing written can be taken back; cutting at the end or past it changes nothing.
+  int truncate(std::int64_t size) override { return size >= written_ ? kNoError : kWriteFault; }
+  int flush() override { return kNoError; }
+
+ protected:
+  // Writes all n bytes, or answers why not.
+  virtual int put(const char* data, std::size_t n) = 0;
+
+ private:
+  std::int64_t written_ = 0;
+};
+
+// What openForReading does with the file openFile opened for it under `name`: gives it as it
+// is, or, when the system gives it only in order, its bytes read to the end and held
+// (StreamHolder). One per platform.
+int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out);
+
+// Records, for systemErrorText, that a request of this thread failed with `code` because of
+// the system's error `systemError` (errno, GetLastError()). Answers `code`.
+int noteSystemError(int code, int systemError);
+// The system's error behind the last failure of this thread noted with `code`; 0 when the
+// last one noted had another code.
+int systemErrorBehind(int code);
+
+}  // namespace velto::os
