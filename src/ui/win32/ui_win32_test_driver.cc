@@ -131,18 +131,8 @@ class Win32Driver : public Driver {
 
   void key(Window& w, Key key) override {
     Win32Window& win = winWindow(w);
-    // A disabled window never has the keyboard; an enabled one is made the active one first,
-    // as a user does by clicking it (other programs' windows may have taken it meanwhile).
-    if (!IsWindowEnabled(win.handle())) return;
-    // What came before the key is handled before it, as a queue would have it.
-    win.processPending();
-    SetActiveWindow(win.handle());
-    HWND target = GetFocus();
-    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
-      target = win.control(win.focusedField());
-      if (target) SetFocus(target);
-    }
-    if (!target) target = win.handle();
+    const HWND target = keyboardTarget(win);
+    if (!target) return;
     WPARAM vk = VK_TAB;
     switch (key) {
       case Key::kTab: vk = VK_TAB; break;
@@ -171,15 +161,8 @@ class Win32Driver : public Driver {
   // The characters a keyboard's keys make, to the focused control through the window's loop.
   void type(Window& w, const std::string& letters) override {
     Win32Window& win = winWindow(w);
-    if (!IsWindowEnabled(win.handle())) return;
-    win.processPending();
-    SetActiveWindow(win.handle());
-    HWND target = GetFocus();
-    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
-      target = win.control(win.focusedField());
-      if (target) SetFocus(target);
-    }
-    if (!target) target = win.handle();
+    const HWND target = keyboardTarget(win);
+    if (!target) return;
     for (const char c : letters) {
       handOver(target, WM_CHAR, static_cast<unsigned char>(c), 1);
       win.processPending();
@@ -351,6 +334,22 @@ class Win32Driver : public Driver {
   }
 
  private:
+  // Where a key for `win` goes: its focused control, or the window itself. A disabled window
+  // never has the keyboard (null); an enabled one is made the active one first, as a user does
+  // by clicking it (other programs' windows may have taken it meanwhile), once what came
+  // before the key is handled, as a queue would have it.
+  static HWND keyboardTarget(Win32Window& win) {
+    if (!IsWindowEnabled(win.handle())) return nullptr;
+    win.processPending();
+    SetActiveWindow(win.handle());
+    HWND target = GetFocus();
+    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
+      target = win.control(win.focusedField());
+      if (target) SetFocus(target);
+    }
+    return target ? target : win.handle();
+  }
+
   // The tip's text once the pointer has rested on `row` long enough; empty when none shows.
   static std::string restOnRow(Win32Window& win, HWND list, HWND tip, std::int32_t row) {
     win.processPending();
