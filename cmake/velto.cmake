@@ -19,8 +19,11 @@ function(velto_test name)
   if(properties)
     set(properties PROPERTIES ${properties})
   endif()
+  # A case of a table is named as gtest names it (see testing/case_names_testing.h), never by
+  # the bytes of its value.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ${properties}
     DISCOVERY_TIMEOUT 60)

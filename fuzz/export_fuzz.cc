@@ -94,17 +94,12 @@ int nestingOf(const std::string& line) {
   return std::find(kOpen.begin(), kOpen.end(), word) != kOpen.end() ? 1 : 0;
 }
 
-// The scan's rules applied to the records one after the other, the way one reads them. A
-// record is kept without its padding: the literals and needles hold no trailing space, so
-// nothing the rules look at lies in it.
-// `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
-Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
-  Scan s;
-  s.variable.assign(MiQueue::kVariableLength, ' ');  // a new item buffer's
+// Finds the header as one reads it, from record i on: "[PROGRAM]", "[COMMON]", the template
+// chain, the common part's further lines, "[DATA]". False when the records end first. The
+// header's later lines are read without a test for the end (`ctrlZ`: the records end at a
+// Ctrl-Z, which a read there empties the record for).
+bool plainHeader(const std::vector<std::string>& rec, bool ctrlZ, Scan& s, std::size_t& i) {
   const std::size_t n = rec.size();
-  std::size_t i = 0;
-  bool found = false;
-  // The header's later lines are read without a test for the end.
   auto next = [&]() -> const std::string& {
     if (i < n) {
       s.record = rec[i++];
@@ -113,7 +108,7 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     }
     return s.record;
   };
-  while (i < n && !found) {
+  while (i < n) {
     if (next() != "[PROGRAM]") continue;
     if (next() != "[COMMON]") continue;
     const std::string from = next();
@@ -122,50 +117,52 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     next();
     // The rest of the common part, up to a bracketed line.
     while ((s.record.empty() || s.record[0] != '[') && i < n) s.record = rec[i++];
-    if (s.record != "[DATA]") continue;
-    found = true;
+    if (s.record == "[DATA]") return true;
   }
-  if (!found) return s;
-  static const std::vector<std::string> kEnds = {"[PROMPTS]", "[EMBED]",     "[FILES]",
-                                                 "[END]",     "[MODULE]",    "[PROCEDURE]",
-                                                 "[PROGRAM]", "[APPLICATION]", "[PROJECT]"};
+  return false;
+}
+
+// The line with its new number when it takes one: a line holding "IDENT(" keeps ten
+// characters, then the number and the line from its first ")"; an attribute line's GUID gives
+// way to an IDENT. The record then shows it, and s.idents counts it.
+std::string plainRenumbered(std::string line, Scan& s) {
+  std::string renumbered;
+  if (line.find("IDENT(") != std::string::npos) {
+    const std::size_t close = line.find(')');
+    std::string head = line.substr(0, 10);
+    head.resize(10, ' ');
+    renumbered = head + std::to_string(s.idents) +
+                 line.substr(close == std::string::npos ? 0 : close);
+  } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
+             line.find("')", line.find("GUID('") + 6) != std::string::npos) {
+    const std::size_t open = line.find("GUID('");
+    const std::size_t close = line.find("')", open + 6);
+    renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
+                 line.substr(close + 1);
+  } else {
+    return line;
+  }
+  if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
+  line = clipped(renumbered);
+  s.record = line;
+  ++s.idents;
+  return line;
+}
+
+// The item being read, a line at a time: a line beginning "!!" ends it (unless a structure is
+// open in it), one not beginning with "!" names it (unless it is a structure, named by its own
+// line) and may open or close a structure.
+struct PlainItem {
   bool first = true;
   std::string text;
   std::string variable = "????";
-  std::string naming;        // the line that named the item
+  std::string naming;      // the line that named the item
   bool named = false;
-  int depth = 0;             // structures open in the item
-  bool structure = false;    // the item is one, named by its first line
-  std::size_t cut = 0;       // its text up to its last "!!" line, 0 for none yet
-  while (i < n) {
-    std::string line = rec[i++];
-    s.record = line;
-    if (std::find(kEnds.begin(), kEnds.end(), line) != kEnds.end()) {
-      s.fin = 1;
-      break;
-    }
-    if (line.find("IDENT(") != std::string::npos) {
-      const std::size_t close = line.find(')');
-      std::string head = line.substr(0, 10);
-      head.resize(10, ' ');
-      std::string renumbered = head + std::to_string(s.idents) +
-                               line.substr(close == std::string::npos ? 0 : close);
-      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
-      line = clipped(renumbered);
-      s.record = line;
-      ++s.idents;
-    } else if (line.compare(0, 2, "!!") == 0 && line.find("GUID('") != std::string::npos &&
-               line.find("')", line.find("GUID('") + 6) != std::string::npos) {
-      // An attribute line's GUID gives way to an IDENT.
-      const std::size_t open = line.find("GUID('");
-      const std::size_t close = line.find("')", open + 6);
-      std::string renumbered = line.substr(0, open) + "IDENT(" + std::to_string(s.idents) +
-                               line.substr(close + 1);
-      if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
-      line = clipped(renumbered);
-      s.record = line;
-      ++s.idents;
-    }
+  int depth = 0;           // structures open in the item
+  bool structure = false;  // the item is one, named by its first line
+  std::size_t cut = 0;     // its text up to its last "!!" line, 0 for none yet
+
+  void add(const std::string& line, Scan& s) {
     if (first) {
       first = false;
       text = line;
@@ -176,43 +173,71 @@ Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
     if (line.compare(0, 2, "!!") == 0) {
       if (depth > 0) {
         cut = text.size();
-        continue;
+        return;
       }
-      variable.resize(MiQueue::kVariableLength, ' ');
-      s.items.push_back({variable, std::string(clipped(text)), {}, {}});
-      nameItem(s.items.back(), named ? &naming : nullptr);
-      first = true;
+      end(s, text);
+      *this = PlainItem();
+      return;
+    }
+    if (!line.empty() && line[0] == '!') return;
+    if (!structure) {
+      variable = line.substr(0, MiQueue::kVariableLength);
+      naming = line;
+      named = true;
+    }
+    const int nesting = nestingOf(line);
+    if (nesting > 0) {
+      ++depth;
+      structure = true;
+    } else if (nesting < 0 && depth > 0) {
+      --depth;
+    }
+  }
+
+  // An entry of `entryText`, named as the item is.
+  void end(Scan& s, const std::string& entryText) {
+    variable.resize(MiQueue::kVariableLength, ' ');
+    s.items.push_back({variable, std::string(clipped(entryText)), {}, {}});
+    nameItem(s.items.back(), named ? &naming : nullptr);
+  }
+
+  // What the data left open: a structure with an attribute line is cut there and kept; the
+  // item buffer holds the rest.
+  void leftOpen(Scan& s) {
+    if (depth > 0 && cut > 0) {
+      end(s, text.substr(0, cut));
       text.clear();
       variable = "????";
-      named = false;
-      structure = false;
-      cut = 0;
     }
-    if (line.empty() || line[0] != '!') {
-      if (!structure) {
-        variable = line.substr(0, MiQueue::kVariableLength);
-        naming = line;
-        named = true;
-      }
-      const int nesting = nestingOf(line);
-      if (nesting > 0) {
-        ++depth;
-        structure = true;
-      } else if (nesting < 0 && depth > 0) {
-        --depth;
-      }
+    s.itemText = clipped(text);
+    s.variable = variable;
+    s.variable.resize(MiQueue::kVariableLength, ' ');
+  }
+};
+
+// The scan's rules applied to the records one after the other, the way one reads them. A
+// record is kept without its padding: the literals and needles hold no trailing space, so
+// nothing the rules look at lies in it.
+// `ctrlZ`: the records end at a Ctrl-Z, which a read there empties the record for.
+Scan plainScan(const std::vector<std::string>& rec, bool ctrlZ) {
+  Scan s;
+  s.variable.assign(MiQueue::kVariableLength, ' ');  // a new item buffer's
+  std::size_t i = 0;
+  if (!plainHeader(rec, ctrlZ, s, i)) return s;
+  static const std::vector<std::string> kEnds = {"[PROMPTS]", "[EMBED]",     "[FILES]",
+                                                 "[END]",     "[MODULE]",    "[PROCEDURE]",
+                                                 "[PROGRAM]", "[APPLICATION]", "[PROJECT]"};
+  PlainItem item;
+  while (i < rec.size()) {
+    const std::string& line = rec[i++];
+    s.record = line;
+    if (std::find(kEnds.begin(), kEnds.end(), line) != kEnds.end()) {
+      s.fin = 1;
+      break;
     }
+    item.add(plainRenumbered(line, s), s);
   }
-  if (depth > 0 && cut > 0) {
-    variable.resize(MiQueue::kVariableLength, ' ');
-    s.items.push_back({variable, std::string(clipped(text.substr(0, cut))), {}, {}});
-    nameItem(s.items.back(), named ? &naming : nullptr);
-    text.clear();
-    variable = "????";
-  }
-  s.itemText = clipped(text);
-  s.variable = variable;
-  s.variable.resize(MiQueue::kVariableLength, ' ');
+  item.leftOpen(s);
   return s;
 }
 
@@ -311,7 +336,9 @@ void checkShape(std::string_view file) {
     if (line.substr(0, 10) == "!!> IDENT(") {
       std::int64_t n = 0;
       std::size_t d = 10;
-      while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') n = n * 10 + (line[d++] - '0');
+      while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') {
+        n = n * 10 + (line[d++] - '0');
+      }
       FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
       FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
                  static_cast<long long>(last));
@@ -325,12 +352,8 @@ void checkShape(std::string_view file) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  velto::fuzz::checkReader(bytes, 0);
-
+// The records a plain reading of the bytes gives, up to a Ctrl-Z; `ctrlZ` says one ended them.
+std::vector<std::string> plainRecords(std::string_view bytes, bool* ctrlZ) {
   std::vector<std::string> records;
   std::size_t pos = 0;
   while (pos < bytes.size() && bytes[pos] != 26) {
@@ -338,47 +361,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records.emplace_back(clipped(line.text));
     pos = line.next;
   }
-  const Scan want = plainScan(records, pos < bytes.size());
+  *ctrlZ = pos < bytes.size();
+  return records;
+}
 
-  LineFile::Record TXA_DATO;
-  LineFile input(TXA_DATO, 1024000, 2000);
-  input.attach(std::make_unique<velto::os::MemoryFile>(std::string(bytes)),
-               velto::os::Access::kReadWrite, velto::os::Share::kDenyNone);
-  MiQueue queue;
-  velto::ScanState state;
-  std::size_t redisplays = 0;
-  auto count = [&] { ++redisplays; };
-  velto::ExtractGlobals(input, queue, state, velto::Redisplay(count));
-  FUZZ_CHECK(TXA_DATO.clipped() == want.record, "the record after the scan differs");
-  FUZZ_CHECK(queue.MIQ_EXTRADATA == want.itemText, "the item buffer's text after the scan");
-  FUZZ_CHECK(queue.MIQ_VARIABLE.view() == want.variable, "the item buffer's name after the scan");
-  FUZZ_CHECK(queue.sourceStatus() == 0, "the scan's source looks changed");
-
-  // Texts kept by place and texts copied must be the same texts; with a small read buffer
-  // the lines straddle refills.
-  {
-    LineFile::Record record;
-    LineFile plain(record, 0, 2000);
-    plain.attach(std::make_unique<PlainFile>(std::string(bytes)), velto::os::Access::kReadOnly,
-                 velto::os::Share::kDenyNone);
-    MiQueue copies;
-    velto::ScanState copyState;
-    velto::ExtractGlobals(plain, copies, copyState);
-    FUZZ_CHECK(!copies.hasSource(), "a file without a second handle became a source");
-    FUZZ_CHECK(copies.itemCount() == queue.itemCount(), "copied: %d entries, by place: %d",
-               copies.itemCount(), queue.itemCount());
-    for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
-      FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
-      FUZZ_CHECK(copies.namingLineAt(p) == queue.namingLineAt(p), "entry %d: naming lines differ", p);
-    }
-    FUZZ_CHECK(record.view() == TXA_DATO.view(), "the record differs with a small buffer");
+// Texts kept by place and texts copied must be the same texts; with a small read buffer the
+// lines straddle refills, and the record ends as `record` does.
+void checkCopiesAgree(std::string_view bytes, MiQueue& queue, const LineFile::Record& after) {
+  LineFile::Record record;
+  LineFile plain(record, 0, 2000);
+  plain.attach(std::make_unique<PlainFile>(std::string(bytes)), velto::os::Access::kReadOnly,
+               velto::os::Share::kDenyNone);
+  MiQueue copies;
+  velto::ScanState copyState;
+  velto::ExtractGlobals(plain, copies, copyState);
+  FUZZ_CHECK(!copies.hasSource(), "a file without a second handle became a source");
+  FUZZ_CHECK(copies.itemCount() == queue.itemCount(), "copied: %d entries, by place: %d",
+             copies.itemCount(), queue.itemCount());
+  for (std::int32_t p = 1; p <= copies.itemCount(); ++p) {
+    FUZZ_CHECK(copies.extraDataAt(p) == queue.extraDataAt(p), "entry %d: copy and place differ", p);
+    FUZZ_CHECK(copies.namingLineAt(p) == queue.namingLineAt(p), "entry %d: naming lines differ", p);
   }
+  FUZZ_CHECK(record.view() == after.view(), "the record differs with a small buffer");
+}
 
+// The list and the scan's counters are what the plain reading gives.
+void checkEntries(MiQueue& queue, const velto::ScanState& state, const Scan& want) {
   FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
   FUZZ_CHECK(state.FIN == want.fin, "FIN %d, expected %d", state.FIN, want.fin);
   FUZZ_CHECK(queue.itemCount() == static_cast<std::int32_t>(want.items.size()),
              "%d entries, expected %zu", queue.itemCount(), want.items.size());
-  FUZZ_CHECK(redisplays >= 1, "no redisplay at the end");
   for (std::size_t i = 0; i < want.items.size(); ++i) {
     const std::int32_t p = static_cast<std::int32_t>(i + 1);
     FUZZ_CHECK(queue.variableAt(p) == want.items[i].variable, "entry %d: name", p);
@@ -387,8 +399,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(queue.labelAt(p) == want.items[i].label, "entry %d: label", p);
     FUZZ_CHECK(queue.namingLineAt(p) == want.items[i].namingLine, "entry %d: naming line", p);
   }
+}
 
-  // Nothing marked, everything marked, every other entry marked.
+// Nothing marked, everything marked, every other entry marked: each export is the plain one,
+// and on a disk that fills up somewhere inside it what reached the disk is its beginning.
+void checkExports(MiQueue& queue, const Scan& want, std::string_view bytes) {
   const std::size_t n = want.items.size();
   for (int pattern = 0; pattern < 3; ++pattern) {
     std::vector<bool> marked(n);
@@ -404,11 +419,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rc == 0, "the writer failed with %d", rc);
     FUZZ_CHECK(got == expected, "pattern %d: the export differs (%zu bytes, expected %zu)",
                pattern, got.size(), expected.size());
-    if (pattern == 0) FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
+    if (pattern == 0) {
+      FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
+    }
     checkShape(got);
 
-    // The same onto a disk that fills up somewhere inside it.
-    const std::size_t room = bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) * 7919u + size) % (expected.size() + 1);
+    const std::size_t room =
+        bytes.empty() ? 0
+                      : (static_cast<unsigned char>(bytes[0]) * 7919u + bytes.size()) %
+                            (expected.size() + 1);
     std::string partial;
     const int full = write(queue, std::make_unique<SmallDisk>(room), &partial);
     if (room >= expected.size()) {
@@ -420,9 +439,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "what reached a full disk is not the beginning of the export");
     }
   }
+}
 
-  // Last, the export written over the very file it was read from, every entry marked.
-  std::vector<bool> all(n, true);
+// The export written over the very file it was read from, every entry marked.
+void checkExportOverItsSource(LineFile& input, MiQueue& queue, const Scan& want) {
+  std::vector<bool> all(want.items.size(), true);
   for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
   {
     LineFile::Record record;
@@ -430,12 +451,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
                 velto::os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE).failed(), "writing over the source failed");
+    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE).failed(),
+               "writing over the source failed");
     self.close();
   }
   std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');
   std::size_t got = 0;
   input.osFile()->readAt(0, over.data(), over.size(), &got);
   FUZZ_CHECK(over == plainExport(want, all), "the export written over its source differs");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  velto::fuzz::checkReader(bytes, 0);
+
+  bool ctrlZ = false;
+  const std::vector<std::string> records = plainRecords(bytes, &ctrlZ);
+  const Scan want = plainScan(records, ctrlZ);
+
+  LineFile::Record TXA_DATO;
+  LineFile input(TXA_DATO, 1024000, 2000);
+  input.attach(std::make_unique<velto::os::MemoryFile>(std::string(bytes)),
+               velto::os::Access::kReadWrite, velto::os::Share::kDenyNone);
+  MiQueue queue;
+  velto::ScanState state;
+  std::size_t redisplays = 0;
+  auto count = [&] { ++redisplays; };
+  velto::ExtractGlobals(input, queue, state, velto::Redisplay(count));
+  FUZZ_CHECK(TXA_DATO.clipped() == want.record, "the record after the scan differs");
+  FUZZ_CHECK(queue.MIQ_EXTRADATA == want.itemText, "the item buffer's text after the scan");
+  FUZZ_CHECK(queue.MIQ_VARIABLE.view() == want.variable, "the item buffer's name after the scan");
+  FUZZ_CHECK(queue.sourceStatus() == 0, "the scan's source looks changed");
+  FUZZ_CHECK(redisplays >= 1, "no redisplay at the end");
+
+  checkCopiesAgree(bytes, queue, TXA_DATO);
+  checkEntries(queue, state, want);
+  checkExports(queue, want, bytes);
+  checkExportOverItsSource(input, queue, want);
   return 0;
 }

@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "testing/case_names_testing.h"
 #include "testing/profile_file_testing.h"
+#include "ui/message_box_testing.h"
 
 namespace velto {
 namespace {
@@ -36,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"2147483647", kMax}, NumberCase{"2147483648", kMax},
                       NumberCase{"-2147483648", NoValue}, NumberCase{"-2147483649", NoValue},
                       NumberCase{"99999999999999999999999999", kMax},
-                      NumberCase{"-99999999999999999999999999", NoValue}));
+                      NumberCase{"-99999999999999999999999999", NoValue}),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param.text); });
 
 // A window that remembers its geometry and what was asked of it, in order.
 class FakeWindow : public WindowGeometry {
@@ -194,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaximizeCase{"Maximize=\" No\"\r\n", false, false},
                       MaximizeCase{"Maximize=1\r\n", false, false},
                       MaximizeCase{"Maximize=\r\n", false, false},
-                      MaximizeCase{"", false, false}));
+                      MaximizeCase{"", false, false}),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param.line); });
 
 TEST_F(INIClassTest, MaximizedSectionTakesThePositionFirstAndDropsItWhenClosedMaximized) {
   put(iniPath(), "[Main]\r\nMaximize=Yes\r\nMinimize=No\r\nXPos=11\r\nYPos=12\r\n");
@@ -323,7 +333,8 @@ TEST_P(SectorsValue, GivesAnEmptyListWrittenBackAsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SectorsValue,
                          ::testing::Values("", "Sectors=0\r\n", "Sectors=-3\r\n",
-                                           "Sectors=abc\r\n"));
+                                           "Sectors=abc\r\n"),
+    [](const auto& instance) { return velto::testing::spelledName(instance.param); });
 
 TEST_F(INIClassTest, BookkeepingEntriesRoundTrip) {
   const std::string section =
@@ -536,6 +547,99 @@ TEST_F(INIClassTest, AnUnwritableFolderLosesTheStateSilently) {
   EXPECT_TRUE(next.calls.empty());
   ini.Kill();
   EXPECT_EQ(slurp(root_ + "/plain"), "a file where the folder should be");
+}
+
+
+// Writes that cannot be done are lost without a message and the run goes on; a file already
+// there is never damaged by a write that failed: a folder that cannot exist, then one that
+// cannot be changed (for root, whom permission bits do not stop, made immutable).
+TEST_F(INIClassTest, AFolderThatCannotBeWrittenLosesWritesAndKeepsItsFile) {
+  namespace fs = std::filesystem;
+  put(root_ + "/plain-file", "x");
+  setConfigFolder(root_ + "/plain-file/config");  // a folder under a file cannot exist
+  {
+    testing::RecordingBoxes boxes;
+    INIClass ini;
+    ini.Init("velto.INI");
+    ini.Update("Main", "XPos", 10);
+    EXPECT_EQ(ini.TryFetch("Main", "XPos"), "");
+    ini.Kill();
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+
+  const fs::path locked = root_ + "/locked";
+  fs::create_directory(locked);
+  const std::string before = "[Main]\r\nMaximize=No\r\nXPos=1\r\n";
+  put((locked / "velto.INI").string(), before);
+  // Changeable again when the test ends, however it ends, so that its folder can go.
+  struct Unlock {
+    fs::path folder;
+    ~Unlock() {
+      std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
+      std::error_code ignored;
+      fs::permissions(folder, fs::perms::owner_all, ignored);
+    }
+  } unlock{locked};
+  if (geteuid() == 0) {
+    if (std::system(("chattr +i '" + locked.string() + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root and chattr +i is not available";
+    }
+  } else {
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  setConfigFolder(locked.string());
+  INIClass ini;
+  ini.Init("velto.INI");
+  ini.Update("Main", "XPos", 99);
+  ini.Kill();
+  EXPECT_EQ(slurp((locked / "velto.INI").string()), before);
+  EXPECT_EQ(fs::directory_iterator(locked)->path().filename(), "velto.INI")
+      << "a temporary file was left behind";
+}
+
+// A settings file of garbage reads as no state at all; writing into it keeps every byte
+// that was not written to.
+TEST_F(INIClassTest, AGarbageFileKeepsTheBytesNotWrittenTo) {
+  std::string junk;
+  for (int i = 0; i < 20000; ++i) junk.push_back(static_cast<char>((i * 7919 + i / 13) & 0xff));
+  junk.erase(std::remove(junk.begin(), junk.end(), '['), junk.end());
+  put(iniPath(), junk);
+  INIClass ini;
+  ini.Init("velto.INI");
+  EXPECT_TRUE(ini.sectors().empty());
+  EXPECT_EQ(ini.TryFetch("Main", "Maximize"), "");
+  ini.Update("Main", "XPos", 5);
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "5");
+  const std::string after = slurp(iniPath());
+  EXPECT_EQ(after.substr(0, junk.size()), junk);
+}
+
+// Many megabytes: every operation still works, and what it did not write stays byte for byte.
+// A count of entries far beyond those present ends at the first missing one.
+TEST_F(INIClassTest, AFileOfManyMegabytesKeepsWhatWasNotWritten) {
+  std::string big = "[__Dont_Touch_Me__]\r\nSectors=2000000000\r\nSectors_1=a,b,c\r\n";
+  for (int s = 0; s < 2500; ++s) {
+    big += "[Section" + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 100; ++k) {
+      big += "Key" + std::to_string(k) + "=" + std::string(40, 'v') + "\r\n";
+    }
+  }
+  big += "[Main]\r\nMaximize=No\r\nMinimize=No\r\nXPos=7\r\nYPos=8\r\n";
+  ASSERT_GT(big.size(), 10u << 20);
+  put(iniPath(), big);
+
+  INIClass ini;
+  ini.Init("velto.INI");
+  ASSERT_EQ(ini.sectors().size(), 1u);
+  EXPECT_EQ(ini.TryFetch("Section2499", "Key99"), std::string(40, 'v'));
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "7");
+  ini.Update("Main", "XPos", 70);
+  EXPECT_EQ(ini.TryFetch("Main", "XPos"), "70");
+  ini.Kill();
+  std::string expected = big;
+  expected.replace(expected.find("Sectors=2000000000"), 18, "Sectors=1");
+  expected.replace(expected.find("XPos=7"), 6, "XPos=70");
+  EXPECT_EQ(slurp(iniPath()), expected);
 }
 
 #endif  // _WIN32

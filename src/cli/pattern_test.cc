@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/case_names_testing.h"
+
 namespace velto {
 namespace {
 
@@ -44,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"a\\?", "a?", true}, PatternCase{"a\\?", "ab", false},
         PatternCase{"[\\]]", "]", true}, PatternCase{"GLO:Compa\xf1ia", "GLO:Compa\xf1ia", true},
         PatternCase{"GLO:Compa?ia", "GLO:Compa\xf1ia", true},  // one byte is one character
-        PatternCase{"[\xe0-\xff]*", "\xf1o", true}, PatternCase{"[a-z]*", "\xf1o", false}));
+        PatternCase{"[\xe0-\xff]*", "\xf1o", true}, PatternCase{"[a-z]*", "\xf1o", false}),
+    [](const auto& instance) {
+      return velto::testing::spelledName(instance.param.pattern) + "_" +
+             velto::testing::spelledName(instance.param.text);
+    });
 
 TEST(Pattern, ManyStarsStayCheap) {
   // Would take ages with naive backtracking at every star.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "convert/extraction.h"
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
+#include "dictionary/export_report.h"
 #include "os/large_block.h"
 #include "os/os_file.h"
 #include "os/standard_output.h"
@@ -185,20 +187,9 @@ int descriptorOf(const std::string& name, int dash) {
 int writeExport(MiQueue& queue) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
-  const ExportResult result = ExportDictionary(Output, queue, INDICE);
-  switch (result.failure) {
-    case ExportResult::Failure::kNone:
-      return 0;
-    case ExportResult::Failure::kWrite:
-      GlobalErrors.ThrowFile(FileMessage::kWriteError, Access_Output->GetName(), result.errorCode);
-      break;
-    case ExportResult::Failure::kSourceRead:
-      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), result.errorCode);
-      break;
-    case ExportResult::Failure::kSourceChanged:
-      GlobalErrors.ThrowFile(FileMessage::kChanged, Access_ArchivoTXA->GetName(), result.errorCode);
-      break;
-  }
+  const std::optional<ExportReport> report = reportOf(ExportDictionary(Output, queue, INDICE));
+  if (!report) return 0;
+  GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
   return 1;
 }
 

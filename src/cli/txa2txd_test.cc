@@ -333,10 +333,8 @@ TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
   const Result sorted = run({"--sort", "--list", "m.txa"});
   EXPECT_EQ(sorted.status, 0);
   EXPECT_EQ(sorted.out, r.out);
-#ifdef _WIN32
-  const std::string full = "Z:\\dev\\full";
-#else
-  const std::string full = "/dev/full";
+  const std::string full = testing::fullDevice();
+#ifndef _WIN32
   if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
 #endif
   const int status =

@@ -41,7 +41,9 @@ struct ExportResult {
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
 // that cannot write out what is left, or put the new file in place, is a failed write; after
-// any failure a file on the disk is left as it was.
+// any failure a file on the disk is left as it was. How: Output.EMPTY() writes into a new file
+// beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
+// os/os_file.h: createReplacement, replaceWith).
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
 
 }  // namespace velto

@@ -153,6 +153,37 @@ TEST_F(Writer, FailingDiskIsReported) {
   EXPECT_EQ(write(), os::kDiskFull);
 }
 
+// A disk that fills up after the first few lines: the write fails and says so, whatever the
+// buffering kept back, and closing the file does not hide it.
+TEST_F(Writer, DiskFillingUpMidway) {
+  class FillingDisk : public os::MemoryFile {
+   public:
+    int append(const char* data, std::size_t n) override {
+      if (written_ + n > 100) return os::kDiskFull;
+      written_ += n;
+      return MemoryFile::append(data, n);
+    }
+    int writeAt(std::int64_t offset, const char* data, std::size_t n) override {
+      if (static_cast<std::size_t>(offset) + n > 100) return os::kDiskFull;
+      return MemoryFile::writeAt(offset, data, n);
+    }
+
+    // The new export goes beside the old one, on the same disk.
+    int createReplacement(std::unique_ptr<os::File>* out) override {
+      *out = std::make_unique<FillingDisk>();
+      return os::kNoError;
+    }
+
+   private:
+    std::size_t written_ = 0;
+  };
+  add("GLO:Contador             LONG\r\n!!> IDENT(3)", "SI");
+  add("GLO:Nombre STRING(60)\r\n!!> IDENT(4)", "SI");
+  output.attach(std::make_unique<FillingDisk>(), os::Access::kReadWrite, os::Share::kDenyWrite);
+  EXPECT_EQ(WriteDictionary(output, queue, INDICE).errorCode, os::kDiskFull);
+  EXPECT_EQ(output.close(), os::kDiskFull) << "closing must not hide the failed write";
+}
+
 // The disk fills up at different points: in the opening lines, among the entries, in the last
 // buffered bytes that only the final flush writes out. Every one is reported.
 TEST_F(Writer, DiskFullAnywhereIsReported) {

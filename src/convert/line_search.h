@@ -15,10 +15,9 @@
 
 #include "text/line_end.h"
 #include "text/line_file.h"
+#include "text/placed_text.h"
 
 namespace velto::line_search {
-
-inline constexpr std::string_view kIdent = "IDENT(";
 
 // Whether "IDENT(" begins at c (six readable bytes).
 inline bool identAt(const char* c) {

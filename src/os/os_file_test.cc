@@ -228,9 +228,10 @@ TEST_F(OsFileTest, FullDiskIsDiskFull) {
   file.reset();
   fs::remove(name);
 #else
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string full = velto::testing::fullDevice();
+  if (!fs::exists(full)) GTEST_SKIP() << "no " << full << " here";
   std::unique_ptr<File> file;
-  ASSERT_EQ(openFile("/dev/full", Access::kReadWrite, Share::kDenyNone, &file), kNoError);
+  ASSERT_EQ(openFile(full, Access::kReadWrite, Share::kDenyNone, &file), kNoError);
   EXPECT_EQ(file->append("x\r\n", 3), kDiskFull);
 #endif
 }

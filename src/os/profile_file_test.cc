@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "testing/case_names_testing.h"
 #include "testing/profile_file_testing.h"
 
 #ifdef _WIN32
@@ -74,7 +75,8 @@ const ReadCase kReadCases[] = {
                  std::nullopt},
         ReadCase{"empty text", "", "A", "k", std::nullopt}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, FindProfileValue, ::testing::ValuesIn(kReadCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FindProfileValue, ::testing::ValuesIn(kReadCases),
+    velto::testing::namedBy(&ReadCase::what));
 
 TEST(FindProfileValueTest, ValueIsCutToWhatTheBufferHolds) {
   const std::string longValue(2000, 'v');
@@ -152,7 +154,8 @@ const EditCase kEditCases[] = {
         EditCase{"delete from a missing section", "[B]\r\nx=2\r\n", "A", "x", std::nullopt,
                  std::nullopt}};
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditProfile, ::testing::ValuesIn(kEditCases));
+INSTANTIATE_TEST_SUITE_P(Cases, EditProfile, ::testing::ValuesIn(kEditCases),
+    velto::testing::namedBy(&EditCase::what));
 
 // --- the file on disk ---------------------------------------------------------------------
 
@@ -190,7 +193,15 @@ std::vector<std::variant<ReadCase, EditCase>> allCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RequestsOnDisk, ::testing::ValuesIn(allCases()));
+std::string requestName(const ::testing::TestParamInfo<std::variant<ReadCase, EditCase>>& info) {
+  if (const auto* c = std::get_if<ReadCase>(&info.param)) {
+    return "Read" + velto::testing::caseName(c->what);
+  }
+  return "Edit" + velto::testing::caseName(std::get<EditCase>(info.param).what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestsOnDisk, ::testing::ValuesIn(allCases()),
+    requestName);
 
 TEST_F(ProfileFileTest, TheSameFileThroughEveryRequest) {
   writeProfileString("Main", "Maximize", "No", iniName());

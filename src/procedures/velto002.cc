@@ -1,6 +1,7 @@
 #include "procedures/velto002.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "classlib/window_manager.h"
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
+#include "dictionary/export_report.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -198,20 +200,8 @@ class SelectionWindowManager : public WindowManager {
   // What went wrong with an export, as a notice over the window: the file it concerns, and
   // the export as the user chose it when its texts could not be taken again as they were read.
   static void tell(const ExportResult& written) {
-    const std::string output = Access_Output ? Access_Output->GetName() : "OUTPUT.TXD";
-    const std::string input = Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : "";
-    switch (written.failure) {
-      case ExportResult::Failure::kNone:
-        break;
-      case ExportResult::Failure::kWrite:
-        GlobalErrors.ThrowFile(FileMessage::kWriteError, output, written.errorCode);
-        break;
-      case ExportResult::Failure::kSourceRead:
-        GlobalErrors.ThrowFile(FileMessage::kReadError, input, written.errorCode);
-        break;
-      case ExportResult::Failure::kSourceChanged:
-        GlobalErrors.ThrowFile(FileMessage::kChanged, input, written.errorCode);
-        break;
+    if (const std::optional<ExportReport> report = reportOf(written)) {
+      GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
     }
   }
 

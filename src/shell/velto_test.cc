@@ -12,7 +12,6 @@
 #include "ui/message_box_testing.h"
 #include "testing/profile_file_testing.h"
 #include "dictionary/VELTOBC0.h"
-#include "procedures/velto001.h"
 
 namespace velto {
 

@@ -116,11 +116,7 @@ bool MiQueue::copySourceTexts() {
   return true;
 }
 
-bool MiQueue::readSourceText(const SourceText& where, LongText& out) {
-  return sourceText(where, out);
-}
-
-MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
+SourceText MiQueue::placeOf(const Entry& e) {
   SourceText where;
   where.at = e.at;
   where.head = e.head;
@@ -134,42 +130,23 @@ MiQueue::SourceText MiQueue::placeOf(const Entry& e) {
   return where;
 }
 
-namespace {
-
-// The digits of a renumbered line as the text shows them; `out` has room for 24.
-std::size_t numberText(const MiQueue::SourceText& where, char* out) {
-  constexpr std::string_view kIdent = "IDENT(";
-  std::size_t n = 0;
-  if (where.withIdent) {
-    std::memcpy(out, kIdent.data(), kIdent.size());
-    n = kIdent.size();
-  }
-  char digits[16];
-  const std::size_t count = numberDigits(where.number, digits);
-  std::memcpy(out + n, digits, count);
-  return n + count;
-}
-
-}  // namespace
-
 bool MiQueue::sourceText(const SourceText& where, LongText& out) {
   if (!source_) return false;
-  if (where.numbered && static_cast<std::int64_t>(where.head) + where.shift < 0) {
+  if (tailStart(where) < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(where);
+  const std::int64_t end = placeEnd(where);
   if (end - where.at > static_cast<std::int64_t>(kReadAhead)) {
     // A long text is read straight into its place and put together there.
     if (!readLong(where.at, end, out)) return false;
     try {
       if (where.numbered) {
-        const std::string rest = out.substr(
-            static_cast<std::size_t>(static_cast<std::int64_t>(where.head) + where.shift),
-            where.tail);
+        const std::string rest =
+            out.substr(static_cast<std::size_t>(tailStart(where) - where.at), where.tail);
         out.resize(static_cast<std::size_t>(where.head));
-        char digits[24];
-        out.append(digits, numberText(where, digits));
+        char digits[kMostPlacedDigits];
+        out.append(digits, placedDigits(where, digits));
         out.append(rest);
       }
     } catch (const std::bad_alloc&) {
@@ -194,32 +171,23 @@ bool MiQueue::sourceText(const SourceText& where, LongText& out) {
 
 inline bool MiQueue::sourceParts(const SourceText& where, TextParts& parts) {
   if (!source_) return false;
-  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
-  const std::int64_t tailAt = headEnd + where.shift;
-  if (where.numbered && tailAt < where.at) {
+  const std::int64_t tailAt = tailStart(where);
+  if (tailAt < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
-  const std::int64_t end = regionEnd(where);
+  const std::int64_t end = placeEnd(where);
   const char* bytes = readSource(where.at, static_cast<std::uint64_t>(end - where.at));
   if (!bytes) return false;
   parts.head = std::string_view(bytes, static_cast<std::size_t>(where.head));
   parts.tail = {};
   parts.digitCount = 0;
   if (where.numbered) {
-    parts.digitCount = numberText(where, parts.digitText);
+    parts.digitCount = placedDigits(where, parts.digitText);
     parts.tail =
         std::string_view(bytes + (tailAt - where.at), static_cast<std::size_t>(where.tail));
   }
   return true;
-}
-
-std::int64_t MiQueue::regionEnd(const SourceText& where) {
-  const std::int64_t headEnd = where.at + static_cast<std::int64_t>(where.head);
-  if (!where.numbered) return headEnd;
-  // The tail may go back into the head's last ten bytes, never before the text's start.
-  return std::max(headEnd, std::max(where.at, headEnd + where.shift) +
-                               static_cast<std::int64_t>(where.tail));
 }
 
 const char* MiQueue::readSource(std::int64_t at, std::uint64_t n) {
@@ -267,7 +235,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   const SourceText where = placeOf(*e);
   const bool numbered = where.numbered;
   const std::uint64_t tail = where.tail;
-  const std::int64_t end = regionEnd(where);
+  const std::int64_t end = placeEnd(where);
   if (from == 0 && end - e->at <= static_cast<std::int64_t>(kReadAhead)) {
     if (!sourceParts(where, parts)) return false;
     // The head's view begins where the text's stretch of the source does.
@@ -289,14 +257,13 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   }
   std::uint64_t digits = 0;
   if (numbered) {
-    digits = numberText(where, parts.digitText);
+    digits = placedDigits(where, parts.digitText);
     if (from == e->head) parts.digitCount = static_cast<std::size_t>(digits);
   }
   const std::uint64_t done = from > e->head + digits ? from - e->head - digits : 0;
   const std::uint64_t n = std::min<std::uint64_t>(tail - std::min(done, tail), kReadAhead);
   if (n > 0) {
-    const std::int64_t tailAt = e->at + static_cast<std::int64_t>(e->head) + e->shift;
-    const char* bytes = readSource(tailAt + static_cast<std::int64_t>(done), n);
+    const char* bytes = readSource(tailStart(where) + static_cast<std::int64_t>(done), n);
     if (!bytes) return false;
     parts.tail = std::string_view(bytes, static_cast<std::size_t>(n));
   }
@@ -549,7 +516,7 @@ bool MiQueue::readNamingLine(const Entry& e) {
     text = std::string_view(e.text, e.length);
   } else {
     const SourceText where = placeOf(e);
-    if (regionEnd(where) - where.at <= static_cast<std::int64_t>(kReadAhead)) {
+    if (placeEnd(where) - where.at <= static_cast<std::int64_t>(kReadAhead)) {
       if (!sourceParts(where, parts)) return false;
       nameScratch_.assign(parts.head);
       nameScratch_.append(parts.digits());

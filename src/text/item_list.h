@@ -27,6 +27,7 @@
 #include "os/os_file.h"
 #include "text/fixed_text.h"
 #include "text/place_check.h"
+#include "text/placed_text.h"
 
 namespace velto {
 
@@ -51,24 +52,6 @@ class MiQueue {
   ~MiQueue();
   MiQueue(const MiQueue&) = delete;
   MiQueue& operator=(const MiQueue&) = delete;
-
-  // Where a text stands in the source: `head` bytes from `at`, then, for a renumbered line,
-  // the digits of `number` (after "IDENT(" when `withIdent`: a GUID it replaced) and `tail`
-  // bytes from `at + head + shift` (the rest of that line and any lines after it; `shift`
-  // may go back into the head's last ten bytes, and stays within a line's length).
-  // `check` is the checksum of the text's bytes in the source as the scan read them (from `at`
-  // to the end of its last line): a text whose bytes differ when read back for an export
-  // fails it.
-  struct SourceText {
-    std::int64_t at = 0;
-    std::uint64_t head = 0;
-    bool numbered = false;
-    bool withIdent = false;
-    std::int32_t number = 0;
-    std::int32_t shift = 0;
-    std::uint64_t tail = 0;
-    PlaceCheck check;
-  };
 
   // Removes every entry and releases their texts, and lets go of the source. The item buffer
   // is left as it is.
@@ -100,7 +83,8 @@ class MiQueue {
   // then tells which); entries already copied stay so.
   bool copySourceTexts();
   // Reads the text at `where` into `out`, as an entry appended with it would give it back.
-  bool readSourceText(const SourceText& where, LongText& out);
+  // False without a source or when it cannot be read (sourceStatus then tells why).
+  bool sourceText(const SourceText& where, LongText& out);
   // Adds a copy of the item buffer as the last entry, which becomes the current one.
   // False, with the list unchanged, when memory runs out or the count would pass the
   // largest 32-bit position.
@@ -130,7 +114,7 @@ class MiQueue {
   struct TextParts {
     std::string_view head;
     std::string_view tail;
-    char digitText[24];  // the digits, after "IDENT(" for a GUID replaced
+    char digitText[kMostPlacedDigits];  // the digits, after "IDENT(" for a GUID replaced
     std::size_t digitCount = 0;
     bool more = false;
     std::uint64_t next = 0;
@@ -229,11 +213,8 @@ class MiQueue {
   void addEntry(const Entry& e);
   // Where the text of an entry kept by place stands in the source.
   static SourceText placeOf(const Entry& e);
-  // The text at `where` into `out`, or as parts.
-  bool sourceText(const SourceText& where, LongText& out);
+  // The text at `where` as parts.
   bool sourceParts(const SourceText& where, TextParts& parts);
-  // Where the bytes of a text kept by place end in the source.
-  static std::int64_t regionEnd(const SourceText& where);
   // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
   // they cannot be read.
   const char* readSource(std::int64_t at, std::uint64_t n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -777,6 +778,57 @@ TEST_F(LineFileOnDiskTest, LineFileOnDisk) {
   EXPECT_EQ(written.substr(0, 16), "line 0\r\nline 1\r\n");
   EXPECT_EQ(written.size(), static_cast<std::size_t>(output.size()));
   EXPECT_EQ(written.substr(written.size() - 10), "line 999\r\n");
+}
+
+
+// An input that cannot be read past some point, or that is cut short on the disk while it is
+// read: the reader stops there, with no crash and no byte read twice.
+TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
+  const std::string kExport =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+      "GLO:Contador             LONG\r\n!!> IDENT(12)\r\n"
+      "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n";
+  class FailingDisk : public os::MemoryFile {
+   public:
+    using MemoryFile::MemoryFile;
+    int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
+      *got = 0;
+      if (offset >= 40) return os::kReadFault;
+      return MemoryFile::readAt(offset, buffer, std::min<std::size_t>(n, 40 - offset), got);
+    }
+  };
+  LineFile::Record rec;
+  LineFile in(rec, 0, 2000);
+  in.attach(std::make_unique<FailingDisk>(kExport), Access::kReadOnly, Share::kDenyNone);
+  in.SET(1);
+  std::vector<std::string> lines;
+  while (!in.EOF_() && lines.size() < 100) {
+    if (in.NEXT() == 0) lines.emplace_back(rec.clipped());
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "[PROGRAM]");
+  EXPECT_EQ(lines[1], "[COMMON]");
+  EXPECT_EQ(lines[2], "FROM ABC ABC");
+  EXPECT_LE(lines.size(), 5u);
+
+  // The same on a real file, truncated by someone else after the first line was read.
+  testing::ScratchFolder dir("velto-linefile");
+  const std::filesystem::path p = dir / "in.txa";
+  testing::writeFile(p, kExport + std::string(5000, 'x') + "\r\nlast\r\n");
+  std::unique_ptr<os::File> f;
+  ASSERT_EQ(os::openFile(p.string(), Access::kReadOnly, Share::kDenyNone, &f), 0);
+  LineFile real(rec, 0, 2000);
+  real.attach(std::move(f), Access::kReadOnly, Share::kDenyNone);
+  real.SET(1);
+  ASSERT_EQ(real.NEXT(), 0);
+  std::filesystem::resize_file(p, 12);
+  int reads = 0;
+  while (!real.EOF_() && reads < 100) {
+    real.NEXT();
+    ++reads;
+  }
+  EXPECT_TRUE(real.EOF_());
+  EXPECT_LT(reads, 100);
 }
 
 }  // namespace
