@@ -127,7 +127,7 @@ void BM_Writer(benchmark::State& state) {
   output.attach(std::move(sink), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
   for (auto _ : state) {
-    if (WriteDictionary(output, queue, INDICE).failed()) state.SkipWithError("write failed");
+    if (WriteDictionary(output, queue, INDICE, scan.IDENTS).failed()) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(state.iterations() * file->size());
   state.SetLabel(giant ? "one item of 100000 lines" : "100000 declarations");

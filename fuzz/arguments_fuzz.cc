@@ -30,7 +30,9 @@ bool parse(const std::vector<std::string>& args, Options& o) {
 std::vector<std::string> writtenOut(const Options& o) {
   std::vector<std::string> args;
   if (o.mode == Mode::kList) args.push_back("--list");
-  if (o.mode == Mode::kAll) args.push_back("--all");
+  // --check alone chooses all; beside --all it is refused.
+  if (o.check) args.push_back("--check");
+  if (o.mode == Mode::kAll && !o.check) args.push_back("--all");
   for (const std::string& p : o.patterns) {
     args.push_back("--select");
     args.push_back(p);
@@ -79,10 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!(o.mode == Mode::kList && o.outputGiven), "-o accepted with --list");
       FUZZ_CHECK((o.mode == Mode::kSelect) == !o.patterns.empty(), "patterns without --select");
       FUZZ_CHECK(!o.outputGiven || !o.output.empty(), "an empty -o accepted");
+      FUZZ_CHECK(!o.check || (o.mode != Mode::kList && !o.outputGiven),
+                 "--check accepted with --list or -o");
 
       Options again;
       FUZZ_CHECK(parse(writtenOut(o), again), "the options written out are refused");
-      FUZZ_CHECK(again.mode == o.mode && again.sort == o.sort && again.patterns == o.patterns &&
+      FUZZ_CHECK(again.mode == o.mode && again.sort == o.sort && again.check == o.check &&
+                     again.patterns == o.patterns &&
                      again.outputGiven == o.outputGiven && again.output == o.output &&
                      again.input == o.input,
                  "the options written out read differently");

@@ -3,9 +3,10 @@
 // - the reader consumes every byte exactly once (reader_check.h);
 // - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
 //   attribute lines replaced by IDENTs included);
-// - the export begins with the ten opening lines and ends with the two closing ones, every
-//   entry in it ends with a line beginning "!!", no line is longer than a record, and the
-//   numbers after "!!> IDENT(" go up in file order, by one per renumbered line;
+// - the export is what the plain rules give (a label GLO:NAME or P:NAME loses its prefix, a
+//   table per other prefix after globales); it begins with the ten opening lines and ends
+//   with the two closing ones, every table's entries end with a line beginning "!!", no line
+//   is longer than a record, and within a table the numbers after "!!> IDENT(" go up;
 // - on a disk with room for only part of it, the writer says so and what reached the file is
 //   the beginning of the export, never anything else.
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Item {
   std::string text;      // without trailing spaces
   std::string label;     // the first word of the naming line, whole
   std::string namingLine;
+  std::size_t namingAt = std::string::npos;  // where the naming line begins in the text
 };
 
 // An entry's label and naming line as the list gives them, from its naming line (if any).
@@ -156,7 +158,8 @@ struct PlainItem {
   bool first = true;
   std::string text;
   std::string variable = "????";
-  std::string naming;      // the line that named the item
+  std::string naming;        // the line that named the item
+  std::size_t namingAt = 0;  // where it begins in the item's text
   bool named = false;
   int depth = 0;           // structures open in the item
   bool structure = false;  // the item is one, named by its first line
@@ -183,6 +186,7 @@ struct PlainItem {
     if (!structure) {
       variable = line.substr(0, MiQueue::kVariableLength);
       naming = line;
+      namingAt = text.size() - line.size();
       named = true;
     }
     const int nesting = nestingOf(line);
@@ -199,6 +203,7 @@ struct PlainItem {
     variable.resize(MiQueue::kVariableLength, ' ');
     s.items.push_back({variable, std::string(clipped(entryText)), {}, {}});
     nameItem(s.items.back(), named ? &naming : nullptr);
+    if (named) s.items.back().namingAt = namingAt;
   }
 
   // What the data left open: a structure with an attribute line is cut there and kept; the
@@ -248,13 +253,69 @@ class PlainFile : public velto::os::MemoryFile {
   std::unique_ptr<velto::os::File> reopen() override { return nullptr; }
 };
 
-// The export as it must come out, for entries marked as `marked` says.
-std::string plainExport(const Scan& s, const std::vector<bool>& marked) {
-  std::string out = kExportOpening;
-  for (std::size_t i = 0; i < s.items.size(); ++i) {
-    if (marked[i]) out.append(s.items[i].text).append("\r\n");
+// Where a label sends its field: the prefix of its table in upper case ("GLO" for
+// globales), the prefix as spelt, and how many bytes of the label go (0: the label stays,
+// in globales). A prefix is a letter or underscore and then letters, digits or underscores;
+// after its one colon comes a name with no colon of its own.
+struct Place {
+  std::string key = "GLO";
+  std::string spelt;
+  std::size_t cut = 0;
+};
+Place placeOf(const std::string& label) {
+  Place place;
+  const std::size_t colon = label.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == label.size() ||
+      label.find(':', colon + 1) != std::string::npos) {
+    return place;
   }
-  out += kExportClosing;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(label[0])) return place;
+  for (std::size_t i = 1; i < colon; ++i) {
+    if (!letter(label[i]) && !(label[i] >= '0' && label[i] <= '9')) return place;
+  }
+  place.spelt = label.substr(0, colon);
+  place.key = place.spelt;
+  for (char& c : place.key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  place.cut = colon + 1;
+  return place;
+}
+
+// The export as it must come out, for entries marked as `marked` says, and the lines (from 0)
+// where its tables' FILE lines stand.
+struct Export {
+  std::string text;
+  std::vector<std::size_t> tableLines;
+};
+Export plainExport(const Scan& s, const std::vector<bool>& marked) {
+  std::vector<std::string> keys = {"GLO"}, spelt = {""};
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < s.items.size(); ++i) {
+    if (!marked[i]) continue;
+    const Item& item = s.items[i];
+    const Place place = placeOf(item.label);
+    std::string text = item.text;
+    if (place.cut > 0 && item.namingAt != std::string::npos) text.erase(item.namingAt, place.cut);
+    std::size_t t = std::find(keys.begin(), keys.end(), place.key) - keys.begin();
+    if (t == keys.size()) {
+      keys.push_back(place.key);
+      spelt.push_back(place.spelt);
+      fields.emplace_back();
+    }
+    fields[t].append(text).append("\r\n");
+  }
+  Export out;
+  out.text = kExportOpening + fields[0] + kExportClosing;
+  auto lineCount = [](const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  out.tableLines.push_back(7);
+  for (std::size_t t = 1; t < keys.size(); ++t) {
+    out.tableLines.push_back(lineCount(out.text) + 1);
+    out.text += "\r\nglobales_" + spelt[t] + " FILE,DRIVER('TOPSPEED'),PRE(" + spelt[t] +
+                "),CREATE,THREAD\r\n!!> IDENT(" + std::to_string(s.idents + static_cast<std::int32_t>(t) - 1) +
+                "),USAGE(Global)\r\nRecord                   RECORD\r\n" + fields[t] + kExportClosing;
+  }
   return out;
 }
 
@@ -295,7 +356,8 @@ class SmallDisk : public velto::os::File {
 };
 
 // Runs the writer onto `file`; returns its result.
-int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* out) {
+int write(MiQueue& queue, std::int32_t idents, std::unique_ptr<velto::os::File> file,
+          std::string* out) {
   LineFile::Record record;
   LineFile output(record, 0, 2000);
   auto* disk = dynamic_cast<SmallDisk*>(file.get());
@@ -304,19 +366,21 @@ int write(MiQueue& queue, std::unique_ptr<velto::os::File> file, std::string* ou
   output.attach(std::move(file), velto::os::Access::kReadWrite, velto::os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
   if (disk) {  // written in place: what reached it is looked at before it is closed
-    const int rc = velto::WriteDictionary(output, queue, INDICE).errorCode;
+    const int rc = velto::WriteDictionary(output, queue, INDICE, idents).errorCode;
     output.flush();
     *out = disk->data_;
     output.close();
     return rc;
   }
-  const int rc = velto::ExportDictionary(output, queue, INDICE).errorCode;
+  const int rc = velto::ExportDictionary(output, queue, INDICE, idents).errorCode;
   if (bytes) *out = bytes->contents();
   return rc;
 }
 
-// What must hold of any export, whatever went into it.
-void checkShape(std::string_view file) {
+// What must hold of any export, whatever went into it: each table (its FILE line at one of
+// `tableLines`) has its IDENT line, its record and the two END lines, and its fields' IDENTs
+// go up in file order.
+void checkShape(std::string_view file, const std::vector<std::size_t>& tableLines) {
   std::vector<std::string_view> lines;
   std::size_t pos = 0;
   while (pos < file.size()) {
@@ -328,27 +392,34 @@ void checkShape(std::string_view file) {
   FUZZ_CHECK(lines.size() >= 12, "%zu lines", lines.size());
   FUZZ_CHECK(file.substr(0, kExportOpening.size()) == kExportOpening, "opening lines");
   FUZZ_CHECK(file.substr(file.size() - kExportClosing.size()) == kExportClosing, "closing lines");
-  std::int64_t last = 2;  // the file's own IDENT(2)
-  for (std::size_t i = 10; i + 2 < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
-               line.size());
-    if (line.substr(0, 10) == "!!> IDENT(") {
-      std::int64_t n = 0;
-      std::size_t d = 10;
-      while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') {
-        n = n * 10 + (line[d++] - '0');
+  for (std::size_t t = 0; t < tableLines.size(); ++t) {
+    const std::size_t head = tableLines[t];
+    // Its fields end at the record's END, before the empty line of the next table.
+    const std::size_t end = t + 1 < tableLines.size() ? tableLines[t + 1] - 3 : lines.size() - 2;
+    FUZZ_CHECK(head + 3 <= end && end + 2 <= lines.size(), "table %zu misplaced", t);
+    FUZZ_CHECK(lines[head].substr(0, 8) == "globales", "table %zu: no FILE line", t);
+    FUZZ_CHECK(lines[head + 1].substr(0, 10) == "!!> IDENT(", "table %zu: no IDENT", t);
+    FUZZ_CHECK(lines[head - 1].empty(), "table %zu: no empty line before it", t);
+    FUZZ_CHECK(lines[end] == kExportClosing.substr(0, 41), "table %zu: record not ended", t);
+    std::int64_t last = 2;  // the file's own IDENT(2)
+    for (std::size_t i = head + 3; i < end; ++i) {
+      const std::string_view line = lines[i];
+      FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
+                 line.size());
+      if (line.substr(0, 10) == "!!> IDENT(") {
+        std::int64_t n = 0;
+        std::size_t d = 10;
+        while (d < line.size() && d < 20 && line[d] >= '0' && line[d] <= '9') n = n * 10 + (line[d++] - '0');
+        FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
+        FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
+                   static_cast<long long>(last));
+        last = n;
       }
-      FUZZ_CHECK(d > 10, "line %zu has no number after IDENT(", i + 1);
-      FUZZ_CHECK(n > last, "IDENT(%lld) after IDENT(%lld)", static_cast<long long>(n),
-                 static_cast<long long>(last));
-      last = n;
     }
-  }
-  // The entries end where the record's END begins: the last line before it ends an entry.
-  if (lines.size() > 12) {
-    FUZZ_CHECK(lines[lines.size() - 3].substr(0, 2) == "!!",
-               "the last entry does not end with a \"!!\" line");
+    // The entries end where the record's END begins: the last line before it ends an entry.
+    if (end > head + 3) {
+      FUZZ_CHECK(lines[end - 1].substr(0, 2) == "!!", "the last entry of table %zu does not end with a \"!!\" line", t);
+    }
   }
 }
 
@@ -413,23 +484,25 @@ void checkExports(MiQueue& queue, const Scan& want, std::string_view bytes) {
       queue.MIQ_TRANS.assign(marked[i] ? "SI"sv : ""sv);
       FUZZ_CHECK(queue.storeItem(), "storeItem failed");
     }
-    const std::string expected = plainExport(want, marked);
+    const Export model = plainExport(want, marked);
+    const std::string& expected = model.text;
     std::string got;
-    const int rc = write(queue, std::make_unique<velto::os::MemoryFile>("old contents\r\n"), &got);
+    const int rc = write(queue, want.idents,
+                         std::make_unique<velto::os::MemoryFile>("old contents\r\n"), &got);
     FUZZ_CHECK(rc == 0, "the writer failed with %d", rc);
     FUZZ_CHECK(got == expected, "pattern %d: the export differs (%zu bytes, expected %zu)",
                pattern, got.size(), expected.size());
     if (pattern == 0) {
       FUZZ_CHECK(got.size() == 315, "an export without entries of %zu bytes", got.size());
     }
-    checkShape(got);
+    checkShape(got, model.tableLines);
 
     const std::size_t room =
         bytes.empty() ? 0
                       : (static_cast<unsigned char>(bytes[0]) * 7919u + bytes.size()) %
                             (expected.size() + 1);
     std::string partial;
-    const int full = write(queue, std::make_unique<SmallDisk>(room), &partial);
+    const int full = write(queue, want.idents, std::make_unique<SmallDisk>(room), &partial);
     if (room >= expected.size()) {
       FUZZ_CHECK(full == 0 && partial == expected, "an export that fits was not written whole");
     } else {
@@ -451,14 +524,14 @@ void checkExportOverItsSource(LineFile& input, MiQueue& queue, const Scan& want)
     self.attach(input.osFile()->reopen(), velto::os::Access::kReadWrite,
                 velto::os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE).failed(),
+    FUZZ_CHECK(!velto::WriteDictionary(self, queue, INDICE, want.idents).failed(),
                "writing over the source failed");
     self.close();
   }
   std::string over(static_cast<std::size_t>(input.osFile()->size()), '\0');
   std::size_t got = 0;
   input.osFile()->readAt(0, over.data(), over.size(), &got);
-  FUZZ_CHECK(over == plainExport(want, all), "the export written over its source differs");
+  FUZZ_CHECK(over == plainExport(want, all).text, "the export written over its source differs");
 }
 
 }  // namespace

@@ -16,7 +16,16 @@ struct Option {
   std::string (*take)(Options& o, const Option& self, const std::string& value);
 };
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as a message quotes it: one line whatever it holds, so a control character
+// (a newline pasted into a script's argument) is shown as "?", as GNU tools show it.
+std::string quoted(std::string_view text) {
+  std::string shown = "'";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7f ? '?' : c;
+  }
+  return shown + "'";
+}
 
 // A mode chosen twice the same way is the same mode; two different ones cannot be had.
 std::string chooseMode(Options& o, Mode mode, std::string_view option) {
@@ -47,6 +56,11 @@ constexpr Option kOptions[] = {
        o.sort = true;
        return std::string();
      }},
+    {"check", 0, false,
+     [](Options& o, const Option&, const std::string&) {
+       o.check = true;
+       return std::string();
+     }},
     {"output", 'o', true,
      [](Options& o, const Option&, const std::string& value) {
        if (o.outputGiven) return std::string("-o given twice");
@@ -67,9 +81,21 @@ constexpr Option kOptions[] = {
      }},
 };
 
+// --check chooses what it judges as an export would, all of it without --select; it writes
+// nothing.
+std::string takeCheck(Options& o) {
+  if (!o.check) return {};
+  if (o.mode == Mode::kAll || o.mode == Mode::kList) {
+    return "--check and --" + o.modeOption + " cannot be used together";
+  }
+  if (o.outputGiven) return "--check writes nothing: -o cannot be used with it";
+  if (o.mode == Mode::kNone) o.mode = Mode::kAll;
+  return {};
+}
+
 // What is wrong with the options taken together, once all are read.
 std::string checkTogether(const Options& o) {
-  if (o.mode == Mode::kNone) return "one of --list, --all or --select is needed";
+  if (o.mode == Mode::kNone) return "one of --list, --all, --select or --check is needed";
   if (!o.inputGiven) return "no export given";
   if (o.input.empty()) return "the export's name is empty";
   if (o.mode == Mode::kList && o.outputGiven) return "--list writes no export: -o cannot be used with it";
@@ -160,6 +186,7 @@ std::string ParseArguments(int argc, const char* const* argv, Options& o) {
     if (!problem.empty()) return problem;
     if (o.help || o.version) return {};
   }
+  if (std::string problem = takeCheck(o); !problem.empty()) return problem;
   return checkTogether(o);
 }
 

@@ -15,6 +15,8 @@ struct Options {
   Mode mode = Mode::kNone;
   std::string modeOption;  // the option that chose the mode, as its table row names it
   bool sort = false;
+  // Only the findings of the chosen declarations (all without --select): nothing is written.
+  bool check = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> patterns;
@@ -27,7 +29,8 @@ struct Options {
 // Reads argv[1] to argv[argc - 1] into `o`. Answers what is wrong with them as one line
 // without the program's name ("unrecognized option '--bogus'", "-o given twice"), or an
 // empty text for a use the usage allows. The first --help or --version ends the reading: what
-// follows it is not looked at.
+// follows it is not looked at. --check alone chooses every declaration (mode kAll); with
+// --all, --list or -o it is a wrong use.
 std::string ParseArguments(int argc, const char* const* argv, Options& o);
 
 }  // namespace velto::cli

@@ -3,6 +3,7 @@
 //   txa2txd --list [--sort] FILE.txa          the labels of the global declarations
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
+//   txa2txd --check [--select PATTERN...] [--sort] FILE.txa   what the dictionary cannot take
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error". A wrong use is one line saying
@@ -21,6 +22,7 @@
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/field_names.h"
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 #include "dictionary/export_report.h"
@@ -36,11 +38,13 @@ constexpr std::string_view kUsage =
     "usage: txa2txd --list [--sort] FILE.txa\n"
     "       txa2txd --all [--sort] [-o PATH] FILE.txa\n"
     "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --check [--select PATTERN]... [--sort] FILE.txa\n"
     "       txa2txd --help | --version\n";
 
 constexpr std::string_view kHelp =
     "Moves the global data declarations of a Clarion application text export into a\n"
-    "dictionary text export: one file, globales, whose record holds the chosen declarations.\n"
+    "dictionary text export: the file globales, whose record holds the chosen declarations,\n"
+    "and a table for each other prefix their labels carry.\n"
     "\n"
     "  --list              print the label of every global declaration, one per line\n"
     "  --all               export every global declaration\n"
@@ -49,6 +53,8 @@ constexpr std::string_view kHelp =
     "  --sort              list or export in alphabetical order of the names\n"
     "  -o, --output=PATH   where to write the export (default OUTPUT.TXD here); - writes\n"
     "                      it to the standard output\n"
+    "  --check             write nothing: print what the dictionary will not take as it\n"
+    "                      stands, of the selected declarations (all without --select)\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
@@ -56,8 +62,13 @@ constexpr std::string_view kHelp =
     "is. A long option may be shortened to any beginning no other option has (--sel);\n"
     "-- ends the options.\n"
     "\n"
+    "A label GLO:NAME becomes the field NAME of globales, P:NAME the field NAME of a table\n"
+    "globales_P. Each declaration the generator will name otherwise, or whose type no\n"
+    "dictionary field has, is told as 'LABEL: FINDING': on stderr as a warning when it is\n"
+    "exported, on stdout with --check.\n"
+    "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use (one line\n"
-    "says what is wrong).\n";
+    "says what is wrong), 3 --check found something.\n";
 
 constexpr std::string_view kStandardInput = "standard input";
 constexpr std::string_view kStandardOutput = "standard output";
@@ -137,6 +148,49 @@ void markChosen(const Options& o, MiQueue& queue) {
   }
 }
 
+// Standard output in pieces of 32 KB, as the labels go.
+class Printer {
+ public:
+  // False once standard output has refused a piece.
+  bool line(std::string_view text) {
+    buffer_.append(text).append(os::kOutputLineEnd);
+    return buffer_.size() < kPiece || flush();
+  }
+  bool flush() {
+    if (error_ == 0 && !buffer_.empty()) error_ = os::writeStandardOutput(buffer_);
+    buffer_.clear();
+    return error_ == 0;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{32} << 10;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+void warn(std::string_view label, const Finding& f) {
+  std::fprintf(stderr, "txa2txd: warning: %.*s: %s\n", static_cast<int>(label.size()),
+               label.data(), f.text.c_str());
+}
+
+// --check: what the marked declarations come to in the dictionary, "LABEL: FINDING" a line on
+// standard output; 3 when there is any, 0 when none, 1 when the lines could not be written.
+int check(MiQueue& queue) {
+  Printer out;
+  bool any = false;
+  std::string line;
+  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+    any = true;
+    for (const Finding& f : e.findings) out.line(line.assign(e.label).append(": ").append(f.text));
+  });
+  if (!out.flush()) {
+    GlobalErrors.ThrowFile(FileMessage::kWriteError, kStandardOutput, out.error());
+    return 1;
+  }
+  return any ? 3 : 0;
+}
+
 // The dictionary module for one run: DctInit now, the input closed and DctKill however the
 // run ends.
 class Dictionary {
@@ -184,10 +238,20 @@ int descriptorOf(const std::string& name, int dash) {
 }
 
 // Writes the marked entries into the output; 0, or 1 after saying what failed.
-int writeExport(MiQueue& queue) {
+int writeExport(MiQueue& queue, std::int32_t IDENTS) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
-  const std::optional<ExportReport> report = reportOf(ExportDictionary(Output, queue, INDICE));
+  // Each declaration is judged as the writer copies it, its findings told as warnings in the
+  // order of the export: its text is not read a second time for them.
+  const EntryJudge judge(queue);
+  std::string namingLine;
+  auto told = [&](std::int32_t position, std::string_view line) {
+    namingLine.assign(line);  // the label may be read from the list, over the line's view
+    const std::string_view label = queue.labelAt(position);
+    for (const Finding& f : judge.judge(position, label, namingLine)) warn(label, f);
+  };
+  const std::optional<ExportReport> report =
+      reportOf(ExportDictionary(Output, queue, INDICE, IDENTS, told));
   if (!report) return 0;
   GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
   return 1;
@@ -247,7 +311,8 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  return writeExport(queue);
+  if (o.check) return check(queue);
+  return writeExport(queue, state.IDENTS);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
+#include "convert/names_fixture_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -89,9 +90,10 @@ const std::vector<std::string> kWorked = {"[PROGRAM]",
                                           "[PROMPTS]",
                                           "[PROGRAM]"};
 
+// Their labels lose GLO:, the table's prefix: the generator declares GLO:Contador again.
 const std::string kWorkedExport = kOpening +
-                                  "! Contador de registros\r\nGLO:Contador             LONG\r\n"
-                                  "!!> IDENT(3)\r\nGLO:NombreDelClienteActual STRING(60)\r\n"
+                                  "! Contador de registros\r\nContador             LONG\r\n"
+                                  "!!> IDENT(3)\r\nNombreDelClienteActual STRING(60)\r\n"
                                   "!!> IDENT(4)\r\n" +
                                   kClosing;
 
@@ -149,7 +151,7 @@ TEST_F(Txa2txd, ExportOfTheSampleIsTheCoresExport) {
     queue.storeItem();
   }
   std::int32_t INDICE = 0;
-  ASSERT_EQ(ExportDictionary(txd, queue, INDICE).errorCode, 0);
+  ASSERT_EQ(ExportDictionary(txd, queue, INDICE, state.IDENTS).errorCode, 0);
   EXPECT_EQ(queue.itemCount(), 8);
   EXPECT_EQ(readFile(dir / "sample.txd"), file->contents());
 }
@@ -215,8 +217,9 @@ TEST_F(Txa2txd, SelectsByTheWholeLabel) {
             crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
                   "glo:RestorePointTimerInterval LONG", "!!> GUID('a')",
                   "glo:RestorePointTimerThread LONG", "!!> GUID('b')", "[EMBED]"}));
-  const std::string interval = "glo:RestorePointTimerInterval LONG\r\n!!> IDENT(3)\r\n";
-  const std::string thread = "glo:RestorePointTimerThread LONG\r\n!!> IDENT(4)\r\n";
+  // Selected by the label the export has; written without its prefix.
+  const std::string interval = "RestorePointTimerInterval LONG\r\n!!> IDENT(3)\r\n";
+  const std::string thread = "RestorePointTimerThread LONG\r\n!!> IDENT(4)\r\n";
   struct Case {
     std::vector<std::string> patterns;
     std::string exported;
@@ -251,21 +254,84 @@ TEST_F(Txa2txd, SelectsByLabelInListOrSortedOrder) {
             crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]", "GLO:Zeta LONG",
                   "!!> IDENT(1)", "GLO:alfa LONG", "!!> IDENT(1)", "LOC:Beta LONG", "!!> IDENT(1)",
                   "GLO:Beta LONG", "!!> IDENT(1)", "GLO:Zeta2 LONG", "!!> IDENT(1)", "[PROMPTS]"}));
-  const std::string zeta = "GLO:Zeta LONG\r\n!!> IDENT(3)\r\n";
-  const std::string locBeta = "LOC:Beta LONG\r\n!!> IDENT(5)\r\n";
-  const std::string gloBeta = "GLO:Beta LONG\r\n!!> IDENT(6)\r\n";
+  // Written without their prefixes, LOC:Beta in a table of its own after globales, whose
+  // IDENT follows the export's last (7).
+  const std::string zeta = "Zeta LONG\r\n!!> IDENT(3)\r\n";
+  const std::string gloBeta = "Beta LONG\r\n!!> IDENT(6)\r\n";
+  const std::string locTable =
+      "\r\nglobales_LOC FILE,DRIVER('TOPSPEED'),PRE(LOC),CREATE,THREAD\r\n"
+      "!!> IDENT(8),USAGE(Global)\r\nRecord                   RECORD\r\n"
+      "Beta LONG\r\n!!> IDENT(5)\r\n" + kClosing;
 
   EXPECT_EQ(run({"--select", "*Beta", "--select", "GLO:Zeta", "s.txa"}).status, 0);
-  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + locBeta + gloBeta + kClosing)
+  EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + zeta + gloBeta + kClosing + locTable)
       << "the label ends at the first space, so GLO:Zeta does not take GLO:Zeta2";
 
   EXPECT_EQ(
       run({"--select", "*Beta", "--select", "GLO:Zeta", "--sort", "-o", "x.txd", "s.txa"}).status,
       0);
-  EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + locBeta + kClosing);
+  EXPECT_EQ(readFile(dir / "x.txd"), kOpening + gloBeta + zeta + kClosing + locTable);
 
   EXPECT_EQ(run({"--select", "glo:*", "s.txa"}).status, 0);
   EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), kOpening + kClosing) << "case counts";
+}
+
+// What the dictionary cannot take as it stands: warnings beside an export, which goes on;
+// with --check the lines alone, on standard output, and the exit status says whether there
+// were any.
+TEST_F(Txa2txd, TellsWhatTheDictionaryCannotTake) {
+  writeFile(dir / "r.txa", testing::namedExport());
+  std::vector<std::string> lines;
+  for (const auto& d : testing::kNamedDeclarations) {
+    lines.insert(lines.end(), d.findings.begin(), d.findings.end());
+  }
+  std::string warnings, checked;
+  for (const std::string& l : lines) {
+    warnings += "txa2txd: warning: " + l + "\n";
+    checked += l + "\n";
+  }
+
+  const Result exported = run({"--all", "r.txa"});
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.out, "");
+  EXPECT_EQ(exported.err, console(warnings));
+  EXPECT_NE(readFile(dir / "OUTPUT.TXD").find("\r\nglobales_glot FILE"), std::string::npos);
+  fs::remove(dir / "OUTPUT.TXD");
+
+  const Result check = run({"--check", "r.txa"});
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.out, console(checked));
+  EXPECT_EQ(check.err, "");
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "--check writes nothing";
+
+  const Result sorted = run({"--check", "--sort", "--select", "*X", "--select", "cs", "r.txa"});
+  EXPECT_EQ(sorted.status, 3);
+  EXPECT_EQ(sorted.out, console("GLO:X: is a second field X in globales\n"
+                                "X: will be declared GLO:X\n"
+                                "X: is a second field X in globales\n"
+                                "cs: will be declared GLO:cs\n"
+                                "cs: has type CriticalSection, not a dictionary type\n"));
+
+  const Result clean = run({"--check", "--select", "GLO:Pathname", "--select", "glot:*", "r.txa"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "");
+  const Result alone = run({"--check", "--select", "GLO:X", "r.txa"});
+  EXPECT_EQ(alone.status, 0) << "a second field only beside the other one";
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+
+  // Warnings come in the order of the export, tables after globales; --check keeps the list's.
+  writeFile(dir / "t.txa", crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+                                 "GLOT:Ref &LONG", "!!> IDENT(1)", "cs CriticalSection",
+                                 "!!> IDENT(2)", "[PROMPTS]"}));
+  const Result tabled = run({"--all", "t.txa"});
+  EXPECT_EQ(tabled.status, 0);
+  EXPECT_EQ(tabled.err, console("txa2txd: warning: cs: will be declared GLO:cs\n"
+                                "txa2txd: warning: cs: has type CriticalSection, not a dictionary type\n"
+                                "txa2txd: warning: GLOT:Ref: is a reference (&LONG)\n"));
+  EXPECT_EQ(run({"--check", "t.txa"}).out,
+            console("GLOT:Ref: is a reference (&LONG)\n"
+                    "cs: will be declared GLO:cs\n"
+                    "cs: has type CriticalSection, not a dictionary type\n"));
 }
 
 TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {
@@ -282,7 +348,7 @@ TEST_F(Txa2txd, NoGlobalDataWarnsAndWritesTheEmptyExport) {
 }
 
 TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
-  for (const char* mode : {"--list", "--all"}) {
+  for (const char* mode : {"--list", "--all", "--check"}) {
     const Result r = run({mode, "missing.txa"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -391,12 +457,14 @@ TEST_F(Txa2txd, AWrongUseSaysWhatIsWrongAndExitsTwo) {
     std::vector<std::string> args;
     std::string problem;
   } uses[] = {
-      {{}, "one of --list, --all or --select is needed"},
-      {{"w.txa"}, "one of --list, --all or --select is needed"},
+      {{}, "one of --list, --all, --select or --check is needed"},
+      {{"w.txa"}, "one of --list, --all, --select or --check is needed"},
       {{"--list"}, "no export given"},
       {{"--all"}, "no export given"},
       {{"--all", ""}, "the export's name is empty"},
       {{"--list", "w.txa", "w.txa"}, "extra operand 'w.txa'"},
+      {{"--list", "w.txa", "a\nb\tc"}, "extra operand 'a?b?c'"},
+      {{"--all", "--bo\ngus", "w.txa"}, "unrecognized option '--bo?gus'"},
       {{"--list", "--all", "w.txa"}, "--list and --all cannot be used together"},
       {{"--all", "--select", "G*", "w.txa"}, "--all and --select cannot be used together"},
       {{"--sel=G*", "--li", "w.txa"}, "--select and --list cannot be used together"},
@@ -417,6 +485,10 @@ TEST_F(Txa2txd, AWrongUseSaysWhatIsWrongAndExitsTwo) {
       {{"--al=1", "w.txa"}, "option '--all' doesn't allow an argument"},
       {{"--all", "-x", "w.txa"}, "invalid option -- 'x'"},
       {{"--all", "-", "w.txa"}, "extra operand 'w.txa'"},
+      {{"--check", "--all", "w.txa"}, "--check and --all cannot be used together"},
+      {{"--list", "--check", "w.txa"}, "--check and --list cannot be used together"},
+      {{"--check", "-o", "x.txd", "w.txa"}, "--check writes nothing: -o cannot be used with it"},
+      {{"--check"}, "no export given"},
   };
   for (const auto& use : uses) {
     std::string shown;

@@ -1,6 +1,12 @@
 #include "convert/dictionary_writer.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/field_names.h"
 
 namespace velto {
 
@@ -16,11 +22,8 @@ constexpr std::string_view kOpening[] = {
     "MODIFIED '28 MAR 2013' ' 1:59:26PM'"sv,
     ""sv,
     "[FILES]"sv,
-    ""sv,
-    "globales FILE,DRIVER('TOPSPEED'),PRE(GLO),CREATE,THREAD"sv,
-    "!!> IDENT(2),USAGE(Global)"sv,
-    "Record                   RECORD"sv,
 };
+constexpr std::string_view kRecord = "Record                   RECORD"sv;
 constexpr std::string_view kClosing[] = {
     "                                      END"sv,  // the record
     "                                  END"sv,      // the file
@@ -37,7 +40,186 @@ int sourceFailure(MiQueue& queue) {
   return err ? err : os::kReadFault;
 }
 
-int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool& sourceFailed) {
+// The Global tables of the export after `globales`, one per prefix (case ignored), in the order
+// of each one's first field, and which of them each of their fields goes to.
+class OtherTables {
+ public:
+  // Notes the marked entry at `position`, whose field goes to the table of `prefix`.
+  void add(std::int32_t position, std::string_view prefix) {
+    std::string key(prefix);
+    for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    auto [it, added] = index_.try_emplace(std::move(key), static_cast<std::uint32_t>(prefixes_.size()));
+    if (added) prefixes_.emplace_back(prefix);
+    fields_.push_back({position, it->second});
+  }
+  // The fields, table by table, each table's in the list's order.
+  void order() {
+    std::stable_sort(fields_.begin(), fields_.end(),
+                     [](const Field& a, const Field& b) { return a.table < b.table; });
+  }
+  struct Field {
+    std::int32_t position;
+    std::uint32_t table;
+  };
+  const std::vector<Field>& fields() const { return fields_; }
+  const std::vector<std::string>& prefixes() const { return prefixes_; }
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> index_;
+  std::vector<std::string> prefixes_;  // as the first field of each spells it
+  std::vector<Field> fields_;
+};
+
+int addTableHead(LineFile& Output, std::string_view prefix, std::int32_t ident) {
+  const std::string_view pre = prefix.empty() ? kGlobalPrefix : prefix;
+  const std::string head[] = {
+      std::string(),
+      TableName(prefix) + " FILE,DRIVER('TOPSPEED'),PRE(" + std::string(pre) + "),CREATE,THREAD",
+      "!!> IDENT(" + std::to_string(ident) + "),USAGE(Global)",
+      std::string(kRecord),
+  };
+  for (const std::string& line : head) {
+    if (int err = Output.ADD(line)) return err;
+  }
+  return 0;
+}
+
+int addTableEnd(LineFile& Output) {
+  for (std::string_view closing : kClosing) {
+    if (int err = addFixed(Output, closing)) return err;
+  }
+  return 0;
+}
+
+// The bytes of a piece of text (which begins at `at` in it) from `lo` to `hi` of the text, as
+// up to three views.
+struct Slice {
+  std::string_view a, b, c;
+  bool empty() const { return a.empty() && b.empty() && c.empty(); }
+};
+Slice slice(const MiQueue::TextParts& text, std::uint64_t at, std::uint64_t lo, std::uint64_t hi) {
+  Slice out;
+  std::string_view* to[] = {&out.a, &out.b, &out.c};
+  const std::string_view parts[] = {text.head, text.digits(), text.tail};
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t begin = std::max(lo, at), end = std::min(hi, at + parts[i].size());
+    if (begin < end) *to[i] = parts[i].substr(begin - at, end - begin);
+    at += parts[i].size();
+  }
+  return out;
+}
+
+// The prefix (and its colon) that the entry's label loses, `cut` bytes of its label, and where
+// it stands in the text: empty when there is none or no naming line is known.
+std::string_view prefixToCut(MiQueue& queue, std::int32_t position, std::size_t cut,
+                             std::uint64_t& at, std::string& room) {
+  const std::size_t offset = cut ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
+  if (offset == MiQueue::kNoNamingLine) return {};
+  // A view of the label lasts only until the list reads the text.
+  room.assign(queue.labelAt(position).substr(0, cut));
+  at = offset;
+  return room;
+}
+
+// Whether `s` holds the bytes of `text`, in order.
+bool sliceEquals(const Slice& s, std::string_view text) {
+  for (std::string_view part : {s.a, s.b, s.c}) {
+    if (text.substr(0, part.size()) != part) return false;
+    text.remove_prefix(part.size());
+  }
+  return text.empty();
+}
+
+// What copying one entry needs besides the list and the file: room for the prefix that its
+// label loses and for its naming line, and whom to tell.
+struct EntryCopy {
+  std::string prefix;
+  std::string namingLine;
+  const EntryWritten* written = nullptr;
+};
+
+// Adds to `line` the bytes of the piece from `at` up to the end of the line (its LF included);
+// true once that end is there.
+bool collectLine(const MiQueue::TextParts& text, std::uint64_t from, std::uint64_t at,
+                 std::string& line) {
+  const Slice rest = slice(text, from, std::max(from, at), text.next);
+  for (std::string_view part : {rest.a, rest.b, rest.c}) {
+    const std::size_t lf = part.find('\n');
+    line.append(part.substr(0, lf == std::string_view::npos ? part.size() : lf + 1));
+    if (lf != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Tells `copy.written` of the entry just copied, with its naming line as the copy read it, or,
+// where it could not (no line known, or a text stored since that no longer holds it there), as
+// the list gives it.
+void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, EntryCopy& copy) {
+  std::string& line = copy.namingLine;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::string_view seen = clip(line);
+  if (!lineRead || clip(seen.substr(0, MiQueue::kVariableLength)) != clip(queue.variableAt(position))) {
+    seen = queue.namingLineAt(position);
+  }
+  (*copy.written)(position, seen);
+}
+
+// Writes the entry's text whole, its label without a prefix that names its table: an entry
+// longer than the record keeps every one of its lines, and a long one kept by place comes in
+// pieces, the last of which ends the line. The text goes from the list to the file without
+// passing through the item buffer. The prefix goes only where the text holds it: a text stored
+// since the scan with another first line keeps what it has.
+int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
+             EntryCopy& copy, bool& sourceFailed) {
+  std::uint64_t cutAt = 0;
+  const std::string_view prefix = prefixToCut(queue, position, cut, cutAt, copy.prefix);
+  const std::uint64_t cutEnd = cutAt + prefix.size();
+  const std::size_t naming = copy.written ? queue.namingLineOffsetAt(position) : MiQueue::kNoNamingLine;
+  bool lineRead = naming == MiQueue::kNoNamingLine;  // nothing to read
+  copy.namingLine.clear();
+  MiQueue::TextParts text;
+  std::uint64_t from = 0;
+  do {
+    if (!queue.textPartsAt(position, text, from)) {
+      sourceFailed = true;
+      return sourceFailure(queue);
+    }
+    if (!lineRead && text.next > naming) lineRead = collectLine(text, from, naming, copy.namingLine);
+    int err = 0;
+    // The part of the prefix that this piece holds (all of it, but for a piece boundary that
+    // falls inside the label).
+    const std::uint64_t lo = std::max(from, cutAt), hi = std::min(text.next, cutEnd);
+    if (lo < hi && sliceEquals(slice(text, from, lo, hi),
+                               prefix.substr(static_cast<std::size_t>(lo - cutAt),
+                                             static_cast<std::size_t>(hi - lo)))) {
+      const Slice before = slice(text, from, from, lo);
+      const Slice after = slice(text, from, hi, text.next);
+      if (!before.empty()) err = Output.ADDPart(before.a, before.b, before.c);
+      if (!err) {
+        err = text.more ? Output.ADDPart(after.a, after.b, after.c)
+                        : Output.ADD(after.a, after.b, after.c);
+      }
+    } else {
+      err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
+                      : Output.ADD(text.head, text.digits(), text.tail);
+    }
+    if (err) return err;
+    from = text.next;
+  } while (text.more);
+  if (copy.written) {
+    // A line that runs to the text's end has no line end to find.
+    tellWritten(queue, position, naming != MiQueue::kNoNamingLine && (lineRead || from > naming), copy);
+  }
+  return 0;
+}
+
+bool isMarked(MiQueue& queue, std::int32_t position) {
+  // The mark is 2 characters: equal to "SI" once padded only when it is "SI".
+  return queue.transAt(position) == "SI"sv;
+}
+
+int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std::int32_t IDENTS,
+                    const EntryWritten& written, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   sourceFailed = true;
@@ -57,35 +239,44 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
     if (int err = addFixed(Output, text)) return err;
   }
 
+  // `globales` first, with the fields of no other table; the others after it.
   const std::int32_t n = queue.itemCount();
-  MiQueue::TextParts text;
+  OtherTables others;
+  EntryCopy copy;
+  if (written) copy.written = &written;
+  if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
-    // Only a marked entry's text is needed; it goes from the list to the file without
-    // passing through the item buffer. (The mark is 2 characters: equal to "SI" once padded
-    // only when it is "SI".)
-    if (queue.transAt(INDICE) != "SI"sv) continue;
-    // Written whole: an entry longer than the record keeps every one of its lines. A long
-    // one kept by place comes in pieces, the last of which ends the line.
-    std::uint64_t from = 0;
-    do {
-      if (!queue.textPartsAt(INDICE, text, from)) {
-        sourceFailed = true;
-        return sourceFailure(queue);
-      }
-      const int err = text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
-                                : Output.ADD(text.head, text.digits(), text.tail);
-      if (err) return err;
-      from = text.next;
-    } while (text.more);
+    if (!isMarked(queue, INDICE)) continue;
+    const FieldPlace place = PlaceField(queue.labelAt(INDICE));
+    if (!place.inGlobales()) {
+      others.add(INDICE, place.prefix);
+      continue;
+    }
+    if (int err = addEntry(Output, queue, INDICE, place.cut, copy, sourceFailed)) return err;
+  }
+  if (int err = addTableEnd(Output)) return err;
+
+  // Their IDENTs follow the export's own, which the scan numbered up to IDENTS - 1.
+  others.order();
+  const auto& fields = others.fields();
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const std::uint32_t table = fields[f].table;
+    if (f == 0 || fields[f - 1].table != table) {
+      const std::int32_t ident = IDENTS + static_cast<std::int32_t>(table);
+      if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
+    }
+    const std::size_t cut = PlaceField(queue.labelAt(fields[f].position)).cut;
+    if (int err = addEntry(Output, queue, fields[f].position, cut, copy, sourceFailed)) {
+      return err;
+    }
+    if (f + 1 == fields.size() || fields[f + 1].table != table) {
+      if (int err = addTableEnd(Output)) return err;
+    }
   }
   // The export changed while it was being copied: what was written cannot be trusted.
   if (int err = queue.sourceStatus()) {
     sourceFailed = true;
     return err;
-  }
-
-  for (std::string_view closing : kClosing) {
-    if (int err = addFixed(Output, closing)) return err;
   }
   // Writes are buffered: only now do we know they reached the file.
   return Output.flush();
@@ -93,15 +284,22 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, bool
 
 }  // namespace
 
-WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS) {
+  return WriteDictionary(Output, queue, INDICE, IDENTS, {});
+}
+
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS, const EntryWritten& written) {
   WriteResult result;
-  result.errorCode = writeDictionary(Output, queue, INDICE, result.sourceFailed);
+  result.errorCode = writeDictionary(Output, queue, INDICE, IDENTS, written, result.sourceFailed);
   if (!result.errorCode) result.sourceFailed = false;
   return result;
 }
 
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE) {
-  const WriteResult written = WriteDictionary(Output, queue, INDICE);
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS, const EntryWritten& told) {
+  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
   // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
   int closed = 0;
   if (written.failed()) {

@@ -1,8 +1,11 @@
-// The writer of the dictionary text export: one data file, `globales`, whose record holds the
-// marked declarations of the item list as its fields, in the list's order.
+// The writer of the dictionary text export: the data file `globales`, whose record holds the
+// marked declarations of the item list as its fields, in the list's order; and after it a
+// Global table for each other prefix the marked labels carry (field_names.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "text/item_list.h"
 #include "text/line_file.h"
@@ -20,11 +23,24 @@ struct WriteResult {
   bool failed() const { return errorCode != 0; }
 };
 
-// Empties `Output` and writes the export: the opening lines, every entry whose mark is "SI"
-// (all of its lines), the closing lines; then writes out what is buffered. INDICE is the
-// caller's position index, which the loop runs through the list. The texts go from the list
-// to the file directly: the item buffer is left as it was.
-WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+// Empties `Output` and writes the export: the opening lines, `globales` with every entry whose
+// mark is "SI" (all of its lines) that goes to no other table, then each other table with its
+// entries; then writes out what is buffered. A label GLO:NAME or P:NAME is written NAME, the
+// rest of the entry byte for byte. INDICE is the caller's position index, which the loop runs
+// through the list. IDENTS is the number the scan would have given next: the other tables take
+// it and the numbers after it, so that no IDENT of the export is used twice. The texts go from
+// the list to the file directly: the item buffer is left as it was.
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS);
+
+// Told of every entry as soon as the writer has copied it, in the order of OUTPUT.TXD: its
+// position, and the line that named it as the copy read it, without trailing spaces (as
+// namingLineAt gives it, which it asks only where the copy holds no such line). A reader that
+// judges what is written does so without reading the export once more. It may use the list, but not change it; the line's view lasts until it
+// next does.
+using EntryWritten = std::function<void(std::int32_t position, std::string_view namingLine)>;
+WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                            std::int32_t IDENTS, const EntryWritten& written);
 
 // What an export came to, for each program to report in its own way.
 struct ExportResult {
@@ -44,6 +60,7 @@ struct ExportResult {
 // any failure a file on the disk is left as it was. How: Output.EMPTY() writes into a new file
 // beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
 // os/os_file.h: createReplacement, replaceWith).
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE);
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS, const EntryWritten& written = {});
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +11,8 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
+#include "convert/field_names.h"
+#include "convert/names_fixture_testing.h"
 
 namespace velto {
 namespace {
@@ -67,7 +70,7 @@ class Writer : public ::testing::Test {
   // An export closes the file: a second one opens it again, as the next Listo would.
   int write() {
     if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
-    return ExportDictionary(output, queue, INDICE).errorCode;
+    return ExportDictionary(output, queue, INDICE, IDENTS).errorCode;
   }
 
   LineFile::Record record;
@@ -76,6 +79,7 @@ class Writer : public ::testing::Test {
   os::MemoryFile* file;
   MiQueue queue;
   std::int32_t INDICE = 0;
+  std::int32_t IDENTS = 3;  // as the scan of these entries would have left it
 };
 
 TEST_F(Writer, WorkedExampleBothMarked) {
@@ -180,7 +184,7 @@ TEST_F(Writer, DiskFillingUpMidway) {
   add("GLO:Contador             LONG\r\n!!> IDENT(3)", "SI");
   add("GLO:Nombre STRING(60)\r\n!!> IDENT(4)", "SI");
   output.attach(std::make_unique<FillingDisk>(), os::Access::kReadWrite, os::Share::kDenyWrite);
-  EXPECT_EQ(WriteDictionary(output, queue, INDICE).errorCode, os::kDiskFull);
+  EXPECT_EQ(WriteDictionary(output, queue, INDICE, 5).errorCode, os::kDiskFull);
   EXPECT_EQ(output.close(), os::kDiskFull) << "closing must not hide the failed write";
 }
 
@@ -197,8 +201,28 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
   }
 }
 
+// The export of `queue` into a new file in memory: its bytes, or a failure of the test and
+// "export failed". The loop index ends in *INDICE when asked for.
+std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* INDICE = nullptr,
+                           const EntryWritten& told = {}) {
+  LineFile::Record out;
+  LineFile output(out, 1 << 12, 2000);
+  auto owned = std::make_unique<os::MemoryFile>();
+  const std::unique_ptr<os::MemoryFile> file = owned->share();
+  output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
+  std::int32_t index = 0;
+  const int err = ExportDictionary(output, queue, index, IDENTS, told).errorCode;
+  if (INDICE) *INDICE = index;
+  if (err != 0) {
+    ADD_FAILURE() << "export failed with " << err;
+    return "export failed";
+  }
+  return file->contents();
+}
+
 // Whatever the declarations, an export of every entry holds every data line of the global
-// section in file order, renumbered and without trailing spaces.
+// section in file order, renumbered and without trailing spaces. (Their labels have no prefix
+// of a table, which the line naming an entry would lose: LabelsLoseThePrefixOfTheirTable.)
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   std::mt19937 random(20130328);
   const std::vector<std::string> pieces = {"[SCREENCONTROLS]",
@@ -207,8 +231,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
                                            "! STRING(@n-14),USE(GLO:N)",
                                            "",
                                            "   END",
-                                           "GLO:Compa\xf1ia STRING(20)   ",
-                                           "GLO:Grupo GROUP,PRE(GRP)",
+                                           "Compa\xf1ia STRING(20)   ",
+                                           "Grupo GROUP,PRE(GRP)",
                                            "! IDENT(77) in a comment"};
   for (int round = 0; round < 20; ++round) {
     std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
@@ -253,14 +277,8 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       queue.storeItem();
     }
 
-    LineFile::Record out;
-    LineFile output(out, 1 << 12, 2000);
-    auto owned = std::make_unique<os::MemoryFile>();
-    const std::unique_ptr<os::MemoryFile> file = owned->share();
-    output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
-    std::int32_t INDICE = 0;
-    ASSERT_EQ(ExportDictionary(output, queue, INDICE).errorCode, 0);
-    EXPECT_EQ(file->contents(), kOpening + expected + kClosing) << "round " << round;
+    EXPECT_EQ(exportInMemory(queue, state.IDENTS), kOpening + expected + kClosing)
+        << "round " << round;
   }
 }
 
@@ -290,7 +308,7 @@ TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);
   ASSERT_TRUE(scan.queue.hasSource());
   scan.queue.MIQ_EXTRADATA = "kept";
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   EXPECT_EQ(file->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.MIQ_EXTRADATA, "kept") << "the texts do not pass through the item buffer";
 }
@@ -314,7 +332,7 @@ TEST_F(Writer, LongTextsKeptByPlaceAreWrittenWhole) {
   PlacedScan scan(input);
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 4);
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   // Compared as a whole, not printed: the texts run to megabytes.
   EXPECT_TRUE(file->contents() == kOpening + expected + kClosing);
   // The same texts read back whole.
@@ -355,7 +373,7 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
     scan.source->replaceContents(c.changed);
     if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
     const std::string before = file->contents();
-    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, c.expected);
+    EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, c.expected);
     if (c.expected) {
       EXPECT_EQ(file->contents(), before);
     } else {
@@ -377,11 +395,112 @@ TEST_F(Writer, ASwapThatFailsIsAFailedWrite) {
   const std::unique_ptr<os::MemoryFile> bytes = owned->share();
   output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   add("A LONG\r\n!!> IDENT(3)", "SI");
-  const ExportResult result = ExportDictionary(output, queue, INDICE);
+  const ExportResult result = ExportDictionary(output, queue, INDICE, IDENTS);
   EXPECT_EQ(result.failure, ExportResult::Failure::kWrite);
   EXPECT_EQ(result.errorCode, os::kAccessDenied);
   EXPECT_EQ(bytes->contents(), "the old export\r\n");
   EXPECT_FALSE(output.isOpen());
+}
+
+// Declarations as real exports label them, every one marked: GLO: goes (in any case) from the
+// label of the line that names an entry, and only there; another prefix takes its entries to
+// a table of its own after globales, in the order its first one comes in the list, named as
+// that one spells it, its IDENT after the export's last. Sorted, the tables come in another
+// order and one is spelt otherwise.
+TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
+  const auto& all = testing::kNamedDeclarations;
+  auto entries = [](const std::vector<std::size_t>& order, const std::string& table) {
+    const auto& named = testing::kNamedDeclarations;
+    std::string text;
+    for (std::size_t i : order) {
+      if (SamePrefix(named[i].table, table)) text += named[i].written + "\r\n";
+    }
+    return text;
+  };
+  auto head = [](const std::string& prefix, int ident) {
+    return "\r\nglobales_" + prefix + " FILE,DRIVER('TOPSPEED'),PRE(" + prefix +
+           "),CREATE,THREAD\r\n!!> IDENT(" + std::to_string(ident) +
+           "),USAGE(Global)\r\nRecord                   RECORD\r\n";
+  };
+  const std::vector<std::size_t> fileOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // By the rows' 20 characters, byte by byte.
+  const std::vector<std::size_t> sorted = {7, 10, 5, 13, 3, 0, 14, 6, 1, 9, 15, 11, 12, 2, 4, 8};
+  struct Case {
+    const char* what;
+    bool sort;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"file order", false,
+       kOpening + entries(fileOrder, "") + kClosing + head("glot", 23) +
+           entries(fileOrder, "GLOT") + kClosing + head("ALQ", 24) + entries(fileOrder, "ALQ") +
+           kClosing},
+      {"sorted", true,
+       kOpening + entries(sorted, "") + kClosing + head("ALQ", 23) + entries(sorted, "ALQ") +
+           kClosing + head("GLOT", 24) + entries(sorted, "GLOT") + kClosing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlacedScan scan(testing::namedExport());
+    ASSERT_EQ(scan.queue.itemCount(), static_cast<std::int32_t>(all.size()));
+    ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
+    if (c.sort) scan.queue.sortItems();
+    // Each entry is told as it is written, with its naming line as the list gives it.
+    std::vector<std::string> told, lines;
+    std::vector<std::int32_t> order;
+    std::int32_t INDICE = 0;
+    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, &INDICE,
+                             [&](std::int32_t position, std::string_view line) {
+                               order.push_back(position);
+                               told.emplace_back(line);
+                             }),
+              c.expected);
+    for (std::int32_t p : order) lines.emplace_back(scan.queue.namingLineAt(p));
+    EXPECT_EQ(told, lines);
+    ASSERT_EQ(order.size(), all.size());
+    EXPECT_NE(std::find(told.begin(), told.end(), "GLO:Pathname             STRING(255)"),
+              told.end())
+        << "the line as the export has it, its label whole";
+    // The list keeps the labels as the export has them.
+    EXPECT_EQ(scan.queue.labelAt(c.sort ? 6 : 1), "GLO:Pathname");
+  }
+}
+
+// Entries copied into the list rather than kept by place, and only some marked: an unmarked
+// prefix makes no table, the one marked takes the first table's IDENT, and globales comes
+// first also when it has no field.
+TEST(WriterNames, CopiedEntriesAndSomeMarked) {
+  MiQueue queue;
+  auto add = [&queue](std::string_view text, std::size_t namingLine, const char* mark) {
+    queue.MIQ_VARIABLE.assign(text.substr(namingLine, text.find('\r', namingLine) - namingLine));
+    queue.MIQ_TRANS.assign(mark);
+    queue.MIQ_EXTRADATA.assign(text);
+    queue.namingLineStart = namingLine;
+    ASSERT_TRUE(queue.appendItem());
+  };
+  add("! GLO:Contador: a comment\r\nGLO:Contador LONG\r\n!!> IDENT(3)", 27, "SI");
+  add("GLOT:A LONG\r\n!!> IDENT(4)", 0, "");
+  add("GSCV:B LONG\r\n!!> IDENT(5)", 0, "SI");
+  add("GLO:C:D LONG\r\n!!> IDENT(6)", 0, "SI");
+  std::int32_t INDICE = 0;
+  EXPECT_EQ(exportInMemory(queue, 7, &INDICE),
+            kOpening + "! GLO:Contador: a comment\r\nContador LONG\r\n!!> IDENT(3)\r\n"
+                       "GLO:C:D LONG\r\n!!> IDENT(6)\r\n" + kClosing +
+                "\r\nglobales_GSCV FILE,DRIVER('TOPSPEED'),PRE(GSCV),CREATE,THREAD\r\n"
+                "!!> IDENT(7),USAGE(Global)\r\nRecord                   RECORD\r\n"
+                "B LONG\r\n!!> IDENT(5)\r\n" + kClosing);
+  EXPECT_EQ(INDICE, 5);
+  EXPECT_EQ(queue.extraDataAt(1), "! GLO:Contador: a comment\r\nGLO:Contador LONG\r\n!!> IDENT(3)")
+      << "the list keeps the label";
+
+  // Only a table of another prefix marked: globales still comes first, without fields.
+  queue.setTransAt(1, "");
+  queue.setTransAt(4, "");
+  EXPECT_EQ(exportInMemory(queue, 7),
+            kOpening + kClosing +
+                "\r\nglobales_GSCV FILE,DRIVER('TOPSPEED'),PRE(GSCV),CREATE,THREAD\r\n"
+                "!!> IDENT(7),USAGE(Global)\r\nRecord                   RECORD\r\n"
+                "B LONG\r\n!!> IDENT(5)\r\n" + kClosing);
 }
 
 // The export written over the very file it is made from: the texts are copied out first.
@@ -392,7 +511,7 @@ TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   LineFile output(out, 1 << 12, 2000);
   output.attach(scan.source->reopen(), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
-  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE).errorCode, 0);
+  EXPECT_EQ(ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS).errorCode, 0);
   EXPECT_FALSE(scan.queue.hasSource());
   EXPECT_EQ(scan.source->contents(), kOpening + kTwoExported + kClosing);
   EXPECT_EQ(scan.queue.extraDataAt(1), "A LONG\r\n!!> IDENT(3)");

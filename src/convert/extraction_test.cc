@@ -713,7 +713,7 @@ TEST_P(ExtractionGuids, GiveWayToIdents) {
       os::MemoryFile* file = memory.get();
       out.attach(std::move(memory), os::Access::kReadWrite, os::Share::kDenyWrite);
       std::int32_t INDICE = 0;
-      EXPECT_EQ(WriteDictionary(out, const_cast<MiQueue&>(s.queue), INDICE).errorCode, 0);
+      EXPECT_EQ(WriteDictionary(out, const_cast<MiQueue&>(s.queue), INDICE, s.state.IDENTS).errorCode, 0);
       out.flush();
       return file->contents();
     };

@@ -86,7 +86,7 @@ TEST(ExportReport, WriterOnAFileItCannotChange) {
     LineFile out(rec, 0, 2000);
     out.attach(std::move(file), c.access, os::Share::kDenyWrite);
     std::int32_t INDICE = 0;
-    const WriteResult written = WriteDictionary(out, queue, INDICE);
+    const WriteResult written = WriteDictionary(out, queue, INDICE, 3);
     EXPECT_EQ(written.errorCode, c.expected);
     EXPECT_FALSE(written.sourceFailed);
     EXPECT_EQ(mem->contents(), "kept\r\n");

@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, LongPathOpensTheChosenFile) {
 
   EXPECT_FALSE(fs::exists(cut)) << "the opening created a file under the cut name";
   const std::string output = readWhole(fs::path(file).parent_path() / "OUTPUT.TXD");
-  EXPECT_NE(output.find("GLO:Zeta                 BYTE\r\n!!> IDENT(5),PROMPT('Zeta:')\r\n"),
+  EXPECT_NE(output.find("\nZeta                 BYTE\r\n!!> IDENT(5),PROMPT('Zeta:')\r\n"),
             std::string::npos);
 }
 
@@ -609,9 +609,9 @@ TEST_F(MainWindowTest, WholeRoad) {
   const std::string expected =
       testing::kExportOpening +
       "! Contador de registros\r\n"
-      "GLO:Contador             LONG\r\n"
+      "Contador             LONG\r\n"  // GLO:, the table's prefix, goes
       "!!> IDENT(3)\r\n"
-      "GLO:Zeta                 BYTE\r\n"
+      "Zeta                 BYTE\r\n"
       "!!> IDENT(5),PROMPT('Zeta:')\r\n" +
       testing::kExportClosing;
   EXPECT_EQ(readWhole(root_ / "work" / "OUTPUT.TXD"), expected);

@@ -1,13 +1,17 @@
 #include "procedures/velto002.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/field_names.h"
 #include "classlib/error_class.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 #include "ui/window_format.h"
 #include "classlib/window_manager.h"
@@ -40,13 +44,57 @@ class QueueRows : public ui::RowSource {
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
   }
-  // The line that named the entry, whole: a row shows only its first 20 characters, which
-  // two long labels may share.
-  std::string_view tooltip(std::int32_t row) const override { return queue_.namingLineAt(row); }
+  // The line that named the entry, whole (a row shows only its first 20 characters, which
+  // two long labels may share), and under it what the dictionary will not take as it stands.
+  std::string_view tooltip(std::int32_t row) const override {
+    tip_ = DeclarationTip(queue_, row);
+    return tip_;
+  }
 
  private:
   ::velto::MiQueue& queue_;
+  mutable std::string tip_;  // the last one asked for
 };
+
+// The question asked at Listo when marked declarations will not arrive in the dictionary as
+// they stand, each with what it comes to: at most ten of them, the rest counted.
+constexpr std::string_view kCannotTakeTitle = "Declarations A Dictionary Cannot Take";
+constexpr std::size_t kDeclarationsAsked = 10;
+
+// The question's text: the declarations named, and how many more there are.
+std::string cannotTakeQuestion(const std::vector<JudgedEntry>& named, std::size_t more) {
+  std::string text = "These marked declarations will not arrive in the dictionary as they stand:\n\n";
+  for (const JudgedEntry& e : named) {
+    text += e.label + ":";
+    const char* separator = " ";
+    for (const Finding& f : e.findings) {
+      if (!f.isType()) continue;
+      text.append(separator).append(f.text);
+      separator = "; ";
+    }
+    text += "\n";
+  }
+  if (more == 1) text += "and 1 more declaration\n";
+  if (more > 1) text += "and " + std::to_string(more) + " more declarations\n";
+  return text + "\nWrite OUTPUT.TXD anyway?";
+}
+
+// Whether Listo goes on: no marked declaration has a type finding, or the user says Yes.
+// What only the generator's prefix changes asks nothing: the field is what it was. Only the
+// ones named are kept, however many the list holds.
+bool writeAnyway(::velto::MiQueue& queue) {
+  std::vector<JudgedEntry> named;
+  std::size_t more = 0;
+  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+    if (!e.hasTypeFinding()) return;
+    if (named.size() < kDeclarationsAsked) {
+      named.push_back(e);
+    } else {
+      ++more;
+    }
+  });
+  return named.empty() || ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(named, more));
+}
 
 ui::WindowDef selectionWindow(const ScanState& scan) {
   using ui::ControlKind;
@@ -139,8 +187,11 @@ class SelectionWindowManager : public WindowManager {
     int level = WindowManager::TakeAccepted();
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
+        // No goes back to the list as it was, every mark kept.
+        if (!writeAnyway(procedure_.MiQueue)) break;
         // The window closes either way; a failed export must not look like a finished one.
-        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE));
+        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE,
+                              procedure_.scan.IDENTS));
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:

@@ -11,6 +11,7 @@
 #else
 #include <sys/mount.h>
 #endif
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
+#include "convert/names_fixture_testing.h"
 #include "os/os_file.h"
 #include "testing/process_testing.h"
 #include "os/profile_file.h"
@@ -304,7 +306,7 @@ TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
   INIMgr.Update("procesar", "Minimize", "No");
   INIMgr.Update("procesar", "XPos", 4);
   INIMgr.Update("procesar", "YPos", 6);
-  driver().useDesktopMessageBoxes();
+  ui::MessageBoxes* before = driver().useDesktopMessageBoxes();
   driver().answerNextMessageBox();
   ui::testing::Driver::MessageBoxSeen seen;
   ui::testing::Point window;
@@ -313,7 +315,7 @@ TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
     window = driver().frameCentre(w);
     click(w, CANCELBUTTON);
   }});
-  ui::setMessageBoxes(&boxes);
+  ui::setMessageBoxes(before);
   ASSERT_TRUE(seen.answered) << "no message box came up";
   EXPECT_EQ(seen.caption, "No Global Data");
   EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
@@ -341,8 +343,10 @@ TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
     EXPECT_EQ(driver().tooltip(w, LIST1, 1),
               "glo:RestorePointTimerInterval LONG,NAME('Interval')");
     EXPECT_EQ(driver().tooltip(w, LIST1, 2), "glo:RestorePointTimerThread LONG");
-    EXPECT_EQ(driver().tooltip(w, LIST1, 3), "Q                        QUEUE,PRE()");
-    EXPECT_EQ(driver().tooltip(w, LIST1, 4), "Zeta                     LONG");
+    // And under it what the dictionary makes of it.
+    EXPECT_EQ(driver().tooltip(w, LIST1, 3),
+              "Q                        QUEUE,PRE()\nwill be declared GLO:Q");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 4), "Zeta                     LONG\nwill be declared GLO:Zeta");
     click(w, CANCELBUTTON);
   }});
 }
@@ -388,6 +392,105 @@ TEST_F(ProcesarTest, ListoWritesTheMarkedEntriesInListOrderAndCloses) {
                                                "!!> IDENT(5)\r\n" +
                                                kClosing);
   EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(boxes.asked.empty()) << "labels the generator prefixes ask nothing";
+}
+
+// Declarations as real exports have them, every one marked; the window system's own box asks
+// whether the six that will not arrive as they stand are to be written anyway.
+const std::string kCannotTakeQuestion =
+    "These marked declarations will not arrive in the dictionary as they stand:\n\n"
+    "AppFrameRef: is a reference (&WINDOW)\n"
+    "cs: has type CriticalSection, not a dictionary type\n"
+    "glo:bInstallOnExit: has type BOOL, not a dictionary type\n"
+    "GLO:EditorQueue2: is derived from EditorQueueType\n"
+    "GLO:X: is a second field X in globales\n"
+    "X: is a second field X in globales\n"
+    "\nWrite OUTPUT.TXD anyway?";
+
+class ProcesarAsks : public ProcesarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
+  const bool yes = GetParam();
+  writeFile("app.txa", testing::namedExport());
+  writeFile("OUTPUT.TXD", "old\r\n");
+  ui::MessageBoxes* before = driver().useDesktopMessageBoxes();
+  ui::testing::Driver::QuestionSeen seen;
+  std::vector<std::string> marks;
+  std::vector<Step> steps = {
+      [](Window& w) { click(w, BUTTON3); },
+      [yes](Window& w) {
+        driver().answerNextQuestion(yes);
+        click(w, OKBUTTON);
+      },
+  };
+  if (!yes) {
+    steps.push_back([&](Window& w) {
+      seen = driver().questionSeen();
+      marks = rows(w);
+      // The row tells what the box told.
+      EXPECT_EQ(driver().tooltip(w, LIST1, 16),
+                "X                        LONG\nwill be declared GLO:X\n"
+                "is a second field X in globales");
+      click(w, CANCELBUTTON);
+    });
+  }
+  run(steps);
+  if (yes) seen = driver().questionSeen();
+  ui::setMessageBoxes(before);
+
+  ASSERT_TRUE(seen.answered) << "no question came up";
+  EXPECT_EQ(seen.title, "Declarations A Dictionary Cannot Take");
+  EXPECT_EQ(seen.text, kCannotTakeQuestion);
+  EXPECT_TRUE(seen.questionIcon);
+  std::vector<std::string> buttons = seen.buttons;
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (std::vector<std::string>{"No", "Yes"}));
+  EXPECT_EQ(seen.defaultButton, "No");
+  if (yes) {
+    // Written as without the question: the declarations as they stand.
+    EXPECT_NE(readFile(dir_ / "OUTPUT.TXD").find("\r\ncs                       CriticalSection\r\n"),
+              std::string::npos);
+  } else {
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+    ASSERT_EQ(marks.size(), testing::kNamedDeclarations.size());
+    for (const std::string& row : marks) EXPECT_EQ(row.substr(row.size() - 3), "|SI") << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(YesOrNo, ProcesarAsks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "YesWrites" : "NoGoesBackWithTheMarks";
+                         });
+
+// Ten declarations are named, the rest counted; No, and a Listo again that asks again.
+TEST_F(ProcesarTest, TheQuestionNamesTenAndCountsTheRest) {
+  std::string text = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  for (int i = 1; i <= 13; ++i) {
+    text += "GLO:H" + std::to_string(i) + " HANDLE\r\n!!> IDENT(" + std::to_string(i) + ")\r\n";
+  }
+  writeFile("app.txa", text + "GLO:Fine LONG\r\n!!> IDENT(14)\r\n[PROMPTS]\r\n");
+  boxes.answers = {false, true};
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+      [](Window& w) {
+        doubleClick(w, 13);  // two left over
+        click(w, OKBUTTON);
+      },
+  });
+  std::string listed;
+  for (int i = 1; i <= 10; ++i) {
+    listed += "GLO:H" + std::to_string(i) + ": has type HANDLE, not a dictionary type\n";
+  }
+  const std::string head = "Declarations A Dictionary Cannot Take|These marked declarations will not "
+                           "arrive in the dictionary as they stand:\n\n";
+  EXPECT_EQ(boxes.asked,
+            (std::vector<std::string>{
+                head + listed + "and 3 more declarations\n\nWrite OUTPUT.TXD anyway?",
+                head + listed + "and 2 more declarations\n\nWrite OUTPUT.TXD anyway?"}));
+  const std::string written = readFile(dir_ / "OUTPUT.TXD");
+  EXPECT_NE(written.find("\r\nH12 HANDLE\r\n!!> IDENT(14)\r\nFine LONG\r\n"), std::string::npos);
+  EXPECT_EQ(written.find("H13 HANDLE"), std::string::npos) << "unmarked before the Yes";
 }
 
 struct LeaveCase {

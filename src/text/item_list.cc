@@ -518,6 +518,15 @@ bool MiQueue::readNamingLine(const Entry& e) {
     const SourceText where = placeOf(e);
     if (placeEnd(where) - where.at <= static_cast<std::int64_t>(kReadAhead)) {
       if (!sourceParts(where, parts)) return false;
+      // Mostly the line ends before the renumbered one: only it is copied, not the text.
+      if (e.nameLine < parts.head.size()) {
+        const std::string_view rest = parts.head.substr(static_cast<std::size_t>(e.nameLine));
+        if (const std::size_t end = rest.find("\r\n"); end != std::string_view::npos) {
+          const std::string_view line = clip(rest.substr(0, end));
+          nameScratch_.assign(line.data(), line.size());
+          return true;
+        }
+      }
       nameScratch_.assign(parts.head);
       nameScratch_.append(parts.digits());
       nameScratch_.append(parts.tail);
@@ -543,6 +552,12 @@ std::string_view MiQueue::namingLineAt(std::int32_t position) {
   const std::string_view line = nameScratch_;
   if (clip(line.substr(0, kVariableLength)) != name) return name;
   return line;
+}
+
+std::size_t MiQueue::namingLineOffsetAt(std::int32_t position) const {
+  const Entry* e = at(position);
+  if (!e || e->nameLine == kNoNameLine) return kNoNamingLine;
+  return static_cast<std::size_t>(e->nameLine);
 }
 
 std::string_view MiQueue::labelAt(std::int32_t position) {

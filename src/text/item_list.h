@@ -139,6 +139,11 @@ class MiQueue {
   // spaces where no line named it, or where the entry's text no longer holds that line. Empty
   // outside the list. The view stays valid until the list is next used.
   std::string_view namingLineAt(std::int32_t position);
+  // Where that line begins in the entry's text (as textPartsAt gives it), for a writer that
+  // changes the label there; kNoNamingLine where no line named the entry, or where it begins
+  // too far into a long text to be kept. Check namingLineAt first when the text may have been
+  // stored since.
+  std::size_t namingLineOffsetAt(std::int32_t position) const;
   // Sets the mark of the entry at `position` (cut or padded to 2 characters) without going
   // through the item buffer, which stays as it is, as does the current entry. False outside
   // the list.

@@ -13,6 +13,10 @@ class StderrBoxes : public MessageBoxes {
                  static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
   }
+  bool ask(std::string_view caption, std::string_view text) override {
+    show(caption, text);
+    return false;
+  }
 };
 
 StderrBoxes stderrBoxes;

@@ -15,10 +15,14 @@ class MessageBoxes {
   virtual ~MessageBoxes() = default;
   // Shows `text` under `caption` with an OK button and returns when the user has pressed it.
   virtual void show(std::string_view caption, std::string_view text) = 0;
+  // Asks `text` under `caption`, with the question icon and the buttons Yes and No, No the
+  // default: Enter answers No, and so does Escape or closing the box where the window system
+  // allows them. True when the user said Yes.
+  virtual bool ask(std::string_view caption, std::string_view text) = 0;
 };
 
 // The boxes of this process. Until something else is installed, messages go to stderr as
-// "caption: text" lines.
+// "caption: text" lines, and a question, which nobody is there to answer, gets No.
 MessageBoxes& messageBoxes();
 // Installs `box` (not owned; null puts the stderr boxes back). Returns the one it replaces.
 MessageBoxes* setMessageBoxes(MessageBoxes* box);

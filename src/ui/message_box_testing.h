@@ -29,7 +29,20 @@ class RecordingBoxes : public ui::MessageBoxes {
                  over.back().c_str());
   }
 
+  // A question is kept and echoed as a message is, as "caption|text" in `asked`, and gets the
+  // next of `answers` (No once they run out).
+  bool ask(std::string_view caption, std::string_view text) override {
+    asked.push_back(std::string(caption) + "|" + std::string(text));
+    std::fprintf(stderr, "[?%s]\n", asked.back().c_str());
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
+  }
+
   std::vector<std::string> shown;
+  std::vector<std::string> asked;
+  std::vector<bool> answers;
   // For each box, the title of the window it stood over (the one open at that moment); empty
   // when no window was open.
   std::vector<std::string> over;

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/dialog_units.h"
+#include "ui/message_box.h"
 #include "ui/window.h"
 
 namespace velto::ui::testing {
@@ -99,9 +101,11 @@ class Driver {
   virtual FileDialogSeen fileDialogSeen() = 0;
 
   // --- the window system's own message boxes ---
-  // Installs them (ui::setMessageBoxes) in place of whatever answers now.
-  virtual void useDesktopMessageBoxes() = 0;
-  // The next box that opens is answered with OK; what it showed is kept for messageBoxSeen().
+  // Installs them (ui::setMessageBoxes) in place of whatever answers now; the one replaced
+  // comes back.
+  virtual ui::MessageBoxes* useDesktopMessageBoxes() = 0;
+  // The next box with OK alone that comes up is answered with OK; what it showed is kept for
+  // messageBoxSeen().
   virtual void answerNextMessageBox() = 0;
   struct MessageBoxSeen {
     bool answered = false;
@@ -110,6 +114,18 @@ class Driver {
     Point centre;            // of its frame, in screen pixels
   };
   virtual MessageBoxSeen messageBoxSeen() = 0;
+  // The next question box that comes up is answered by a click on Yes or on No. What it
+  // showed is kept for questionSeen().
+  virtual void answerNextQuestion(bool yes) = 0;
+  struct QuestionSeen {
+    bool answered = false;
+    std::string title;
+    std::string text;
+    bool questionIcon = false;
+    std::vector<std::string> buttons;  // their texts without the mnemonic's "&", in order
+    std::string defaultButton;
+  };
+  virtual QuestionSeen questionSeen() = 0;
 };
 
 // The driver of the window system the test is linked with.

@@ -40,6 +40,14 @@ void QtMessageBox::show(std::string_view caption, std::string_view text) {
   box.exec();
 }
 
+bool QtMessageBox::ask(std::string_view caption, std::string_view text) {
+  QMessageBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
+                  QMessageBox::Yes | QMessageBox::No, dialogParent());
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString QtFileDialog::nameFilter(const FileOpenRequest& request) {
   QString given = fromAnsi(request.filterPattern);
   given.replace(QLatin1Char(';'), QLatin1Char(' '));

@@ -11,10 +11,11 @@
 
 namespace velto::ui::qt {
 
-// A box with the caption, the text and OK, modal over the current window.
+// A box with the caption, the text and OK (or Yes and No), modal over the current window.
 class QtMessageBox : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override;
+  bool ask(std::string_view caption, std::string_view text) override;
 };
 
 class QtFileDialog : public FileDialog {

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -188,10 +189,6 @@ class QtDriver : public Driver {
     timer_.reset();
     return seen_;
   }
-  void useDesktopMessageBoxes() override {
-    static qt::QtMessageBox boxes;
-    setMessageBoxes(&boxes);
-  }
   void answerNextMessageBox() override {
     boxSeen_ = MessageBoxSeen{};
     boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
@@ -206,6 +203,21 @@ class QtDriver : public Driver {
   Point screenCentre() override {
     const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
     return Point{c.x(), c.y()};
+  }
+  ui::MessageBoxes* useDesktopMessageBoxes() override {
+    static qt::QtMessageBox boxes;
+    return setMessageBoxes(&boxes);
+  }
+  void answerNextQuestion(bool yes) override {
+    question_ = QuestionSeen{};
+    questionGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
+    questionTimer_ = std::make_unique<QTimer>();
+    QObject::connect(questionTimer_.get(), &QTimer::timeout, [this, yes] { lookForQuestion(yes); });
+    questionTimer_->start(5);
+  }
+  QuestionSeen questionSeen() override {
+    questionTimer_.reset();
+    return question_;
   }
 
  private:
@@ -223,7 +235,8 @@ class QtDriver : public Driver {
   void lookForMessageBox() {
     QMessageBox* box = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+      auto* b = qobject_cast<QMessageBox*>(top);
+      if (b && b->isVisible() && b->button(QMessageBox::Ok)) box = b;
     }
     if (!box) {
       if (std::chrono::steady_clock::now() > boxGiveUp_) boxTimer_->stop();
@@ -239,6 +252,43 @@ class QtDriver : public Driver {
     boxSeen_.centre = Point{centre.x(), centre.y()};
     boxSeen_.answered = true;
     box->button(QMessageBox::Ok)->click();
+  }
+
+  static std::string withoutMnemonic(const QString& text) {
+    QString plain = text;
+    plain.remove(QLatin1Char('&'));
+    return toAnsi(plain);
+  }
+
+  void lookForQuestion(bool yes) {
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
+    }
+    if (std::chrono::steady_clock::now() > questionGiveUp_) {
+      // Never came up: end the wait, the test sees it unanswered.
+      questionTimer_->stop();
+      return;
+    }
+    if (!box) return;
+    questionTimer_->stop();
+    question_.title = toAnsi(box->windowTitle());
+    question_.text = toAnsi(box->text());
+    question_.questionIcon = box->icon() == QMessageBox::Question;
+    // In the order they stand in, left to right.
+    QList<QAbstractButton*> buttons = box->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+      return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* b : buttons) question_.buttons.push_back(withoutMnemonic(b->text()));
+    if (QPushButton* d = box->defaultButton()) question_.defaultButton = withoutMnemonic(d->text());
+    QAbstractButton* answer = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (!answer) {
+      box->reject();
+      return;
+    }
+    QTest::mouseClick(answer, Qt::LeftButton);
+    question_.answered = true;
   }
 
   void lookForDialog(const std::string& path) {
@@ -271,6 +321,9 @@ class QtDriver : public Driver {
   std::unique_ptr<QTimer> boxTimer_;
   std::chrono::steady_clock::time_point boxGiveUp_;
   MessageBoxSeen boxSeen_;
+  std::unique_ptr<QTimer> questionTimer_;
+  std::chrono::steady_clock::time_point questionGiveUp_;
+  QuestionSeen question_;
 };
 
 }  // namespace

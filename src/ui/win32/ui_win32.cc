@@ -73,6 +73,13 @@ void Win32MessageBox::show(std::string_view caption, std::string_view text) {
   boxOwner = nullptr;
 }
 
+bool Win32MessageBox::ask(std::string_view caption, std::string_view text) {
+  const std::string c(caption), t(text);
+  // Without a Cancel button the box takes no Escape and has no close box: Yes or No it is.
+  return MessageBoxA(dialogOwner(), t.c_str(), c.c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 std::string Win32FileDialog::filter(const FileOpenRequest& request) {
   std::string result = request.filterDescription;
   result += '\0';

@@ -10,10 +10,12 @@
 
 namespace velto::ui::win32 {
 
-// MessageBoxA with the caption, the text, the warning icon and OK, owned by the current window.
+// MessageBoxA with the caption, the text, the warning icon and OK (or the question icon, Yes
+// and No), owned by the current window.
 class Win32MessageBox : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override;
+  bool ask(std::string_view caption, std::string_view text) override;
 };
 
 // GetOpenFileNameA, the Explorer-style dialog.

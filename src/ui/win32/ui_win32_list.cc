@@ -105,9 +105,15 @@ LRESULT RowModel::findItem(const NMHDR& header) const {
   return row > 0 ? row - 1 : -1;
 }
 
-std::string_view RowModel::tipText(int row) const {
-  if (!rows_ || row < 0 || row >= rows_->rowCount()) return {};
-  return withoutTrailingBlanks(rows_->tooltip(row + 1));
+std::string RowModel::tipText(int row) const {
+  std::string text;
+  if (!rows_ || row < 0 || row >= rows_->rowCount()) return text;
+  // A tip breaks its lines where CR LF stands.
+  for (char c : withoutTrailingBlanks(rows_->tooltip(row + 1))) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
 }
 
 // --- the cells --------------------------------------------------------------------------------
@@ -270,7 +276,7 @@ void RowTip::listMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) 
 bool RowTip::answer(const NMHDR& header) {
   if (!tip_ || header.hwndFrom != tip_) return false;
   if (header.code != TTN_GETDISPINFOA && header.code != TTN_GETDISPINFOW) return false;
-  text_ = std::string(model_.tipText(row_));
+  text_ = model_.tipText(row_);
   // An empty text shows no tip.
   if (header.code == TTN_GETDISPINFOW) {
     auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));

@@ -36,8 +36,8 @@ class RowModel {
   // LVN_ODFINDITEM: the row whose first cell begins with the text asked for, from the row
   // asked on; -1 when none does.
   LRESULT findItem(const NMHDR& header) const;
-  // What the tip of the 0-based `row` shows; empty: no tip.
-  std::string_view tipText(int row) const;
+  // What the tip of the 0-based `row` shows, its lines ended by CR LF; empty: no tip.
+  std::string tipText(int row) const;
 
   const RowSource* source() const { return rows_; }
 

@@ -5,7 +5,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "ui/test_driver.h"
@@ -332,6 +335,23 @@ class Win32Driver : public Driver {
     const RECT& r = monitor.rcWork;
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  ui::MessageBoxes* useDesktopMessageBoxes() override {
+    static win32::Win32MessageBox boxes;
+    return setMessageBoxes(&boxes);
+  }
+  void answerNextQuestion(bool yes) override {
+    question_ = QuestionSeen{};
+    questionYes_ = yes;
+    questionGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
+    driverOf() = this;
+    // The box runs a loop of its own; the timer's calls come from it.
+    questionTimer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onQuestionTimer);
+  }
+  QuestionSeen questionSeen() override {
+    if (questionTimer_) KillTimer(nullptr, questionTimer_);
+    questionTimer_ = 0;
+    return question_;
+  }
 
  private:
   // Where a key for `win` goes: its focused control, or the window itself. A disabled window
@@ -366,7 +386,81 @@ class Win32Driver : public Driver {
       win.processPending();
       Sleep(10);
     }
-    return IsWindowVisible(tip) ? windowText(tip) : std::string();
+    if (!IsWindowVisible(tip)) return {};
+    // The tip's lines as the program gave them: the list ends them with CR LF for the tip.
+    std::string text = windowText(tip);
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  }
+
+  static void CALLBACK onQuestionTimer(HWND, UINT, UINT_PTR, DWORD) {
+    Win32Driver* self = driverOf();
+    if (self && self->questionTimer_) self->lookForQuestion();
+  }
+
+  // What a box shows, from its child windows: the text, the icon, the buttons left to right.
+  struct BoxChildren {
+    std::string text;
+    HICON icon = nullptr;
+    std::vector<std::pair<int, HWND>> buttons;  // by their left edge
+  };
+  static BOOL CALLBACK readChild(HWND hwnd, LPARAM to) {
+    auto& seen = *reinterpret_cast<BoxChildren*>(to);
+    char name[16] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    const std::string_view kind(name);
+    if (kind == "Button") {
+      RECT r{};
+      GetWindowRect(hwnd, &r);
+      seen.buttons.emplace_back(r.left, hwnd);
+    } else if (kind == "Static") {
+      if ((GetWindowLongA(hwnd, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        seen.icon = reinterpret_cast<HICON>(SendMessageA(hwnd, STM_GETICON, 0, 0));
+      } else if (GetWindowTextLengthA(hwnd) > 0) {
+        seen.text = windowText(hwnd);
+      }
+    }
+    return TRUE;
+  }
+
+  static std::string withoutMnemonic(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+  }
+
+  void lookForQuestion() {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
+                      reinterpret_cast<LPARAM>(&box));
+    if (std::chrono::steady_clock::now() > questionGiveUp_) {
+      KillTimer(nullptr, questionTimer_);
+      questionTimer_ = 0;
+      return;
+    }
+    if (!box || question_.answered) return;
+    BoxChildren seen;
+    EnumChildWindows(box, &Win32Driver::readChild, reinterpret_cast<LPARAM>(&seen));
+    if (seen.buttons.empty()) return;  // still being built
+    std::sort(seen.buttons.begin(), seen.buttons.end());
+    question_.title = windowText(box);
+    question_.text = seen.text;
+    // The system's icons are shared: the box shows the very one LoadIcon gives.
+    question_.questionIcon = seen.icon && seen.icon == LoadIconA(nullptr, IDI_QUESTION);
+    HWND answer = nullptr;
+    for (const auto& [left, button] : seen.buttons) {
+      question_.buttons.push_back(withoutMnemonic(windowText(button)));
+      // The one Enter presses wears the default frame.
+      if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        question_.defaultButton = question_.buttons.back();
+      }
+      if (GetDlgCtrlID(button) == (questionYes_ ? IDYES : IDNO)) answer = button;
+    }
+    if (!answer) return;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(answer), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(answer));
+    question_.answered = true;
+    KillTimer(nullptr, questionTimer_);
+    questionTimer_ = 0;
   }
 
   static Win32Driver*& driverOf() {
@@ -401,7 +495,8 @@ class Win32Driver : public Driver {
     // A message box's text is its static control 0xFFFF.
     constexpr int kBoxText = 0xFFFF;
     const HWND text = box ? GetDlgItem(box, kBoxText) : nullptr;
-    if (!text) {
+    // A box with OK alone, not a question.
+    if (!text || !GetDlgItem(box, IDOK)) {
       if (std::chrono::steady_clock::now() > boxGiveUp_) {
         KillTimer(nullptr, boxTimer_);
         boxTimer_ = 0;
@@ -463,6 +558,10 @@ class Win32Driver : public Driver {
   std::chrono::steady_clock::time_point giveUp_;
   std::chrono::steady_clock::time_point answeredAt_;
   FileDialogSeen seen_;
+  UINT_PTR questionTimer_ = 0;
+  bool questionYes_ = false;
+  std::chrono::steady_clock::time_point questionGiveUp_;
+  QuestionSeen question_;
 };
 
 }  // namespace
