@@ -313,10 +313,6 @@ class Win32Driver : public Driver {
     timer_ = 0;
     return seen_;
   }
-  void useDesktopMessageBoxes() override {
-    static win32::Win32MessageBox boxes;
-    setMessageBoxes(&boxes);
-  }
   void answerNextMessageBox() override {
     boxSeen_ = MessageBoxSeen{};
     boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
@@ -389,7 +385,7 @@ class Win32Driver : public Driver {
     if (!IsWindowVisible(tip)) return {};
     // The tip's lines as the program gave them: the list ends them with CR LF for the tip.
     std::string text = windowText(tip);
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    for (std::size_t cr; (cr = text.find("\r\n")) != std::string::npos;) text.erase(cr, 1);
     return text;
   }
 
