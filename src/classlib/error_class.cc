@@ -38,6 +38,9 @@ constexpr FileMessageEntry kFileMessages[] = {
     {FileMessage::kChanged, false, "File Changed",
      "File %File has changed since it was read. Process it again.",
      "%File: has changed since it was read; process it again"},
+    {FileMessage::kLeftAsItWas, false, "File Not Replaced",
+     "File %File could not be replaced and was left as it was.  Error: %ErrorText.",
+     "%File: cannot be replaced, left as it was: %ErrorText"},
 };
 
 constexpr std::string_view kEndAdvice = "  Press OK to end this application";

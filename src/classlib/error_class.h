@@ -23,6 +23,9 @@ enum class FileMessage {
   kWriteError,
   kReadError,
   kChanged,  // a file read earlier is not what it was: a notice, and no error text
+  // Of two files that change together, the second could not be put in place once the first
+  // was: it is left as it was, and no longer goes with the first.
+  kLeftAsItWas,
 };
 
 // What the last report of a thread was about. Bound to the error manager by Init.

@@ -64,6 +64,9 @@ TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
       // The file the program was started with: the open error's words, and the program goes on.
       {FileMessage::kNotOpened, "C:\\apps\\Gone.txa", 2,
        "File Access Error|File C:\\apps\\Gone.txa could not be opened.  Error: File Not Found (2)."},
+      {FileMessage::kLeftAsItWas, "C:\\apps\\OUTPUT.TXA", 5,
+       "File Not Replaced|File C:\\apps\\OUTPUT.TXA could not be replaced and was left as it "
+       "was.  Error: Access Denied (5)."},
   };
   for (const Case& c : cases) {
     boxes_.shown.clear();

@@ -316,6 +316,47 @@ TEST_F(Txa2txdFaults, FullDisk) {
 #endif
 }
 
+// A disk with room for the new OUTPUT.TXD but not for the application export beside it: both
+// earlier files stay, and no new file is left behind.
+TEST_F(Txa2txdFaults, FullDiskKeepsBothEarlierFiles) {
+  std::string big = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    big += "GLO:Variable" + std::to_string(i) + " STRING(20)\r\n!!> IDENT(1),USAGE(Global)\r\n";
+  }
+  big += "[PROMPTS]\r\n";
+  writeFile(at("big.txa"), big);
+  const std::string oldDictionary = "an earlier dictionary export\r\n";
+  const std::string oldApplication = "an earlier application export\r\n";
+  auto check = [&](const fs::path& small, const std::string& input) {
+    writeFile(small / "OUTPUT.TXD", oldDictionary);
+    writeFile(small / "OUTPUT.TXA", oldApplication);
+    const Outcome r = txa2txd(
+        small, {"--select", "GLO:Variable7", "--application", "OUTPUT.TXA", input});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, writeError("OUTPUT.TXA", systemWords(os::kDiskFull, ENOSPC)));
+    EXPECT_EQ(readFile(small / "OUTPUT.TXD"), oldDictionary);
+    EXPECT_EQ(readFile(small / "OUTPUT.TXA"), oldApplication);
+    EXPECT_FALSE(fs::exists(replacementIn(small)));
+    EXPECT_FALSE(fs::exists(os::replacementName((small / "OUTPUT.TXA").string())));
+  };
+#ifdef _WIN32
+  const std::string drive = velto::testing::smallDrive();
+  if (drive.empty()) GTEST_SKIP() << "no small drive mapped here (see scripts/wine-session)";
+  const fs::path small = drive + "\\" + dir_.path().filename().string();
+  fs::create_directory(small);
+  check(small, (dir_.path() / "big.txa").string());
+  fs::remove_all(small);
+#else
+  const fs::path small = at("small");
+  fs::create_directory(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  }
+  check(small, "../big.txa");
+  umount(small.c_str());
+#endif
+}
+
 // txa2txd ended by force in the middle of a large export: the old OUTPUT.TXD is untouched, and
 // the next export into the folder leaves no half-written file behind.
 TEST_F(Txa2txdFaults, EndedByForceMidWrite) {

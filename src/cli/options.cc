@@ -37,6 +37,16 @@ std::string chooseMode(Options& o, Mode mode, std::string_view option) {
   return {};
 }
 
+// A file an option names: once, and by a name that is not empty.
+std::string takeFileName(std::string& name, bool& given, const std::string& value,
+                         std::string_view option) {
+  if (given) return std::string(option) + " given twice";
+  if (value.empty()) return std::string(option) + " needs a file name, not an empty one";
+  name = value;
+  given = true;
+  return {};
+}
+
 constexpr Option kOptions[] = {
     {"list", 0, false,
      [](Options& o, const Option& self, const std::string&) {
@@ -63,11 +73,11 @@ constexpr Option kOptions[] = {
      }},
     {"output", 'o', true,
      [](Options& o, const Option&, const std::string& value) {
-       if (o.outputGiven) return std::string("-o given twice");
-       if (value.empty()) return std::string("-o needs a file name, not an empty one");
-       o.output = value;
-       o.outputGiven = true;
-       return std::string();
+       return takeFileName(o.output, o.outputGiven, value, "-o");
+     }},
+    {"application", 0, true,
+     [](Options& o, const Option&, const std::string& value) {
+       return takeFileName(o.application, o.applicationGiven, value, "--application");
      }},
     {"help", 0, false,
      [](Options& o, const Option&, const std::string&) {
@@ -89,6 +99,7 @@ std::string takeCheck(Options& o) {
     return "--check and --" + o.modeOption + " cannot be used together";
   }
   if (o.outputGiven) return "--check writes nothing: -o cannot be used with it";
+  if (o.applicationGiven) return "--check writes nothing: --application cannot be used with it";
   if (o.mode == Mode::kNone) o.mode = Mode::kAll;
   return {};
 }
@@ -99,6 +110,19 @@ std::string checkTogether(const Options& o) {
   if (!o.inputGiven) return "no export given";
   if (o.input.empty()) return "the export's name is empty";
   if (o.mode == Mode::kList && o.outputGiven) return "--list writes no export: -o cannot be used with it";
+  if (o.applicationGiven) {
+    if (o.mode == Mode::kList) return "--list writes no export: --application cannot be used with it";
+    // The application export is made from the export's bytes read again where they stand.
+    if (o.input == "-") {
+      return "--application needs an export read from a file: the standard input cannot be "
+             "read again";
+    }
+    const std::string output = o.outputGiven ? o.output : std::string("OUTPUT.TXD");
+    if (o.application == output) {
+      return o.application == "-" ? "-o and --application cannot both be the standard output"
+                                   : "-o and --application name the same file";
+    }
+  }
   return {};
 }
 

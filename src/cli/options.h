@@ -22,6 +22,9 @@ struct Options {
   std::vector<std::string> patterns;
   std::string output;
   bool outputGiven = false;
+  // Where the application export without the moved declarations goes, if anywhere.
+  std::string application;
+  bool applicationGiven = false;
   std::string input;
   bool inputGiven = false;
 };

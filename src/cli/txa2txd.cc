@@ -4,6 +4,7 @@
 //   txa2txd --all [--sort] [-o PATH] FILE.txa  export every declaration
 //   txa2txd --select PATTERN... [--sort] [-o PATH] FILE.txa
 //   txa2txd --check [--select PATTERN...] [--sort] FILE.txa   what the dictionary cannot take
+//   ... [--application PATH] with --all or --select: and the export without what moved
 //
 // Messages about files come from the error manager, as in the desktop program; here each is
 // one line on stderr, "txa2txd: FILE: what failed: error". A wrong use is one line saying
@@ -30,14 +31,15 @@
 #include "os/os_file.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: txa2txd --list [--sort] FILE.txa\n"
-    "       txa2txd --all [--sort] [-o PATH] FILE.txa\n"
-    "       txa2txd --select PATTERN [--select PATTERN]... [--sort] [-o PATH] FILE.txa\n"
+    "       txa2txd --all [--sort] [-o PATH] [--application PATH] FILE.txa\n"
+    "       txa2txd --select PATTERN... [--sort] [-o PATH] [--application PATH] FILE.txa\n"
     "       txa2txd --check [--select PATTERN]... [--sort] FILE.txa\n"
     "       txa2txd --help | --version\n";
 
@@ -53,6 +55,11 @@ constexpr std::string_view kHelp =
     "  --sort              list or export in alphabetical order of the names\n"
     "  -o, --output=PATH   where to write the export (default OUTPUT.TXD here); - writes\n"
     "                      it to the standard output\n"
+    "  --application=PATH  also write the application export without the declarations the\n"
+    "                      dictionary now declares under their own names (GLO:NAME, P:NAME,\n"
+    "                      no type finding), byte for byte otherwise; both files are\n"
+    "                      replaced only once both are made. FILE.txa must then be a file\n"
+    "                      that can be read again, not a pipe or the standard input\n"
     "  --check             write nothing: print what the dictionary will not take as it\n"
     "                      stands, of the selected declarations (all without --select)\n"
     "  --help              print this help and exit\n"
@@ -237,10 +244,14 @@ int descriptorOf(const std::string& name, int dash) {
   return name == "-" ? dash : os::descriptorNamed(name);
 }
 
-// Writes the marked entries into the output; 0, or 1 after saying what failed.
-int writeExport(MiQueue& queue, std::int32_t IDENTS) {
+// Writes the marked entries into the output, and the application export when asked for;
+// 0, or 1 after saying what failed.
+int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
+  ReplacementFile application(o.application);
+  ApplicationOutput toApplication;
+  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data};
   // Each declaration is judged as the writer copies it, its findings told as warnings in the
   // order of the export: its text is not read a second time for them.
   const EntryJudge judge(queue);
@@ -251,7 +262,7 @@ int writeExport(MiQueue& queue, std::int32_t IDENTS) {
     for (const Finding& f : judge.judge(position, label, namingLine)) warn(label, f);
   };
   const std::optional<ExportReport> report =
-      reportOf(ExportDictionary(Output, queue, INDICE, IDENTS, told));
+      reportOf(ExportDictionary(Output, queue, INDICE, state.IDENTS, told, toApplication));
   if (!report) return 0;
   GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
   return 1;
@@ -281,6 +292,14 @@ int run(const Options& o) {
   Access_ArchivoTXA->OpenMode = {os::Access::kReadOnly, os::Share::kDenyNone};
   // The input first: a missing one then leaves no empty export behind.
   Relate_ArchivoTXA->Open();
+  if (o.applicationGiven) {
+    if (os::File* in = ArchivoTXA.osFile(); in && !in->plainFile()) {
+      std::fprintf(stderr,
+                   "txa2txd: --application needs an export read from a file: the bytes of a "
+                   "pipe cannot be read again\nTry 'txa2txd --help' for more information.\n");
+      return 2;
+    }
+  }
 
   MiQueue queue;
   ScanState state;
@@ -312,7 +331,7 @@ int run(const Options& o) {
   }
   markChosen(o, queue);
   if (o.check) return check(queue);
-  return writeExport(queue, state.IDENTS);
+  return writeExport(o, queue, state);
 }
 
 }  // namespace

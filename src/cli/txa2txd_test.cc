@@ -485,10 +485,27 @@ TEST_F(Txa2txd, AWrongUseSaysWhatIsWrongAndExitsTwo) {
       {{"--al=1", "w.txa"}, "option '--all' doesn't allow an argument"},
       {{"--all", "-x", "w.txa"}, "invalid option -- 'x'"},
       {{"--all", "-", "w.txa"}, "extra operand 'w.txa'"},
+      {{"--list", "--application", "a.txa", "w.txa"},
+       "--list writes no export: --application cannot be used with it"},
+      {{"--all", "--application", "w.txa"}, "no export given"},
+      {{"--all", "--application"}, "option '--application' requires an argument"},
+      {{"--all", "--application=", "w.txa"}, "--application needs a file name, not an empty one"},
+      {{"--all", "--app=a", "--application", "b", "w.txa"}, "--application given twice"},
+      {{"--a", "w.txa"}, "option '--a' is ambiguous; possibilities: '--all' '--application'"},
+      // The standard input cannot be read again; one file cannot take both exports.
+      {{"--all", "--application", "a.txa", "-"},
+       "--application needs an export read from a file: the standard input cannot be read "
+       "again"},
+      {{"--all", "-o", "-", "--application", "-", "w.txa"},
+       "-o and --application cannot both be the standard output"},
+      {{"--all", "--application", "OUTPUT.TXD", "w.txa"}, "-o and --application name the same file"},
+      {{"--all", "-o", "x", "--application=x", "w.txa"}, "-o and --application name the same file"},
       {{"--check", "--all", "w.txa"}, "--check and --all cannot be used together"},
       {{"--list", "--check", "w.txa"}, "--check and --list cannot be used together"},
       {{"--check", "-o", "x.txd", "w.txa"}, "--check writes nothing: -o cannot be used with it"},
       {{"--check"}, "no export given"},
+      {{"--check", "--application", "a.txa", "w.txa"},
+       "--check writes nothing: --application cannot be used with it"},
   };
   for (const auto& use : uses) {
     std::string shown;
@@ -647,6 +664,59 @@ TEST_F(Txa2txd, ExportToTheStandardOutput) {
   EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
                                             systemWords(os::kDiskFull, ENOSPC) + "\n"));
 }
+
+// --application: the export less the declarations that left it, beside the dictionary export,
+// the line ends of the export kept.
+TEST_F(Txa2txd, ApplicationExportWithoutTheMovedDeclarations) {
+  const std::vector<std::string> lines = {
+      "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+      "szRoot                   CSTRING(256)", "!!> IDENT(1)",     // stays: renamed by the move
+      "! the last path",                                          // goes with GLO:Pathname
+      "GLO:Pathname             STRING(255)", "!!> IDENT(2)",
+      "GLO:Ref                  &WINDOW", "!!> IDENT(3)",         // stays: a reference
+      "[PROMPTS]"};
+  for (const char* end : {"\r\n", "\n"}) {
+    std::string text, expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      text += lines[i] + end;
+      if (i < 6 || i > 8) expected += lines[i] + end;
+    }
+    writeFile(dir / "w.txa", text);
+    writeFile(dir / "moved.txa", "an older one");
+    const Result r = run({"--all", "--application", "moved.txa", "w.txa"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(dir / "moved.txa"), expected);
+    EXPECT_NE(readFile(dir / "OUTPUT.TXD").find("Pathname"), std::string::npos);
+    // Nothing selected leaves: the export as it is.
+    EXPECT_EQ(run({"--select", "sz*", "--application", "moved.txa", "w.txa"}).status, 0);
+    EXPECT_EQ(readFile(dir / "moved.txa"), text);
+  }
+  // The export itself as the application export: the second pass of a move.
+  writeFile(dir / "w.txa", crlf(lines));
+  EXPECT_EQ(run({"--all", "--application", "w.txa", "w.txa"}).status, 0);
+  EXPECT_EQ(readFile(dir / "w.txa").find("Pathname"), std::string::npos);
+  EXPECT_NE(readFile(dir / "w.txa").find("szRoot"), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST_F(Txa2txd, ApplicationExportFromAPipeIsAWrongUse) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  const fs::path fifo = dir / "pipe.txa";
+  ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+  // Something must open the pipe's other end, or the program could not open its own.
+  const std::string writer = "(timeout 10 cat '" + (dir / "w.txa").string() + "' > '" + fifo.string() +
+                             "' &) ; true";
+  ASSERT_EQ(std::system(writer.c_str()), 0);
+  const Result r = run({"--all", "--application", "a.txa", "pipe.txa"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "txa2txd: --application needs an export read from a file: the bytes of a pipe "
+            "cannot be read again\nTry 'txa2txd --help' for more information.\n");
+  EXPECT_FALSE(fs::exists(dir / "a.txa"));
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
+#endif
 
 // Paths as users give them: absolute (on Windows with the drive letter and backslashes), with
 // spaces, relative to the folder the program runs in.

@@ -1,6 +1,7 @@
 #include "convert/dictionary_writer.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -225,6 +226,13 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   sourceFailed = true;
   queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
+  // Every marked entry the list holds as a copy is read again where it was read from, as the
+  // others are when their texts are: a changed declaration is told whatever the export's line
+  // ends.
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (!isMarked(queue, i)) continue;
+    if (int err = queue.recheckAt(i)) return err;
+  }
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
     if (!queue.copySourceTexts()) {
@@ -297,27 +305,116 @@ WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDI
   return result;
 }
 
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const EntryWritten& told) {
-  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
-  // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
-  int closed = 0;
-  if (written.failed()) {
-    Output.discard();
-  } else {
-    closed = Output.close();
-  }
+namespace {
+
+ExportResult failure(ExportResult::Failure why, int errorCode) {
   ExportResult result;
-  if (written.failed()) {
-    result.failure = !written.sourceFailed                  ? ExportResult::Failure::kWrite
-                     : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
-                                                             : ExportResult::Failure::kSourceRead;
-    result.errorCode = written.errorCode;
-  } else if (closed) {
-    result.failure = ExportResult::Failure::kWrite;
-    result.errorCode = closed;
-  }
+  result.failure = why;
+  result.errorCode = errorCode;
   return result;
+}
+
+// OUTPUT.TXA made from `source` beside the old one and ready to take its place; the failure,
+// if any.
+ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
+                             os::File& source) {
+  std::vector<ByteRange> moved;
+  for (std::int32_t position : DeclarationsLeavingApplication(queue)) {
+    moved.push_back(queue.spanAt(position));
+  }
+  ReplacementFile& to = *application.file;
+  if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
+  const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
+  if (copied.changed) return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
+  if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
+  if (copied.writeError) {
+    return failure(ExportResult::Failure::kApplicationWrite, copied.writeError);
+  }
+  // The bytes copied are the file as it is now: the moved ones must still be those read.
+  if (int err = queue.sourceStatus()) {
+    return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                           : ExportResult::Failure::kSourceRead,
+                   err);
+  }
+  if (int err = to.ready()) return failure(ExportResult::Failure::kApplicationWrite, err);
+  return {};
+}
+
+// The export as it is named now. One saved under its name since it was read (as editors save,
+// a new file in the old one's place) is not the file the list was read from: its marked
+// declarations are checked against the new one, which OUTPUT.TXA is made from.
+int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out) {
+  os::File* const file = read.osFile();
+  if (!file) return os::kFileNotOpen;
+  const std::string name = file->fullName();
+  if (name.empty() || os::isFileNamed(name, *file)) return 0;
+  if (int err = os::openFile(name, os::Access::kReadOnly, os::Share::kDenyNone, out)) return err;
+  if (!queue.useSource(**out)) return os::kFileChanged;
+  return 0;
+}
+
+}  // namespace
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS, const EntryWritten& told,
+                              const ApplicationOutput& application) {
+  std::unique_ptr<os::File> renamed;
+  if (application.file && application.source) {
+    if (int err = currentSource(queue, *application.source, &renamed)) {
+      Output.discard();
+      return failure(ExportResult::Failure::kSourceRead, err);
+    }
+  }
+  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
+  if (written.failed()) {
+    // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
+    Output.discard();
+    return failure(!written.sourceFailed                  ? ExportResult::Failure::kWrite
+                   : written.errorCode == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                                           : ExportResult::Failure::kSourceRead,
+                   written.errorCode);
+  }
+  if (!application.file) {
+    if (int closed = Output.close()) return failure(ExportResult::Failure::kWrite, closed);
+    return {};
+  }
+
+  // Both files whole and on the disk before either moves: a failure up to here leaves both
+  // as they were.
+  os::File* const source = renamed                ? renamed.get()
+                           : application.source ? application.source->osFile()
+                                                : nullptr;
+  if (ExportResult made = source ? makeApplication(queue, application, *source)
+                                 : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
+      made.failed()) {
+    application.file->discard();
+    Output.discard();
+    made.applicationName = application.file->name();
+    return made;
+  }
+  if (int err = Output.ready()) {
+    application.file->discard();
+    Output.discard();
+    return failure(ExportResult::Failure::kWrite, err);
+  }
+  if (int closed = Output.close()) {
+    application.file->discard();
+    return failure(ExportResult::Failure::kWrite, closed);
+  }
+  // The export may be the very file OUTPUT.TXA replaces (the second pass of a move): it is read
+  // no more, and held open it could not be replaced where the system moves nothing over a
+  // file in use.
+  if (os::isFileNamed(application.file->name(), *source)) {
+    queue.releaseSource();
+    renamed.reset();
+    if (application.source) application.source->close();
+  }
+  if (int err = application.file->putInPlace()) {
+    ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
+    left.applicationName = application.file->name();
+    return left;
+  }
+  return {};
 }
 
 }  // namespace velto

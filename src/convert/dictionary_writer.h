@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
+#include "convert/application_export.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 
@@ -49,10 +52,25 @@ struct ExportResult {
     kWrite,       // OUTPUT.TXD could not be written (or closed): errorCode says why
     kSourceRead,     // the application export could not be read again for the texts
     kSourceChanged,  // a marked text is no longer in the export as it was read
+    kApplicationWrite,  // OUTPUT.TXA could not be made: neither file was replaced
+    // OUTPUT.TXD was replaced, then OUTPUT.TXA could not be put in place: it is left as it
+    // was, and no longer goes with OUTPUT.TXD
+    kApplicationLeftOld,
   };
   Failure failure = Failure::kNone;
   int errorCode = 0;
+  std::string applicationName;  // the application export's, for its two failures
   bool failed() const { return failure != Failure::kNone; }
+};
+
+// Where the application export without the moved declarations goes, for an export that
+// writes it beside OUTPUT.TXD.
+struct ApplicationOutput {
+  ReplacementFile* file = nullptr;  // null: no application export
+  // The export the list was read from, open: OUTPUT.TXA is made from its bytes, and it is
+  // closed before OUTPUT.TXA takes its place (it may be that very file).
+  LineFile* source = nullptr;
+  DataSection data;  // where the scan found the global data in it
 };
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
@@ -60,7 +78,11 @@ struct ExportResult {
 // any failure a file on the disk is left as it was. How: Output.EMPTY() writes into a new file
 // beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
 // os/os_file.h: createReplacement, replaceWith).
+// With `application`, OUTPUT.TXA too: the export less the declarations that leave the
+// application (DeclarationsLeavingApplication). Both new files are written and on the disk
+// before either replaces its old one; OUTPUT.TXD moves first.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const EntryWritten& written = {});
+                              std::int32_t IDENTS, const EntryWritten& written = {},
+                              const ApplicationOutput& application = {});
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "convert/export_grammar.h"
 #include "convert/line_search.h"
@@ -33,6 +34,7 @@ struct ReadLine {
   std::uint64_t length;
   std::string_view text;      // as read
   std::size_t clippedLength;  // without trailing spaces
+  std::int64_t end;           // where its bytes end in the file, its line end included
 };
 
 // The item being read, as a place in the export, for as long as its text is the export's own
@@ -113,6 +115,20 @@ class Scanner {
     if (unchecked_) place_.check.add(unchecked_, static_cast<std::size_t>(end - unchecked_));
     unchecked_ = nullptr;
   }
+  // Adds the bytes the line just read consumed, as the file holds them, to copyCheck_.
+  void checkConsumed();
+  // The check of the item's bytes up to the end of its last line so far, whichever way it
+  // is kept (by place: once its check is settled).
+  PlaceCheck checkSoFar() const {
+    if (!placing_) return copyCheck_;
+    PlaceCheck check = place_.check;
+    check.add(kLineBreak.data(), kLineBreak.size());
+    return check;
+  }
+  // Where the item being read came from, for the list's copy of it.
+  void noteReadFrom(std::int64_t end, const PlaceCheck& check) {
+    queue_.readFrom = {{itemAt_, end}, checked_ ? check.kept() : 0};
+  }
 
   LineFile& file_;
   LineFile::Record& record_;  // TXA:DATO
@@ -132,6 +148,15 @@ class Scanner {
   bool checked_ = true;
   const char* unchecked_ = nullptr;
 
+  // Where the item being read stands in the file: from its first line's first byte to the end
+  // of its last line so far, line end included. Every entry remembers it, a copy too, so
+  // that a marked one can be checked against the file and taken out of it; for an item built
+  // as text, copyCheck_ is the check of those bytes as the file held them.
+  std::int64_t itemAt_ = -1;
+  std::int64_t itemEnd_ = -1;
+  PlaceCheck copyCheck_;
+  std::vector<char> consumedScratch_;
+
   // A structure and its members are one item, named by the structure's own line: depth_
   // counts the structures open in the item being read, structure_ says it holds one, and
   // throughLastAttributes_ is its length up to its last "!!" line, which is where it is cut
@@ -139,6 +164,8 @@ class Scanner {
   int depth_ = 0;
   bool structure_ = false;
   std::optional<std::uint64_t> throughLastAttributes_;
+  std::int64_t lastAttributesEnd_ = -1;  // where that line ends in the file
+  PlaceCheck lastAttributesCheck_;       // and the check of the item up to there
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
@@ -178,7 +205,12 @@ bool Scanner::findHeader() {
       if (file_.EOF_()) break;  // the search's own end test then ends it
       section = next();
     }
-    if (section == grammar::kData) return true;
+    if (section == grammar::kData) {
+      const std::int64_t at = file_.lineStart() - 1;
+      state_.data.line = {at, at + file_.lineLength()};
+      state_.data.end = state_.data.line.end;
+      return true;
+    }
   }
   return false;
 }
@@ -192,6 +224,8 @@ inline void Scanner::startItem() {
   depth_ = 0;
   structure_ = false;
   throughLastAttributes_.reset();
+  itemAt_ = -1;
+  copyCheck_ = {};
 }
 
 // A line beginning "!!" closes the item (unless a structure is open in it), one not beginning
@@ -206,12 +240,18 @@ void Scanner::endLine(std::string_view line) {
     if (depth_ > 0) {
       // Attributes of a member, or of the structure itself: the item goes on.
       throughLastAttributes_ = placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size();
+      lastAttributesEnd_ = placing_ ? placeEnd(place_) + 2 : itemEnd_;
+      if (checked_) {
+        if (placing_) settleCheck(line.data() + line.size());
+        lastAttributesCheck_ = checkSoFar();
+      }
       return;
     }
     if (placing_) {
       settleCheck(line.data() + line.size());
       queue_.appendItem(place_);
     } else {
+      noteReadFrom(itemEnd_, copyCheck_);
       queue_.appendItem();
     }
     startItem();
@@ -257,9 +297,17 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
       if (inRun) return false;
       // From here on the item is built as text, starting with what it has so far. A read
       // that fails leaves it without those lines; the list's source status then tells.
+      if (!first && checked_) copyCheck_ = checkSoFar();
       placing_ = placed = false;
       if (!first && !queue_.sourceText(place_, text)) text.clear();
     }
+  }
+  if (first) itemAt_ = read.at;
+  if (!placed) {
+    // (An item kept by place knows its end by its place: nothing is noted for the many lines
+    // that take the short way.)
+    itemEnd_ = read.end;
+    if (checked_) checkConsumed();
   }
   if (placed && checked_ && !unchecked_) {
     if (!first) place_.check.add(kLineBreak.data(), kLineBreak.size());
@@ -317,8 +365,10 @@ bool Scanner::takePlacedRun() {
     if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
     const Renumbering how = renumberingOf(line, ident);
     if (how && line[0] != '!') break;  // renumbered in the record at once
-    const ReadLine read{true, run.offset + static_cast<std::int64_t>(at), line.size(), line,
-                        line.size()};
+    const std::int64_t lineAt = run.offset + static_cast<std::int64_t>(at);
+    const ReadLine read{true,        lineAt, line.size(),
+                        line,        line.size(),
+                        lineAt + static_cast<std::int64_t>(line.size()) + 2};
     if (!takeDataLine(line, read, how, true, lastNumber)) break;
     last = at;
     at += line.size() + 2;
@@ -338,11 +388,35 @@ bool Scanner::takeLine() {
   if (file_.readError() != 0) return false;
   if (endsData(line)) {
     state_.FIN = 1;
+    state_.data.end = file_.lineStart() - 1;
     return false;
   }
-  const ReadLine read{file_.lineAsInFile(), file_.lineStart() - 1,
-                      static_cast<std::uint64_t>(file_.lineLength() - 2), raw_, line.size()};
+  const std::int64_t lineAt = file_.lineStart() - 1;
+  const ReadLine read{file_.lineAsInFile(), lineAt,
+                      static_cast<std::uint64_t>(file_.lineLength() - 2), raw_, line.size(),
+                      lineAt + file_.lineLength()};
   return takeDataLine(line, read, renumberingOf(raw_, holdsIdent(raw_)), false, pending_);
+}
+
+void Scanner::checkConsumed() {
+  const std::string_view bytes = file_.consumedBytes();
+  if (!bytes.empty() || file_.lineLength() <= 0) {
+    copyCheck_.add(bytes.data(), bytes.size());
+    return;
+  }
+  // A cut line whose lost rest went past the read buffer: read again, a piece at a time.
+  os::File* const source = file_.osFile();
+  if (!source) return;
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  consumedScratch_.resize(kPiece);
+  const std::int64_t end = file_.lineStart() - 1 + file_.lineLength();
+  for (std::int64_t at = file_.lineStart() - 1; at < end;) {
+    std::size_t got = 0;
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - at, kPiece));
+    if (source->readAt(at, consumedScratch_.data(), want, &got) != 0 || got == 0) return;
+    copyCheck_.add(consumedScratch_.data(), got);
+    at += static_cast<std::int64_t>(got);
+  }
 }
 
 void Scanner::readData() {
@@ -351,6 +425,8 @@ void Scanner::readData() {
     if (placing_ && takePlacedRun()) continue;
     if (!takeLine()) break;
   }
+  // The data that no section line ended end with the last line read.
+  if (state_.FIN != 1) state_.data.end = file_.lineStart() - 1 + file_.lineLength();
   finishOpenItem();
 }
 
@@ -365,6 +441,7 @@ void Scanner::finishOpenItem() {
   if (depth_ > 0 && throughLastAttributes_ && textRead) {
     queue_.MIQ_EXTRADATA.resize(
         std::min<std::size_t>(*throughLastAttributes_, queue_.MIQ_EXTRADATA.size()));
+    noteReadFrom(lastAttributesEnd_, lastAttributesCheck_);
     queue_.appendItem();
     startItem();
   }
@@ -374,7 +451,9 @@ void Scanner::run() {
   state_.FIN = 0;
   state_.dataFound = false;
   state_.readError = 0;
+  state_.data = {};
   queue_.clearItems();
+  queue_.readFrom = {};
   os::File* const source = file_.osFile();
   byPlace_ = source && queue_.useSource(*source);
   checked_ = state_.forExport;

@@ -16,6 +16,10 @@ std::optional<ExportReport> reportOf(const ExportResult& result) {
       return ExportReport{FileMessage::kReadError, input(), result.errorCode};
     case ExportResult::Failure::kSourceChanged:
       return ExportReport{FileMessage::kChanged, input(), result.errorCode};
+    case ExportResult::Failure::kApplicationWrite:
+      return ExportReport{FileMessage::kWriteError, result.applicationName, result.errorCode};
+    case ExportResult::Failure::kApplicationLeftOld:
+      return ExportReport{FileMessage::kLeftAsItWas, result.applicationName, result.errorCode};
   }
   return std::nullopt;
 }

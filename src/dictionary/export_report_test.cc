@@ -15,16 +15,20 @@ namespace velto {
 namespace {
 
 // Each failure names the file it concerns: OUTPUT.TXD for a write, the application export
-// for its texts; a success is no report at all.
+// for its texts, the application export without the moved declarations for its own; a success
+// is no report at all.
 TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   const struct {
     ExportResult::Failure failure;
     FileMessage message;
-    bool namesOutput;
+    const char* names;
   } cases[] = {
-      {ExportResult::Failure::kWrite, FileMessage::kWriteError, true},
-      {ExportResult::Failure::kSourceRead, FileMessage::kReadError, false},
-      {ExportResult::Failure::kSourceChanged, FileMessage::kChanged, false},
+      {ExportResult::Failure::kWrite, FileMessage::kWriteError, "result.txd"},
+      {ExportResult::Failure::kSourceRead, FileMessage::kReadError, "app.txa"},
+      {ExportResult::Failure::kSourceChanged, FileMessage::kChanged, "app.txa"},
+      // The application export without the moved declarations, by the name it was given.
+      {ExportResult::Failure::kApplicationWrite, FileMessage::kWriteError, "moved.txa"},
+      {ExportResult::Failure::kApplicationLeftOld, FileMessage::kLeftAsItWas, "moved.txa"},
   };
   SetArchivoTXAName([] { return std::string("app.txa"); });
   SetOutputName("result.txd");
@@ -33,10 +37,11 @@ TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   Access_Output->UseFile(UseType::kInitialize);
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
-    const std::optional<ExportReport> report = reportOf({c.failure, os::kReadFault});
+    const std::optional<ExportReport> report =
+        reportOf({c.failure, os::kReadFault, "moved.txa"});
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->message, c.message);
-    EXPECT_EQ(report->fileName, c.namesOutput ? "result.txd" : "app.txa");
+    EXPECT_EQ(report->fileName, c.names);
     EXPECT_EQ(report->errorCode, os::kReadFault);
   }
   EXPECT_FALSE(reportOf({}).has_value());
@@ -45,10 +50,10 @@ TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   SetOutputName("");
 
   // Without the dictionary's managers, the names the files have by default.
-  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5});
+  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5, ""});
   ASSERT_TRUE(write.has_value());
   EXPECT_EQ(write->fileName, "OUTPUT.TXD");
-  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5})->fileName, "");
+  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5, ""})->fileName, "");
 }
 
 // An export on a file it cannot change: the result says why, the file keeps its contents, and
@@ -92,7 +97,7 @@ TEST(ExportReport, WriterOnAFileItCannotChange) {
     EXPECT_EQ(mem->contents(), "kept\r\n");
     testing::RecordingBoxes boxes;
     const std::optional<ExportReport> report =
-        reportOf({ExportResult::Failure::kWrite, written.errorCode});
+        reportOf({ExportResult::Failure::kWrite, written.errorCode, ""});
     ASSERT_TRUE(report.has_value());
     GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
     EXPECT_EQ(boxes.shown,

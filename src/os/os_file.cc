@@ -89,6 +89,21 @@ int File::replaceWith(std::unique_ptr<File> replacement) {
   return err;
 }
 
+int createReplacementOf(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  if (name.empty()) return kInvalidFilename;
+  const std::string made = replacementName(name);
+  if (int err = removeFile(made)) return err;
+  if (int err = createFile(made)) return err;
+  return openFile(made, Access::kReadWrite, Share::kDenyWrite, out);
+}
+
+bool isFileNamed(const std::string& name, File& file) {
+  std::unique_ptr<File> named;
+  if (openFile(name, Access::kReadOnly, Share::kDenyNone, &named) != kNoError) return false;
+  return named->stamp().sameFile(file.stamp());
+}
+
 void File::discardReplacement(std::unique_ptr<File> replacement) {
   const std::string name = replacement ? replacement->fullName() : std::string();
   replacement.reset();

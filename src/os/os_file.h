@@ -108,6 +108,9 @@ class File {
   virtual std::unique_ptr<File> reopen() { return nullptr; }
   // The file's stamp now; a default one when it cannot be told.
   virtual Stamp stamp() { return {}; }
+  // Whether the bytes can be read again where they stand: a file on a disk, not a pipe, a
+  // FIFO or a device.
+  virtual bool plainFile() { return false; }
 
  protected:
   // Lets go of the file where the system moves nothing over a file held open.
@@ -146,6 +149,14 @@ int removeFile(const std::string& name);
 // (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
 // synced (POSIX), the move written through (Windows).
 int moveOver(const std::string& from, const std::string& to);
+// Makes the new contents of the file `name` beside it, under replacementName(name): a new,
+// empty file (one left there by a program that ended midway is removed first), opened for
+// reading and writing, others denied writing. `name` itself need not exist and is not opened,
+// so a file held open elsewhere (the export being read, say) can be replaced all the same.
+// moveOver then puts the new file in its place.
+int createReplacementOf(const std::string& name, std::unique_ptr<File>* out);
+// Whether the file now named `name` is `file` itself (not merely one of the same contents).
+bool isFileNamed(const std::string& name, File& file);
 
 // A file held in memory, for tests and fuzzing: behaves as a disk file would, and can be told
 // to fail its writes the way a full disk does. Reopening it gives a handle on the same bytes.
@@ -166,6 +177,7 @@ class MemoryFile : public File {
   int replaceWith(std::unique_ptr<File> replacement) override;
   std::unique_ptr<File> reopen() override { return share(); }
   Stamp stamp() override;
+  bool plainFile() override { return true; }
 
   // Another handle on the same bytes, which a test may keep to look at them once the file's
   // user has closed its own.

@@ -188,6 +188,11 @@ class SystemFile : public File {
     return st.st_size;
   }
 
+  bool plainFile() override {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  }
+
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (offset < 0) return kReadFault;

@@ -80,6 +80,8 @@ class SystemFile : public File {
     return size.QuadPart;
   }
 
+  bool plainFile() override { return GetFileType(h_) == FILE_TYPE_DISK; }
+
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (offset < 0) return kReadFault;

@@ -19,6 +19,7 @@
 #include "dictionary/VELTOBC0.h"
 #include "dictionary/export_report.h"
 #include "text/item_list.h"
+#include "text/replacement_file.h"
 
 namespace velto {
 
@@ -190,8 +191,7 @@ class SelectionWindowManager : public WindowManager {
         // No goes back to the list as it was, every mark kept.
         if (!writeAnyway(procedure_.MiQueue)) break;
         // The window closes either way; a failed export must not look like a finished one.
-        tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE,
-                              procedure_.scan.IDENTS));
+        exportMove();
         level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:
@@ -248,6 +248,23 @@ class SelectionWindowManager : public WindowManager {
   }
 
  private:
+  // OUTPUT.TXD and, beside it, OUTPUT.TXA: the application export without the globals that
+  // the dictionary now declares, so that the two files in a folder always belong to one move.
+  void exportMove() {
+    ReplacementFile application(applicationName());
+    tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS,
+                          {}, {&application, &ArchivoTXA, procedure_.scan.data}));
+  }
+
+  // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
+  static std::string applicationName() {
+    constexpr std::string_view kName = "OUTPUT.TXA";
+    const std::string dictionary = Output.osFile() ? Output.osFile()->fullName() : "";
+    const std::size_t slash = dictionary.find_last_of("/\\");
+    if (slash == std::string::npos) return std::string(kName);
+    return dictionary.substr(0, slash + 1).append(kName);
+  }
+
   // What went wrong with an export, as a notice over the window: the file it concerns, and
   // the export as the user chose it when its texts could not be taken again as they were read.
   static void tell(const ExportResult& written) {

@@ -683,18 +683,40 @@ TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
   }
 #endif
   const std::string old = "an export the user still needs\r\n";
-  writeFile(small / "OUTPUT.TXD", old);
+  const std::string oldApplication = "the application export of that move\r\n";
   const std::string output = (small / "OUTPUT.TXD").string();
-  SetOutputName(output);
-  run({
-      [](Window& w) { click(w, BUTTON3); },
-      [](Window& w) { click(w, OKBUTTON); },
-  });
-  SetOutputName("");
-  EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + output +
-                                                  " could not be written.  Error: Disk Full (112)."});
-  EXPECT_EQ(readFile(small / "OUTPUT.TXD"), old);
-  EXPECT_FALSE(fs::exists(os::replacementName(output)));
+  const std::string application = (small / "OUTPUT.TXA").string();
+  // Every declaration marked fills the disk with OUTPUT.TXD; one alone with OUTPUT.TXA, which
+  // is as large as the export.
+  const struct {
+    int markedBy;
+    const std::string& full;
+  } cases[] = {{BUTTON3, output}, {0, application}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.full);
+    writeFile(small / "OUTPUT.TXD", old);
+    writeFile(small / "OUTPUT.TXA", oldApplication);
+    boxes.shown.clear();
+    SetOutputName(output);
+    const int markedBy = c.markedBy;
+    run({
+        [markedBy](Window& w) {
+          if (markedBy) {
+            click(w, markedBy);
+          } else {
+            doubleClick(w, 1);
+          }
+        },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    SetOutputName("");
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + c.full +
+                                                    " could not be written.  Error: Disk Full (112)."});
+    EXPECT_EQ(readFile(small / "OUTPUT.TXD"), old);
+    EXPECT_EQ(readFile(small / "OUTPUT.TXA"), oldApplication);
+    EXPECT_FALSE(fs::exists(os::replacementName(output)));
+    EXPECT_FALSE(fs::exists(os::replacementName(application)));
+  }
 #ifdef _WIN32
   fs::remove_all(small);
 #else
@@ -707,45 +729,78 @@ TEST_F(ProcesarTest, AFullDiskKeepsThePreviousExport) {
 // the notice names the export and what to do, OUTPUT.TXD keeps what it had, and the window
 // closes as after any Listo.
 TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
-  const std::string kExport = kThreeDeclarations;
-  std::string unmarkedChanged = kExport, markedChanged = kExport;
-  unmarkedChanged.replace(unmarkedChanged.find("STRING(20)"), 10, "STRING(99)");
-  markedChanged.replace(markedChanged.find("LONG"), 4, "BYTE");
-  const struct {
-    const char* what;
-    std::string changed;
-    bool written;
-  } cases[] = {
-      {"lines appended", kExport + "[END]\r\n! more\r\n", true},
-      {"an unmarked declaration changed", unmarkedChanged, true},
-      {"a marked declaration changed", markedChanged, false},
-  };
-  const std::string zeta = "Zeta                     LONG\r\n!!> IDENT(3)\r\n";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    writeFile("app.txa", kExport);
-    writeFile("OUTPUT.TXD", "old\r\n");
-    boxes.shown.clear();
-    boxes.over.clear();
-    const std::string changed = c.changed;
-    run({
-        [](Window& w) { doubleClick(w, 1); },  // Zeta only
-        [&changed](Window& w) {
-          writeFile("app.txa", changed);
-          click(w, OKBUTTON);
-        },
-    });
-    if (c.written) {
-      EXPECT_TRUE(boxes.shown.empty());
-      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
-    } else {
-      EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
-                                                      " has changed since it was read. Process it again."});
-      ASSERT_EQ(boxes.over.size(), 1u);
-      EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
-      EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+  // Lines ended by LF alone make the list keep its own copy of every declaration: those are
+  // checked by the bytes they were read from, as the others are by their place.
+  for (const std::string lineEnd : {"\r\n", "\n"}) {
+    auto ends = [&lineEnd](std::string text) {
+      for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
+        text.replace(at, 2, lineEnd);
+        at += lineEnd.size();
+      }
+      return text;
+    };
+    const std::string kExport = ends(kThreeDeclarations);
+    std::string unmarkedChanged = kExport, markedChanged = kExport, markedLonger = kExport;
+    unmarkedChanged.replace(unmarkedChanged.find("STRING(20)"), 10, "STRING(99)");
+    markedChanged.replace(markedChanged.find("LONG"), 4, "BYTE");
+    markedLonger.replace(markedLonger.find("LONG"), 4, "STRING(200)");
+    const struct {
+      const char* what;
+      std::string changed;
+      bool written;
+      bool savedAnew;
+    } cases[] = {
+        {"lines appended", kExport + ends("[END]\r\n! more\r\n"), true, false},
+        {"an unmarked declaration changed", unmarkedChanged, true, false},
+        {"a marked declaration changed", markedChanged, false, false},
+        {"a marked declaration rewritten longer", markedLonger, false, false},
+#ifndef _WIN32
+        // Saved as editors save: a new file put in the old one's place under its name (which
+        // Windows refuses while velto holds the export open).
+        {"a new file, a marked declaration changed", markedLonger, false, true},
+        {"a new file, an unmarked declaration changed", unmarkedChanged, true, true},
+#endif
+    };
+    const std::string zeta = "Zeta                     LONG\r\n!!> IDENT(3)\r\n";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (lineEnd == "\n" ? ", LF alone" : ", CR LF"));
+      writeFile("app.txa", kExport);
+      writeFile("OUTPUT.TXD", "old\r\n");
+      writeFile("OUTPUT.TXA", "old application\r\n");
+      boxes.shown.clear();
+      boxes.over.clear();
+      const std::string changed = c.changed;
+      const bool savedAnew = c.savedAnew;
+      run({
+          [](Window& w) { doubleClick(w, 1); },  // Zeta only
+          [&changed, savedAnew](Window& w) {
+            if (savedAnew) {
+              writeFile("app.txa.saved", changed);
+              fs::rename("app.txa.saved", "app.txa");
+            } else {
+              writeFile("app.txa", changed);
+            }
+            click(w, OKBUTTON);
+          },
+      });
+      if (c.written) {
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
+        // Zeta has no prefix: the dictionary declares it GLO:Zeta, so the application keeps
+        // its own. The export is taken as it is now.
+        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), changed);
+      } else {
+        EXPECT_EQ(boxes.shown,
+                  std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
+                                           " has changed since it was read. Process it again."});
+        ASSERT_EQ(boxes.over.size(), 1u);
+        EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
+        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+      }
+      EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+      EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXA").string())));
     }
-    EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
   }
 }
 
@@ -789,6 +844,40 @@ TEST_F(ProcesarTest, AnExportWithNothingToListSaysSoAndStillWorks) {
     EXPECT_EQ(boxes.shown.size(), 1u) << "told once";
     EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
   }
+}
+
+// Listo writes OUTPUT.TXA beside OUTPUT.TXD: the export less the marked declarations the
+// dictionary now declares under their own names; the others stay, the list's order is not
+// the export's.
+TEST_F(ProcesarTest, ListoWritesTheApplicationWithoutTheMovedGlobals) {
+  const std::string text =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+      "szRoot                   CSTRING(256)\r\n!!> GUID('aa-1')\r\n"
+      "! the last path\r\n"
+      "GLO:Pathname             STRING(255)\r\n!!> GUID('aa-2')\r\n"
+      "GLO:Ref                  &WINDOW\r\n!!> GUID('aa-3')\r\n"
+      "[PROMPTS]\r\n";
+  writeFile("app.txa", text);
+  // GLO:Ref is a reference: Listo asks first, and No writes neither file.
+  boxes.answers = {false, true};
+  bool writtenAfterNo = true;
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, BUTTON5); },  // sorted: the export keeps its own order
+      [](Window& w) { click(w, OKBUTTON); },
+      [this, &writtenAfterNo](Window& w) {
+        writtenAfterNo = fs::exists(dir_ / "OUTPUT.TXA");
+        click(w, OKBUTTON);
+      },
+  });
+  EXPECT_EQ(boxes.asked.size(), 2u);
+  EXPECT_FALSE(writtenAfterNo);
+  std::string expected = text;
+  const std::string moved =
+      "! the last path\r\nGLO:Pathname             STRING(255)\r\n!!> GUID('aa-2')\r\n";
+  expected.erase(expected.find(moved), moved.size());
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), expected);
+  EXPECT_NE(readFile(dir_ / "OUTPUT.TXD").find("Pathname"), std::string::npos);
 }
 
 TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {

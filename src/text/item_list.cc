@@ -103,13 +103,10 @@ bool MiQueue::copySourceTexts() {
   if (!source_) return true;
   for (std::size_t i = 0; i < count_; ++i) {
     Entry& e = entry(i);
-    if (e.kind == Kind::kCopy) continue;
+    if (isCopy(e)) continue;
     if (!sourceText(placeOf(e), scratch_)) return false;
-    const char* kept = keep(scratch_);
-    if (!kept) return false;
-    e.text = kept;
-    e.length = scratch_.size();
-    e.kind = Kind::kCopy;
+    const CopyPlace place = copyPlaceOfSource(e);
+    if (!becomeCopy(e, scratch_, &place)) return false;
   }
   source_.reset();
   sourceError_ = 0;
@@ -227,7 +224,7 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.head = parts.tail = {};
   parts.digitCount = 0;
   parts.more = false;
-  if (e->kind == Kind::kCopy) {
+  if (isCopy(*e)) {
     parts.head = std::string_view(e->text, e->length).substr(std::min(from, e->length));
     parts.next = e->length;
     return true;
@@ -296,18 +293,22 @@ bool MiQueue::placeUnchanged(const Entry& e, std::int64_t end, const char* regio
   return false;
 }
 
-const char* MiQueue::keep(std::string_view text) {
-  if (text.empty()) return "";
+const char* MiQueue::keep(std::string_view text, std::string_view before) {
+  const std::size_t size = before.size() + text.size();
+  if (size == 0) return "";
+  auto put = [&](char* at) {
+    if (!before.empty()) std::memcpy(at, before.data(), before.size());
+    if (!text.empty()) std::memcpy(at + before.size(), text.data(), text.size());
+    return at + before.size();
+  };
   try {
-    if (text.size() > kOwnBlockThreshold) {
-      os::LargeBlock block(text.size());
+    if (size > kOwnBlockThreshold) {
+      os::LargeBlock block(size);
       if (!block.data()) return nullptr;
       blocks_.reserve(blocks_.size() + 1);
-      char* at = blocks_.emplace_back(std::move(block)).data();
-      std::memcpy(at, text.data(), text.size());
-      return at;
+      return put(blocks_.emplace_back(std::move(block)).data());
     }
-    if (text.size() > blockLeft_) {
+    if (size > blockLeft_) {
       os::LargeBlock block(kBlockSize);
       if (!block.data()) return nullptr;
       blocks_.reserve(blocks_.size() + 1);
@@ -318,10 +319,9 @@ const char* MiQueue::keep(std::string_view text) {
     return nullptr;
   }
   char* at = blockFree_;
-  std::memcpy(at, text.data(), text.size());
-  blockFree_ += text.size();
-  blockLeft_ -= text.size();
-  return at;
+  blockFree_ += size;
+  blockLeft_ -= size;
+  return put(at);
 }
 
 bool MiQueue::roomForOne() {
@@ -351,12 +351,74 @@ bool MiQueue::appendItem() {
   const std::string_view text = clip(MIQ_EXTRADATA);
   Entry e{};
   e.nameLine = nameLineOf(namingLineStart);
-  e.text = keep(text);
-  if (!e.text) return false;
-  e.length = text.size();
-  e.kind = Kind::kCopy;
+  if (readFrom.bytes.known()) {
+    const CopyPlace place{readFrom.bytes.at, readFrom.bytes.end, readFrom.bytes.end,
+                          readFrom.check};
+    if (!becomeCopy(e, text, &place)) return false;
+  } else if (!becomeCopy(e, text, nullptr)) {
+    return false;
+  }
   addEntry(e);
   return true;
+}
+
+bool MiQueue::becomeCopy(Entry& e, std::string_view text, const CopyPlace* place) {
+  const char* kept =
+      place ? keep(text, std::string_view(reinterpret_cast<const char*>(place), sizeof *place))
+            : keep(text);
+  if (!kept) return false;
+  e.text = kept;
+  e.length = text.size();
+  e.kind = place ? Kind::kCopyPlaced : Kind::kCopy;
+  return true;
+}
+
+MiQueue::CopyPlace MiQueue::copyPlaceOf(const Entry& e) {
+  CopyPlace place;
+  std::memcpy(&place, e.text - sizeof place, sizeof place);
+  return place;
+}
+
+MiQueue::CopyPlace MiQueue::copyPlaceOfSource(const Entry& e) {
+  const std::int64_t end = placeEnd(placeOf(e));
+  const std::uint32_t check = static_cast<std::uint32_t>(e.check[0]) |
+                              static_cast<std::uint32_t>(e.check[1]) << 8 |
+                              static_cast<std::uint32_t>(e.check[2]) << 16;
+  // Its lines are the file's own, each ended by CR LF.
+  return {e.at, end + 2, end, check};
+}
+
+ByteRange MiQueue::spanAt(std::int32_t position) const {
+  const Entry* e = at(position);
+  if (!e || e->kind == Kind::kCopy) return {};
+  const CopyPlace place = e->kind == Kind::kCopyPlaced ? copyPlaceOf(*e) : copyPlaceOfSource(*e);
+  return {place.at, place.end};
+}
+
+int MiQueue::recheckAt(std::int32_t position) {
+  const Entry* e = at(position);
+  // A text kept by place is checked whenever it is read.
+  if (!e || e->kind != Kind::kCopyPlaced || !source_) return 0;
+  const CopyPlace place = copyPlaceOf(*e);
+  PlaceCheck check;
+  // A buffer at a time: a declaration may be longer than any buffer.
+  for (std::int64_t from = place.at; from < place.checkEnd;) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(place.checkEnd - from, static_cast<std::int64_t>(kReadAhead)));
+    const char* bytes = readSource(from, n);
+    if (!bytes) return sourceError_;
+    check.add(bytes, n);
+    from += static_cast<std::int64_t>(n);
+  }
+  bool same = check.kept() == place.check;
+  if (same && place.end > place.checkEnd) {
+    const auto n = static_cast<std::size_t>(place.end - place.checkEnd);
+    const char* bytes = readSource(place.checkEnd, n);
+    if (!bytes) return sourceError_;
+    same = std::string_view(bytes, n) == std::string_view("\r\n").substr(0, n);
+  }
+  if (!same) sourceError_ = os::kFileChanged;
+  return sourceError_;
 }
 
 bool MiQueue::appendItem(const SourceText& where) {
@@ -392,7 +454,7 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (position == 0) current_ = 0;
   const Entry* e = at(position);
   if (!e) return false;
-  if (e->kind == Kind::kCopy) {
+  if (isCopy(*e)) {
     MIQ_EXTRADATA.assign(e->text, e->length);
   } else if (!sourceText(placeOf(*e), scratch_)) {
     current_ = 0;
@@ -414,24 +476,23 @@ bool MiQueue::storeItem() {
   // The window only changes the mark: the text is then the one already kept. A different
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
-  if (e.kind != Kind::kCopy) {
+  // The entry stays where it was read from.
+  if (!isCopy(e)) {
     const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
     if (!same) {
-      const char* kept = keep(text);
-      if (!kept) return false;
-      e.text = kept;
-      e.length = text.size();
-      e.kind = Kind::kCopy;
+      const CopyPlace place = copyPlaceOfSource(e);
+      if (!becomeCopy(e, text, &place)) return false;
     }
   } else if (text != std::string_view(e.text, e.length)) {
     if (text.size() <= e.length && e.length > 0) {
       std::memcpy(const_cast<char*>(e.text), text.data(), text.size());
-    } else {
-      const char* kept = keep(text);
-      if (!kept) return false;
-      e.text = kept;
+      e.length = text.size();
+    } else if (e.kind == Kind::kCopyPlaced) {
+      const CopyPlace place = copyPlaceOf(e);
+      if (!becomeCopy(e, text, &place)) return false;
+    } else if (!becomeCopy(e, text, nullptr)) {
+      return false;
     }
-    e.length = text.size();
   }
   std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
@@ -501,7 +562,7 @@ std::string_view MiQueue::transAt(std::int32_t position) const {
 LongText MiQueue::extraDataAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
-  if (e->kind == Kind::kCopy) return LongText(e->text, e->length);
+  if (isCopy(*e)) return LongText(e->text, e->length);
   LongText text;
   if (!sourceText(placeOf(*e), text)) text.clear();
   return text;
@@ -512,7 +573,7 @@ bool MiQueue::readNamingLine(const Entry& e) {
   // text is read without the check an export makes of it.
   std::string_view text;
   TextParts parts;
-  if (e.kind == Kind::kCopy) {
+  if (isCopy(e)) {
     text = std::string_view(e.text, e.length);
   } else {
     const SourceText where = placeOf(e);

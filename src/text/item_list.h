@@ -25,6 +25,7 @@
 
 #include "os/large_block.h"
 #include "os/os_file.h"
+#include "text/byte_range.h"
 #include "text/fixed_text.h"
 #include "text/place_check.h"
 #include "text/placed_text.h"
@@ -47,6 +48,16 @@ class MiQueue {
   // naming line are read from there (labelAt, namingLineAt). The scan sets it with the name.
   static constexpr std::size_t kNoNamingLine = static_cast<std::size_t>(-1);
   std::size_t namingLineStart = kNoNamingLine;
+  // Where the item's lines stand in the source, as the scan read them: the bytes from its first
+  // line through its last line's end, and the check of those bytes (PlaceCheck::kept). An
+  // entry appended as a copy keeps them, so that it can be checked against the source, and
+  // taken out of it, as an entry kept by place can; one appended without them (bytes not
+  // known) has no place in the source. Only appendItem() looks at it.
+  struct ReadFrom {
+    ByteRange bytes;
+    std::uint32_t check = 0;
+  };
+  ReadFrom readFrom;
 
   MiQueue();
   ~MiQueue();
@@ -66,6 +77,9 @@ class MiQueue {
   // source); kFileChanged once one was not, or the error of a read of it that failed. Lines
   // added to the source, or texts changed that nobody asked for, change nothing here.
   int sourceStatus();
+  // Lets go of the source, e.g. before a file takes its place under its name (which Windows
+  // refuses while it is held open): texts kept by place can no longer be read.
+  void releaseSource() { source_.reset(); }
   // Forgets the bytes of the source read so far, so that the texts asked for next (and their
   // checks) come from the file as it is now: an export takes them so.
   void forgetSourceReads() {
@@ -93,6 +107,16 @@ class MiQueue {
   // looked at. False also without a source.
   bool appendItem(const SourceText& where);
   std::int32_t itemCount() const { return static_cast<std::int32_t>(count_); }
+  // Where the entry at `position` was read from in the source, its last line's end included
+  // (for an entry kept by place, where its text stands); not known outside the list or for an
+  // entry that was not read from the source. Storing another text in the entry leaves it.
+  ByteRange spanAt(std::int32_t position) const;
+  // For an entry held as a copy, reads those bytes again and compares them with what the scan
+  // read (an entry kept by place is compared whenever its text is read): 0 when they are the
+  // same, or when there is nothing to compare (no place, no source, kept by place);
+  // kFileChanged when they differ, or the error of a read that failed, either of which
+  // sourceStatus keeps.
+  int recheckAt(std::int32_t position);
   // Copies the entry at `position` into the item buffer and makes it current. Outside
   // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
   // kept by place that cannot be read again leaves the buffer as it was and no current entry
@@ -150,7 +174,10 @@ class MiQueue {
   bool setTransAt(std::int32_t position, std::string_view mark);
 
  private:
-  enum class Kind : std::uint8_t { kCopy, kSource, kSourceNumbered, kSourceIdent };
+  // kCopyPlaced is a copy whose text is preceded in the arena by a CopyPlace: where it was
+  // read from. Entries are many and mostly kept by place, so the copies that have a place
+  // carry it there rather than every entry growing by it.
+  enum class Kind : std::uint8_t { kCopy, kCopyPlaced, kSource, kSourceNumbered, kSourceIdent };
   // Hundreds of thousands of them: every byte counts (56 on 64-bit systems).
   struct Entry {
     union {
@@ -172,6 +199,22 @@ class MiQueue {
     char trans[kTransLength];
   };
   static_assert(sizeof(Entry) <= 56, "an entry grew");
+  struct CopyPlace {
+    std::int64_t at;
+    std::int64_t end;
+    // The check is of the bytes up to here; any after it, up to `end`, are the CR LF of the
+    // last line (a text kept by place is checked without it).
+    std::int64_t checkEnd;
+    std::uint32_t check;
+  };
+  static bool isCopy(const Entry& e) {
+    return e.kind == Kind::kCopy || e.kind == Kind::kCopyPlaced;
+  }
+  static CopyPlace copyPlaceOf(const Entry& e);
+  // The place of an entry kept by place, as the copy it becomes keeps it.
+  static CopyPlace copyPlaceOfSource(const Entry& e);
+  // Makes `e` a copy of `text`, kept with `place` when it has one.
+  bool becomeCopy(Entry& e, std::string_view text, const CopyPlace* place);
   static constexpr std::uint64_t kNoNameLine = (std::uint64_t{1} << 24) - 1;
   static constexpr std::uint64_t kMostHead = (std::uint64_t{1} << 40) - 1;
   static std::uint64_t nameLineOf(std::size_t start) {
@@ -208,8 +251,9 @@ class MiQueue {
     std::size_t length_ = 0;
   };
 
-  // Copies `text` into the arena; null when memory runs out.
-  const char* keep(std::string_view text);
+  // Copies `before`, then `text`, into the arena; where `text` begins there, null when memory
+  // runs out.
+  const char* keep(std::string_view text, std::string_view before = {});
   const Entry* at(std::int32_t position) const;
   // Whether one more entry fits, making room for it: asked first, so that running out of
   // memory leaves the list as it was.

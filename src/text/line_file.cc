@@ -84,6 +84,12 @@ int LineFile::flush() {
   return err ? fail(err) : 0;
 }
 
+int LineFile::ready() {
+  if (int err = flush()) return err;
+  if (int err = target().sync()) return fail(err);
+  return 0;
+}
+
 int LineFile::SET(std::int64_t position) {
   if (!file_) return fail(os::kFileNotOpen);
   position_ = position <= 0 ? 0 : position - 1;

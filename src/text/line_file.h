@@ -49,6 +49,10 @@ class LineFile {
   // Writes out what is buffered, keeping the file open. Returns (and leaves) the first write
   // error since the file was opened or emptied: a buffered ADD can only fail here.
   int flush();
+  // flush, then what was written since EMPTY made to last on the disk, so that close() only
+  // has to put it in place: a file that must change together with another is made ready
+  // before either moves.
+  int ready();
   bool isOpen() const { return file_ != nullptr; }
   bool readOnly() const { return access_ == os::Access::kReadOnly; }
   std::int64_t size() const { return size_; }
@@ -143,6 +147,17 @@ class LineFile {
   // Start and length (line end included) of the line the last successful NEXT consumed.
   std::int64_t lineStart() const { return lineStart_; }
   std::int64_t lineLength() const { return lineLength_; }
+  // The bytes the last successful NEXT consumed (line end and a cut line's lost rest
+  // included), as the file holds them, while the read buffer still has them all (until the
+  // next NEXT, SET, ADD or EMPTY); empty when it does not.
+  std::string_view consumedBytes() const {
+    const std::int64_t rel = lineStart_ - 1 - readBufStart_;
+    if (lineLength_ <= 0 || rel < 0 || writeBufLen_ != 0 ||
+        rel + lineLength_ > static_cast<std::int64_t>(readBufLen_)) {
+      return {};
+    }
+    return {readBuf_.data() + rel, static_cast<std::size_t>(lineLength_)};
+  }
   // Whether the last successful NEXT took its line as the file holds it: every byte up to a
   // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut, not ended by LF alone), so the
   // record's content is the file's bytes from lineStart() for lineLength() - 2.

@@ -214,6 +214,24 @@ TEST_F(LineFileTest, RecordsOfEachInput) {
   }
 }
 
+// What each line consumed, as the file holds it: the lines one after the other cover the file
+// from its first byte, whatever their ends, tabs or lengths.
+TEST_F(LineFileTest, ConsumedBytesAreTheFilesOwnOneLineAfterTheOther) {
+  for (const ReadCase& c : readCases()) {
+    SCOPED_TRACE(c.name);
+    openInput(c.contents);
+    ASSERT_EQ(file_->SET(1), 0);
+    std::string covered;
+    while (!file_->EOF_() && file_->NEXT() == 0) {
+      EXPECT_EQ(file_->lineStart() - 1, static_cast<std::int64_t>(covered.size()));
+      const std::string_view bytes = file_->consumedBytes();
+      EXPECT_EQ(bytes.size(), static_cast<std::size_t>(file_->lineLength()));
+      covered.append(bytes);
+    }
+    EXPECT_EQ(covered, c.contents.substr(0, covered.size()));
+  }
+}
+
 TEST_F(LineFileTest, CtrlZAtLineStartFailsAndEofStaysTrue) {
   openInput("A\r\n\x1a" "B\r\nC\r\n");
   file_->SET(1);
