@@ -1,5 +1,6 @@
 // The selection window on a large export: how long until the list is complete, and how long
-// toggling a row, marking all, sorting and unmarking all take on it. Built with the window
+// the keys (Space and typed letters among them), toggling a row, marking all, sorting and
+// unmarking all take on it. Built with the window
 // system of its build: Qt on Linux, Win32 in the Windows build (bench/gui_run, bench/gui_run_windows).
 //
 //   gui_scan EXPORT.txa
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
       {"key Page Down", press(Key::kPageDown)},
       {"key Down", press(Key::kDown)},
       {"key Up", press(Key::kUp)},
+      {"key Space", press(Key::kSpace)},
+      {"key Space again", press(Key::kSpace)},
+      // The next row: every label begins with "GLO:".
+      {"type g", [](Window& w) { driver().type(w, "g"); }},
+      // No row begins with what has been typed: every row is looked at.
+      {"type x (no row)", [](Window& w) { driver().type(w, "x"); }},
       {"toggle one row", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
       {"toggle it back", [](Window& w) { driver().doubleClickRow(w, 1, 2); }},
       {"Marcar Todas", [](Window& w) { driver().click(w, 7); }},

@@ -17,6 +17,13 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\velto"
+; velto in "Open with" for .txa exports, never as their default program: the ending names our
+; ProgID among the ones it may open with, and Applications\velto.exe tells the shell what velto
+; opens and how. The ending's own default value is left to whichever program owns it.
+!define PROGID "velto.txa"
+!define PROGID_KEY "Software\Classes\${PROGID}"
+!define OPEN_WITH_KEY "Software\Classes\.txa\OpenWithProgids"
+!define APPLICATION_KEY "Software\Classes\Applications\velto.exe"
 !if /FileExists "${STAGE}\velto.exe"
   !define HAVE_VELTO
   !define MAIN_PROGRAM "velto.exe"
@@ -65,12 +72,32 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; Explorer reads the associations again (SHCNE_ASSOCCHANGED), so "Open with" shows the change
+; at once.
+!macro ASSOCIATIONS_CHANGED prefix
+Function ${prefix}AssociationsChanged
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+FunctionEnd
+!macroend
+!ifdef HAVE_VELTO
+  !insertmacro ASSOCIATIONS_CHANGED ""
+  !insertmacro ASSOCIATIONS_CHANGED "un."
+!endif
+
 Section "velto"
   !include "${FILES}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 !ifdef HAVE_VELTO
   CreateShortCut "$SMPROGRAMS\velto.lnk" "$INSTDIR\velto.exe"
+  WriteRegStr HKLM "${PROGID_KEY}" "" "Clarion application text export"
+  WriteRegStr HKLM "${PROGID_KEY}\DefaultIcon" "" "$INSTDIR\velto.exe,0"
+  WriteRegStr HKLM "${PROGID_KEY}\shell\open\command" "" '"$INSTDIR\velto.exe" "%1"'
+  WriteRegStr HKLM "${OPEN_WITH_KEY}" "${PROGID}" ""
+  WriteRegStr HKLM "${APPLICATION_KEY}" "FriendlyAppName" "velto"
+  WriteRegStr HKLM "${APPLICATION_KEY}\SupportedTypes" ".txa" ""
+  WriteRegStr HKLM "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\velto.exe" "%1"'
+  Call AssociationsChanged
 !endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "velto"
@@ -95,6 +122,13 @@ Section "Uninstall"
   RMDir "$INSTDIR"
 !ifdef HAVE_VELTO
   Delete "$SMPROGRAMS\velto.lnk"
+  DeleteRegKey HKLM "${PROGID_KEY}"
+  DeleteRegKey HKLM "${APPLICATION_KEY}"
+  DeleteRegValue HKLM "${OPEN_WITH_KEY}" "${PROGID}"
+  ; The ending's keys only when nothing else is left in them.
+  DeleteRegKey /ifempty HKLM "${OPEN_WITH_KEY}"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.txa"
+  Call un.AssociationsChanged
 !endif
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

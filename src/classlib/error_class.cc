@@ -24,6 +24,8 @@ struct FileMessageEntry {
 constexpr FileMessageEntry kFileMessages[] = {
     {FileMessage::kOpenError, true, "File Access Error",
      "File %File could not be opened.  Error: %ErrorText.", "%File: cannot be opened: %ErrorText"},
+    {FileMessage::kNotOpened, false, "File Access Error",
+     "File %File could not be opened.  Error: %ErrorText.", "%File: cannot be opened: %ErrorText"},
     {FileMessage::kCreateError, true, "File Creation Error", "Error: (%ErrorText) creating %File.",
      "%File: cannot be created: %ErrorText"},
     {FileMessage::kAccessDenied, false, "Access Denied",

@@ -17,6 +17,7 @@ namespace velto {
 // The messages about files that the table holds.
 enum class FileMessage {
   kOpenError,
+  kNotOpened,  // as kOpenError, but a notice: the program goes on without the file
   kCreateError,
   kAccessDenied,
   kWriteError,

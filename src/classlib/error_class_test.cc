@@ -61,6 +61,9 @@ TEST_F(ErrorClassTest, NoticesShowTheirTextAndReturn) {
        "File Write Error|File %ErrorText could not be written.  Error: Write Fault (29)."},
       {FileMessage::kReadError, "C:\\apps\\Stock.txa", 30,
        "File Read Error|File C:\\apps\\Stock.txa could not be read.  Error: Read Fault (30)."},
+      // The file the program was started with: the open error's words, and the program goes on.
+      {FileMessage::kNotOpened, "C:\\apps\\Gone.txa", 2,
+       "File Access Error|File C:\\apps\\Gone.txa could not be opened.  Error: File Not Found (2)."},
       {FileMessage::kLeftAsItWas, "C:\\apps\\OUTPUT.TXA", 5,
        "File Not Replaced|File C:\\apps\\OUTPUT.TXA could not be replaced and was left as it "
        "was.  Error: Access Denied (5)."},

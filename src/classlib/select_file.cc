@@ -1,8 +1,11 @@
 #include "classlib/select_file.h"
 
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
 
+#include "os/os_file.h"
 #include "ui/file_dialog.h"
 
 namespace velto {
@@ -61,6 +64,23 @@ std::string SelectFileClass::Ask(bool keepDirectory) {
 
   if (keepDirectory && !saved.empty()) fs::current_path(saved, ec);
   return result;
+}
+
+int SelectFileClass::Choose(std::string_view path, std::string* chosen) {
+  namespace fs = std::filesystem;
+  std::unique_ptr<os::File> file;
+  // Shared with everyone, as a dialog looks at a file: whether it opens for reading is all
+  // that is asked here.
+  const int err = os::openFile(std::string(path), os::Access::kReadOnly, os::Share::kDenyNone,
+                               &file);
+  if (err != os::kNoError) return err;
+  // Spelled as a dialog answers it: whole, without "." or ".." steps.
+  const fs::path full = fs::path(file->fullName()).lexically_normal();
+  file.reset();
+  *chosen = full.string();
+  std::error_code ec;
+  if (full.has_parent_path()) fs::current_path(full.parent_path(), ec);
+  return os::kNoError;
 }
 
 }  // namespace velto

@@ -38,6 +38,11 @@ class SelectFileClass {
   // working directory is left at that file's folder, unless `keepDirectory`, which puts back
   // the one Ask found. On Cancel: the empty text with ClearOnCancel, else DefaultFile.
   std::string Ask(bool keepDirectory);
+  // Takes `path` (relative to the working directory) as if the user had chosen it in the
+  // dialog: answers the error code that opening it for reading meets, 0 when it opens. Then
+  // *chosen holds its full path and the working directory is its folder, as Ask leaves them;
+  // on an error neither changes.
+  int Choose(std::string_view path, std::string* chosen);
 };
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/os_file.h"
 #include "ui/file_dialog_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -149,6 +150,38 @@ TEST_F(SelectFileTest, DefaultDirectoryStaysAfterOkWithoutKeep) {
   lookup_.Ask(false);  // cancelled: nothing takes the process back from DefaultDirectory
   EXPECT_EQ(dialog_.folders[0], root_ / "default");
   EXPECT_EQ(fs::current_path(), root_ / "default");
+}
+
+// A name given otherwise than through the dialog (velto's command line): taken from the
+// working directory, answered whole, and the working directory moves as after the dialog;
+// one that does not open changes nothing.
+TEST_F(SelectFileTest, ChooseTakesAGivenNameAsTheDialogWould) {
+  const std::string file = makeFile("data/app.txa");
+  fs::create_directories(root_ / "start" / "sub");
+  fs::create_directories(root_ / "folder.txa");
+  const struct {
+    const char* given;  // from the folder "start"
+    int error;
+  } cases[] = {
+      {"../data/app.txa", os::kNoError},
+      {"./sub/../../data/app.txa", os::kNoError},
+      {"../data/missing.txa", os::kFileNotFound},
+      {"../folder.txa", os::kIsDirectory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    fs::current_path(root_ / "start");
+    std::string chosen = "before";
+    EXPECT_EQ(lookup_.Choose(fs::path(c.given).make_preferred().string(), &chosen), c.error);
+    if (c.error == os::kNoError) {
+      EXPECT_EQ(chosen, fs::path(file).make_preferred().string());
+      EXPECT_EQ(fs::current_path(), root_ / "data");
+    } else {
+      EXPECT_EQ(chosen, "before");
+      EXPECT_EQ(fs::current_path(), root_ / "start");
+    }
+  }
+  EXPECT_TRUE(dialog_.requests.empty()) << "no dialog is asked";
 }
 
 }  // namespace

@@ -228,7 +228,9 @@ TEST_F(OsFileTest, FullDiskIsDiskFull) {
   file.reset();
   fs::remove(name);
 #else
-  const std::string full = velto::testing::fullDevice();
+  // Its turn at the full device: a test program writing it meanwhile holds it against others.
+  const velto::testing::FullDeviceTurn turn;
+  const std::string full = turn.path();
   if (!fs::exists(full)) GTEST_SKIP() << "no " << full << " here";
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile(full, Access::kReadWrite, Share::kDenyNone, &file), kNoError);

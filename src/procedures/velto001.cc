@@ -1,7 +1,9 @@
 #include "procedures/velto001.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "classlib/error_class.h"
 #include "classlib/select_file.h"
@@ -16,6 +18,12 @@ namespace velto {
 namespace {
 
 using namespace main_window;
+
+// Set before the program's first procedure runs; taken by the Main that opens next.
+std::string& fileGivenAtStart() {
+  static std::string file;
+  return file;
+}
 
 ui::ControlDef control(ui::ControlKind kind, std::string_view label, std::string_view text,
                        int x, int y, int width = ui::kNatural, int height = ui::kNatural) {
@@ -88,6 +96,14 @@ class MainWindowManager : public WindowManager {
     return level;
   }
 
+  int TakeWindowEvent() override {
+    const int level = WindowManager::TakeWindowEvent();
+    if (CurrentEvent().kind == ui::EventKind::kOpenWindow && !startFile_.empty()) {
+      chooseStartFile(std::exchange(startFile_, {}));
+    }
+    return level;
+  }
+
   int Kill() override {
     const int level = WindowManager::Kill();
     if (level != kLevelGoOn) return level;
@@ -97,11 +113,28 @@ class MainWindowManager : public WindowManager {
   }
 
  private:
+  // Told over the open window; a file that cannot be opened leaves nothing chosen, so that
+  // the user picks another instead of meeting the fatal error of processing it.
+  void chooseStartFile(const std::string& file) {
+    std::string chosen;
+    if (const int err = FileLookup1.Choose(file, &chosen)) {
+      GlobalErrors.ThrowFile(FileMessage::kNotOpened, file, err);
+      return;
+    }
+    assign(NOMBREARCHIVO1, chosen);
+    window_.redisplayPaced();
+    window_.select(BUTTON5);
+    window_.post(ui::Event{ui::EventKind::kAccepted, BUTTON5, 0});
+  }
+
   ui::Window& window_;
   SelectFileClass& FileLookup1;
+  std::string startFile_ = std::exchange(fileGivenAtStart(), {});
 };
 
 }  // namespace
+
+void ChooseAtStart(std::string file) { fileGivenAtStart() = std::move(file); }
 
 void Main() {
   const std::unique_ptr<ui::Window> window = ui::createWindow(mainWindowDefinition());

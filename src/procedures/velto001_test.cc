@@ -271,6 +271,42 @@ TEST_F(MainWindowTest, EnterPressesTheButtonTabReached) {
   runMain();  // a step left over: Enter pressed another button and ended the program
 }
 
+// The buttons that wear the default look, in field order.
+std::vector<int> looksDefault(Window& w) {
+  std::vector<int> fields;
+  for (int field : {LOOKUPFILE, BUTTON5, OKBUTTON}) {
+    if (driver().looksDefault(w, field)) fields.push_back(field);
+  }
+  return fields;
+}
+
+// As Windows draws it: the focused push button wears the default look, and it alone; after
+// the file dialog too, which leaves the focus where it was.
+TEST_F(MainWindowTest, TheFocusedButtonAloneLooksDefaultAlsoAfterTheFileDialog) {
+  const std::string file = makeExport("data/app.txa");
+  driver().useDesktopFileDialog();
+  user_.inMain([&](Window& w) {
+    EXPECT_EQ(looksDefault(w), std::vector<int>{LOOKUPFILE});
+    for (int expected : {BUTTON5, OKBUTTON, LOOKUPFILE}) {
+      driver().key(w, Key::kTab);
+      EXPECT_EQ(looksDefault(w), std::vector<int>{expected});
+    }
+    driver().answerNextFileDialog(file);
+    driver().key(w, Key::kEnter);
+  });
+  user_.inMain([&](Window& w) {
+    EXPECT_TRUE(driver().fileDialogSeen().answered);
+    EXPECT_EQ(w.focusedField(), LOOKUPFILE);
+    EXPECT_EQ(looksDefault(w), std::vector<int>{LOOKUPFILE}) << "after the dialog";
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(looksDefault(w), std::vector<int>{BUTTON5}) << "after the dialog and a Tab";
+    EXPECT_TRUE(driver().isDefaultButton(w, OKBUTTON)) << "still the window's default";
+    click(w, OKBUTTON);
+  });
+  runMain();
+  EXPECT_EQ(nameChosen(), file);
+}
+
 TEST_F(MainWindowTest, CancelBlanksTheNameEvenAfterAChoice) {
   const std::string file = makeExport("data/app.txa");
   dialog_.answers = {file, ""};
@@ -600,6 +636,62 @@ TEST_F(MainWindowTest, WholeRoad) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
+// velto FILE: the main window opens with FILE chosen (a relative name taken from the folder
+// the program started in) and the selection window over it at once; leaving it comes back to
+// the main window as after "2º Procesar", and the next start without a file is a plain one.
+TEST_F(MainWindowTest, AFileGivenAtStartIsChosenAndProcessedAtOnce) {
+  const std::string file = makeExport("data/app.txa");
+  ChooseAtStart((fs::path("..") / "data" / "app.txa").string());
+  user_.inSelection([](Window& w) {
+    EXPECT_EQ(column(w, 1), (std::vector<std::string>{"GLO:Contador", "GLO:NombreDelCliente",
+                                                      "GLO:Zeta"}));
+    click(w, kLeave);
+  });
+  user_.inMain([&](Window& w) {
+    EXPECT_EQ(nameChosen(), file);
+    EXPECT_EQ(fs::current_path(), root_ / "data") << "as the file dialog leaves it";
+    EXPECT_EQ(w.focusedField(), BUTTON5) << "as after pressing it";
+    click(w, OKBUTTON);
+  });
+  runMain();
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(dialog_.requests.empty());
+  EXPECT_TRUE(fs::exists(root_ / "data" / "OUTPUT.TXD"));
+
+  user_.inMain([](Window& w) { click(w, OKBUTTON); });
+  runMain();
+}
+
+// One that cannot be opened is told over the main window, which has nothing chosen then;
+// the program goes on.
+TEST_F(MainWindowTest, AFileGivenAtStartThatDoesNotOpenIsToldAndNotChosen) {
+  fs::create_directories(root_ / "start" / "folder.txa");
+  const struct {
+    const char* given;
+    const char* error;
+  } cases[] = {
+      {"missing.txa", "File Not Found (2)"},
+      {"folder.txa", "Is A Folder (82)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    boxes_.shown.clear();
+    boxes_.over.clear();
+    ChooseAtStart(c.given);
+    user_.inMain([&](Window& w) {
+      EXPECT_EQ(boxes_.shown, std::vector<std::string>{std::string("File Access Error|File ") +
+                                                       c.given + " could not be opened.  Error: " +
+                                                       c.error + "."});
+      EXPECT_EQ(boxes_.over, std::vector<std::string>{kMainTitle});
+      EXPECT_EQ(nameChosen(), "");
+      EXPECT_EQ(fs::current_path(), root_ / "start");
+      click(w, OKBUTTON);
+    });
+    runMain();
+  }
+  EXPECT_FALSE(fs::exists(root_ / "start" / "OUTPUT.TXD")) << "nothing was processed";
+}
+
 using MainWindowDeathTest = MainWindowTest;
 
 // Nothing chosen: processing opens the blank name, which ends the program.
@@ -626,21 +718,31 @@ class ProgramDeathTest : public MainWindowTest {
 
 // What main() of velto does, with the user leaving at once.
 [[noreturn]] void runProgramAndLeave(User& user) {
-  // Qt's own arguments pass; the program has none of its own.
+  // Qt takes its own arguments; Win32 has none, and leaves them to the program.
   static char name[] = "velto";
   static char platform[] = "-platform";
   static char offscreen[] = "offscreen";
   static char* argv[] = {name, platform, offscreen, nullptr};
+  static std::size_t left = 0;
   user.inMain([](Window& w) { click(w, OKBUTTON); });
   user.start();
-  const int code = ui::runDesktop(3, argv, [] { _main(&Main); });
-  std::fprintf(stderr, "steps left: %d\n", user.done() ? 0 : 1);
+  const int code = ui::runDesktop(3, argv, [](const std::vector<std::string>& arguments) {
+    left = arguments.size();
+    _main(&Main);
+    return 0;
+  });
+  std::fprintf(stderr, "steps left: %d, arguments left: %zu\n", user.done() ? 0 : 1, left);
   std::exit(code);
 }
 
 TEST_F(ProgramDeathTest, OrderlyPathEndsWithExitCodeZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(runProgramAndLeave(user_), ::testing::ExitedWithCode(0), "steps left: 0");
+#ifdef _WIN32
+  const char* expected = "steps left: 0, arguments left: 2";
+#else
+  const char* expected = "steps left: 0, arguments left: 0";
+#endif
+  EXPECT_EXIT(runProgramAndLeave(user_), ::testing::ExitedWithCode(0), expected);
 }
 
 }  // namespace

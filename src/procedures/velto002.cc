@@ -240,6 +240,8 @@ class SelectionWindowManager : public WindowManager {
       if (procedure_.scan.readError != 0) {
         GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
                                procedure_.scan.readError);
+      } else if (procedure_.MiQueue.itemCount() == 0) {
+        tellNothingToList();
       }
     }
     return level;
@@ -269,6 +271,16 @@ class SelectionWindowManager : public WindowManager {
     if (const std::optional<ExportReport> report = reportOf(written)) {
       GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
     }
+  }
+
+  // An empty list looks the same whether the file is no export at all or one whose program
+  // declares no globals; the user is told which, and the window works on as ever.
+  void tellNothingToList() const {
+    const std::string name = Access_ArchivoTXA->GetName();
+    GlobalErrors.Notice("No Global Data",
+                        "File " + name +
+                            (procedure_.scan.dataFound ? " holds no global declarations."
+                                                       : " holds no global data section."));
   }
 
   // Every entry gets the mark, and the item buffer ends as fetching, marking and storing each

@@ -258,6 +258,74 @@ TEST_F(ProcesarTest, SpaceTogglesTheSelectedRowAsADoubleClickDoes) {
   });
 }
 
+// Letters typed on the list select the next row their declaration begins with, letter case
+// aside, as a list's own search does; Space then marks that row.
+TEST_F(ProcesarTest, TypedLettersSelectTheRowTheyBeginAndSpaceMarksIt) {
+  run({
+      [](Window& w) {
+        ASSERT_EQ(w.focusedField(), LIST1);
+        EXPECT_EQ(w.selectedRow(LIST1), 1);
+        driver().type(w, "B");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "Beta, past alfa";
+        driver().type(w, "et");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "\"Bet\" still";
+        driver().type(w, "x");
+        EXPECT_EQ(w.selectedRow(LIST1), 3) << "no row begins with \"Betx\": it stays";
+        driver().key(w, Key::kSpace);
+      },
+      [](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|", "alfa|", "Beta|SI"}));
+        click(w, CANCELBUTTON);
+      },
+  });
+}
+
+// While the list has the focus "Salir" wears the default look; a focused button takes it.
+TEST_F(ProcesarTest, TheListLeavesTheDefaultLookToSalirAFocusedButtonTakesIt) {
+  run({[](Window& w) {
+    auto looks = [&w] {
+      std::vector<int> fields;
+      for (int field : {OKBUTTON, CANCELBUTTON, BUTTON5, BUTTON3, BUTTON3_2}) {
+        if (driver().looksDefault(w, field)) fields.push_back(field);
+      }
+      return fields;
+    };
+    EXPECT_EQ(looks(), std::vector<int>{CANCELBUTTON});
+    driver().key(w, Key::kTab);
+    EXPECT_EQ(w.focusedField(), OKBUTTON);
+    EXPECT_EQ(looks(), std::vector<int>{OKBUTTON});
+    click(w, CANCELBUTTON);
+  }});
+}
+
+// A box stands over the window it speaks for, wherever that window is: not at the centre of
+// the screen.
+TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
+  writeFile("app.txa", "");
+  INIMgr.Update("procesar", "Maximize", "No");
+  INIMgr.Update("procesar", "Minimize", "No");
+  INIMgr.Update("procesar", "XPos", 4);
+  INIMgr.Update("procesar", "YPos", 6);
+  ui::MessageBoxes* before = driver().useDesktopMessageBoxes();
+  driver().answerNextMessageBox();
+  ui::testing::Driver::MessageBoxSeen seen;
+  ui::testing::Point window;
+  run({[&](Window& w) {
+    seen = driver().messageBoxSeen();
+    window = driver().frameCentre(w);
+    click(w, CANCELBUTTON);
+  }});
+  ui::setMessageBoxes(before);
+  ASSERT_TRUE(seen.answered) << "no message box came up";
+  EXPECT_EQ(seen.caption, "No Global Data");
+  EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2) << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2) << "the box is not over its window";
+  const ui::testing::Point screen = driver().screenCentre();
+  EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
+      << "the window stands away from the centre of the screen, and so does its box";
+}
+
 TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
   // Two labels that share their first 20 characters, a structure and a plain declaration.
   writeFile("app.txa",
@@ -736,6 +804,48 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
   }
 }
 
+// Nothing to list: the window says why once it is open (no data section at all, or one that
+// declares nothing), and every button still works on the empty list.
+TEST_F(ProcesarTest, AnExportWithNothingToListSaysSoAndStillWorks) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* told;
+    const char* counter;  // the first IDENT number comes with the header
+  } cases[] = {
+      {"an empty file", "", " holds no global data section.", "0"},
+      {"no export", std::string("\x7f" "ELF\x01\x00\x00\x00\r\n\xff\xfe", 12),
+       " holds no global data section.", "0"},
+      {"a header without [DATA]", "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[PROMPTS]\r\n",
+       " holds no global data section.", "3"},
+      {"a data section that declares nothing",
+       "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n[PROMPTS]\r\n",
+       " holds no global declarations.", "3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("app.txa", c.text);
+    boxes.shown.clear();
+    boxes.over.clear();
+    run({
+        [&](Window& w) {
+          EXPECT_EQ(boxes.shown, std::vector<std::string>{"No Global Data|File " +
+                                                          (dir_ / "app.txa").string() + c.told});
+          ASSERT_EQ(boxes.over.size(), 1u);
+          EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told once the window is open";
+          EXPECT_EQ(driver().rowCount(w, LIST1), 0);
+          EXPECT_EQ(counter(w), c.counter);
+          doubleClick(w, 1);
+        },
+        [](Window& w) { click(w, BUTTON3); },
+        [](Window& w) { click(w, BUTTON5); },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    EXPECT_EQ(boxes.shown.size(), 1u) << "told once";
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
+  }
+}
+
 // Listo writes OUTPUT.TXA beside OUTPUT.TXD: the export less the marked declarations the
 // dictionary now declares under their own names; the others stay, the list's order is not
 // the export's.
@@ -770,21 +880,6 @@ TEST_F(ProcesarTest, ListoWritesTheApplicationWithoutTheMovedGlobals) {
   EXPECT_NE(readFile(dir_ / "OUTPUT.TXD").find("Pathname"), std::string::npos);
 }
 
-TEST_F(ProcesarTest, EmptyListStillWorks) {
-  writeFile("app.txa", "no header here\r\n");
-  run({
-      [](Window& w) {
-        EXPECT_EQ(driver().rowCount(w, LIST1), 0);
-        EXPECT_EQ(counter(w), "0");
-        doubleClick(w, 1);
-      },
-      [](Window& w) { click(w, BUTTON3); },
-      [](Window& w) { click(w, BUTTON5); },
-      [](Window& w) { click(w, OKBUTTON); },
-  });
-  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), std::string(kOpening) + kClosing);
-}
-
 TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   assign(NOMBREARCHIVO1, "");
@@ -816,19 +911,22 @@ TEST_F(ProcesarTest, AnExportRemovedAfterItWasChosenEndsTheProgram) {
 }
 
 // The export's disk fails part way through: the window still opens, shows what was read and
-// says, over the open window, that the file could not be read; it closes as ever.
+// says, over the open window, that the file could not be read; it closes as ever. A failure
+// before the first declaration leaves the list empty, and the read error is what is told.
 TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
-  // The export's disk fails at its 100th byte, as a bad sector does: a read gives what lies
-  // before it, the next one fails (the header and the first declaration are before it).
-  // Every other file is the system's.
+  // The export's disk fails at a byte, as a bad sector does: a read gives what lies before
+  // it, the next one fails. Every other file is the system's.
+  static std::int64_t failsAt = 0;
   class FailingExport : public os::File {
    public:
     explicit FailingExport(std::unique_ptr<os::File> real) : real_(std::move(real)) {}
     std::int64_t size() override { return real_->size(); }
     int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
       *got = 0;
-      if (offset >= 100) return os::kReadFault;
-      return real_->readAt(offset, buffer, std::min<std::size_t>(n, 100 - offset), got);
+      if (offset >= failsAt) return os::kReadFault;
+      return real_->readAt(offset, buffer,
+                           std::min<std::size_t>(n, static_cast<std::size_t>(failsAt - offset)),
+                           got);
     }
     int append(const char* d, std::size_t n) override { return real_->append(d, n); }
     int writeAt(std::int64_t o, const char* d, std::size_t n) override { return real_->writeAt(o, d, n); }
@@ -846,16 +944,26 @@ TEST_F(ProcesarTest, AReadFailureIsToldOverTheListOfWhatWasRead) {
     }
     return err;
   };
+  const struct {
+    std::int64_t failsAt;  // the header and the first declaration lie before byte 100
+    std::vector<std::string> rows;
+  } cases[] = {{100, {"Zeta|"}}, {0, {}}};
   const FileRequests before = setFileRequests({+open, nullptr});
-  run({[&](Window& w) {
-    EXPECT_EQ(rows(w), (std::vector<std::string>{"Zeta|"}));
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Read Error|File " +
-                                                    (dir_ / "app.txa").string() +
-                                                    " could not be read.  Error: Read Fault (30)."});
-    ASSERT_EQ(boxes.over.size(), 1u);
-    EXPECT_EQ(boxes.over[0], kSelectionTitle);
-    click(w, CANCELBUTTON);
-  }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failsAt);
+    failsAt = c.failsAt;
+    boxes.shown.clear();
+    boxes.over.clear();
+    run({[&](Window& w) {
+      EXPECT_EQ(rows(w), c.rows);
+      EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Read Error|File " +
+                                                      (dir_ / "app.txa").string() +
+                                                      " could not be read.  Error: Read Fault (30)."});
+      ASSERT_EQ(boxes.over.size(), 1u);
+      EXPECT_EQ(boxes.over[0], kSelectionTitle);
+      click(w, CANCELBUTTON);
+    }});
+  }
   setFileRequests(before);
 }
 

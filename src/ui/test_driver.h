@@ -44,6 +44,8 @@ class Driver {
                               std::uint32_t modifiers = 0) = 0;
   // A key to the control that has the focus (the window itself when none has).
   virtual void key(Window& w, Key key) = 0;
+  // Letters typed, one key each, to the control that has the focus.
+  virtual void type(Window& w, const std::string& letters) = 0;
   // The frame's own close request, as a window manager or the task bar sends it.
   virtual void askToClose(Window& w) = 0;
 
@@ -61,11 +63,14 @@ class Driver {
   // Whether a button is the window's default one: the one Enter presses when the focus is on
   // no push button.
   virtual bool isDefaultButton(Window& w, int field) = 0;
+  // Whether a button is drawn as the default one now (its style, or its state).
+  virtual bool looksDefault(Window& w, int field) = 0;
   virtual std::string heading(Window& w, int field, int column) = 0;
   virtual int columnWidth(Window& w, int field, int column) = 0;
   virtual std::int32_t rowCount(Window& w, int field) = 0;
   virtual std::string cell(Window& w, int field, std::int32_t row, int column) = 0;
-  // The tip a row of a list shows while the pointer rests on it; empty when none.
+  // The tip a row of a list shows while the pointer rests on it; empty when none. The
+  // pointer is moved onto the row, and left there.
   virtual std::string tooltip(Window& w, int field, std::int32_t row) = 0;
   virtual Box box(Window& w, int field) = 0;
   // How wide `text` is in pixels, in the font of a control.
@@ -99,6 +104,16 @@ class Driver {
   // Installs them (ui::setMessageBoxes) in place of whatever answers now; the one replaced
   // comes back.
   virtual ui::MessageBoxes* useDesktopMessageBoxes() = 0;
+  // The next box with OK alone that comes up is answered with OK; what it showed is kept for
+  // messageBoxSeen().
+  virtual void answerNextMessageBox() = 0;
+  struct MessageBoxSeen {
+    bool answered = false;
+    std::string caption, text;
+    std::string ownerTitle;  // the title of the window that owns it; empty when none
+    Point centre;            // of its frame, in screen pixels
+  };
+  virtual MessageBoxSeen messageBoxSeen() = 0;
   // The next question box that comes up is answered by a click on Yes or on No. What it
   // showed is kept for questionSeen().
   virtual void answerNextQuestion(bool yes) = 0;

@@ -161,7 +161,14 @@ bool runIdleHook(Window& window);
 }  // namespace detail
 
 // Runs `body` with the desktop window system up (message boxes and the file dialog included)
-// and returns the program's exit code.
-int runDesktop(int argc, char** argv, void (*body)());
+// and returns the exit code it answers. `body` is handed the arguments after the program's
+// name that the window system did not take for itself (Qt's -platform, ...).
+int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments));
+
+// What a program has to say while it has no window (its help, its version, a wrong use), on
+// standard output, or standard error when it is a `problem`. A Windows program has those only
+// when it was started with them: then it writes into the console it was started from, and
+// with no console it shows `text` in a message box under `caption`.
+void tellOutsideWindows(std::string_view caption, std::string_view text, bool problem);
 
 }  // namespace velto::ui

@@ -10,6 +10,14 @@ PixelBox centredIn(const PixelBox& area, int width, int height) {
                   height};
 }
 
+PixelBox centredOver(const PixelBox& owner, int width, int height, const PixelBox& area) {
+  PixelBox box = centredIn(owner, width, height);
+  // The far edges first: a box larger than the area keeps its top left corner on it.
+  box.x = std::max(std::min(box.x, area.x + area.width - width), area.x);
+  box.y = std::max(std::min(box.y, area.y + area.height - height), area.y);
+  return box;
+}
+
 std::vector<ColumnFormat> listColumns(const ControlDef& list) {
   auto parsed = parseListFormat(list.format);
   return parsed ? std::move(*parsed) : std::vector<ColumnFormat>(1);
@@ -105,6 +113,42 @@ bool WindowCore::listDoubleClicked(int field, std::int32_t row, std::uint32_t mo
   if (!isList(field)) return false;
   if (row > 0 && row <= listRowCount(field)) selectRow(field, row);
   return alertKeyPressed(field, kMouseLeft2 | modifiers);
+}
+
+bool WindowCore::listTyped(int field, std::string_view text, const RowSource* rows,
+                           TypeAhead::Clock::time_point at) {
+  if (!isList(field) || !rows || text.empty()) return false;
+  if (field != typedField_) typeAhead_ = TypeAhead{};
+  typedField_ = field;
+  const std::int32_t row = typeAhead_.type(text, at, selectedRow(field), *rows, 1);
+  if (row > 0 && row <= listRowCount(field)) {
+    selectRow(field, row);
+    showRow(field, row);
+  }
+  return true;
+}
+
+int WindowCore::defaultLookField() const {
+  const auto isButton = [this](int field) {
+    return field >= 1 && field <= static_cast<int>(def_.controls.size()) &&
+           def_.controls[static_cast<std::size_t>(field - 1)].kind == ControlKind::kButton;
+  };
+  if (const int focused = focusedField(); isButton(focused)) return focused;
+  for (std::size_t i = 0; i < def_.controls.size(); ++i) {
+    if (def_.controls[i].kind == ControlKind::kButton && def_.controls[i].defaultButton) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+void WindowCore::showDefaultLook() {
+  const int looks = defaultLookField();
+  for (std::size_t i = 0; i < def_.controls.size(); ++i) {
+    if (def_.controls[i].kind != ControlKind::kButton) continue;
+    const int field = static_cast<int>(i) + 1;
+    drawDefaultLook(field, field == looks);
+  }
 }
 
 void WindowCore::select(int field) {

@@ -13,6 +13,7 @@
 
 #include "ui/dialog_units.h"
 #include "ui/redisplay_pacing.h"
+#include "ui/type_ahead.h"
 #include "ui/window.h"
 #include "ui/window_format.h"
 
@@ -20,6 +21,9 @@ namespace velto::ui {
 
 // Where a frame of `width` x `height` goes to stand centred in `area` (its top left corner).
 PixelBox centredIn(const PixelBox& area, int width, int height);
+// Where a box of `width` x `height` that speaks for the window framed by `owner` goes: centred
+// over it, and moved as far as needed to stay whole on the work area `area`.
+PixelBox centredOver(const PixelBox& owner, int width, int height, const PixelBox& area);
 
 // The columns of a list control: its format's, or one plain column when the format does not
 // follow the grammar, so that a list always shows its first cells.
@@ -88,6 +92,19 @@ class WindowCore : public Window {
   // alert key, also when the first click of the pair was taken for something else; true when
   // the double-click was an alert key and its event has been queued.
   bool listDoubleClicked(int field, std::int32_t row, std::uint32_t modifiers);
+  // Text typed on a list (a letter, without Ctrl or Alt) at `at`: the row of `rows` whose
+  // first cell begins with what has been typed in a quick row becomes the selected one, and is
+  // shown (see TypeAhead). True when the list took the text, found or not.
+  bool listTyped(int field, std::string_view text, const RowSource* rows,
+                 TypeAhead::Clock::time_point at = TypeAhead::Clock::now());
+
+  // The push button that wears the default look now, as Windows draws it: the one that has
+  // the focus while a push button has it, else the window's default button; 0 when neither.
+  // Enter presses the button that looks so.
+  int defaultLookField() const;
+  // Gives the default look to the button that should wear it now (defaultLookField), and
+  // takes it from every other. Called by a backend whenever the focus may have moved.
+  void showDefaultLook();
 
  protected:
   bool shown() const { return shown_; }
@@ -144,6 +161,10 @@ class WindowCore : public Window {
   virtual std::int32_t listRowCount(int field) const = 0;
   virtual std::int32_t focusedRow(int field) const = 0;
   virtual void selectRow(int field, std::int32_t row) = 0;
+  // Scrolls a list so that its 1-based `row` is in sight.
+  virtual void showRow(int field, std::int32_t row) = 0;
+  // Draws the push button of `field` with the default look or without it.
+  virtual void drawDefaultLook(int field, bool isDefault) = 0;
   // Gives the focus to a control that takes it.
   virtual void focusControl(int field) = 0;
   // The size a control created showing `text` takes of itself, and the width of the widest
@@ -166,6 +187,8 @@ class WindowCore : public Window {
   bool alertsArmed_ = false;
   bool ending_ = false;
   FrameState asked_;  // what was asked for before the frame was shown
+  TypeAhead typeAhead_;
+  int typedField_ = 0;  // the list typeAhead_ holds the letters of
   RedisplayPacing pacing_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -101,6 +102,12 @@ class FakeWindow final : public WindowCore {
     selected = focused = row;
     steps.push_back("select " + std::to_string(field) + " " + std::to_string(row));
   }
+  void showRow(int field, std::int32_t row) override {
+    steps.push_back("show " + std::to_string(field) + " " + std::to_string(row));
+  }
+  void drawDefaultLook(int field, bool isDefault) override {
+    steps.push_back(std::string(isDefault ? "default " : "plain ") + std::to_string(field));
+  }
   void focusControl(int field) override {
     focus = field;
     steps.push_back("focus " + std::to_string(field));
@@ -146,6 +153,28 @@ TEST(CentredInTest, PutsTheFrameInTheMiddleOfTheArea) {
     EXPECT_EQ(at.width, c.width);
     EXPECT_EQ(at.height, c.height);
   }
+}
+
+TEST(CentredOverTest, AMessageBoxStandsOverItsWindowAndWholeOnTheScreen) {
+  const PixelBox area{0, 0, 1280, 1024};
+  const struct {
+    PixelBox owner;
+    int x, y;  // where a 200 x 100 box goes
+  } cases[] = {
+      {{100, 200, 400, 300}, 200, 300},     // over the middle of its window
+      {{-300, -200, 400, 300}, 0, 0},       // a window partly off the top left
+      {{1100, 950, 400, 300}, 1080, 924},   // partly off the bottom right
+  };
+  for (const auto& c : cases) {
+    const PixelBox box = centredOver(c.owner, 200, 100, area);
+    EXPECT_EQ(box.x, c.x) << c.owner.x;
+    EXPECT_EQ(box.y, c.y) << c.owner.x;
+    EXPECT_EQ(box.width, 200);
+    EXPECT_EQ(box.height, 100);
+  }
+  const PixelBox huge = centredOver({100, 100, 400, 300}, 2000, 1500, area);
+  EXPECT_EQ(huge.x, 0) << "larger than the screen: its top left corner stays on it";
+  EXPECT_EQ(huge.y, 0);
 }
 
 TEST_F(WindowCoreTest, OpeningCentresAndQueuesTheOpenEventButShowsOnlyAtTheFirstWait) {
@@ -443,6 +472,55 @@ TEST_F(WindowCoreTest, ADoubleClickSelectsItsRowWhetherOrNotItIsAnAlertKey) {
             0)
       << "no row under the pointer: the selection stays";
   EXPECT_EQ(window.selected, 1);
+}
+
+// Letters typed on the list select, and bring into sight, the row they begin; the letters
+// themselves are TypeAhead's (type_ahead_test.cc).
+TEST_F(WindowCoreTest, LettersTypedOnAListSelectTheRowTheyBeginAndShowIt) {
+  class Names : public RowSource {
+   public:
+    std::int32_t rowCount() const override { return 3; }
+    std::string_view cell(std::int32_t row, int column) const override {
+      static const char* const names[] = {"alfa", "Beta", "bravo"};
+      return column == 1 ? names[row - 1] : "SI";
+    }
+  } names;
+  window.rows = 3;
+  window.selected = window.focused = 1;
+  const auto at = TypeAhead::Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_TRUE(window.listTyped(kList, "b", &names, at));
+  EXPECT_TRUE(window.listTyped(kList, "r", &names, at + std::chrono::milliseconds(200)));
+  EXPECT_TRUE(window.listTyped(kList, "x", &names, at + std::chrono::milliseconds(400)))
+      << "the list takes a letter no row begins with";
+  EXPECT_EQ(window.steps, (std::vector<std::string>{"select 1 2", "show 1 2", "select 1 3",
+                                                    "show 1 3"}));
+  EXPECT_EQ(window.selected, 3);
+  EXPECT_FALSE(window.listTyped(kFirst, "a", &names, at)) << "not a list";
+  EXPECT_FALSE(window.listTyped(kList, "a", nullptr, at)) << "no rows bound";
+}
+
+// As Windows draws it: while a push button has the focus it wears the default look, otherwise
+// the window's default button does.
+TEST_F(WindowCoreTest, TheFocusedPushButtonWearsTheDefaultLookElseTheDefaultButton) {
+  const struct {
+    int focus;
+    int looks;
+  } cases[] = {{kFirst, kFirst}, {kDefault, kDefault}, {kList, kDefault}, {0, kDefault}};
+  for (const auto& c : cases) {
+    window.focus = c.focus;
+    window.steps.clear();
+    EXPECT_EQ(window.defaultLookField(), c.looks) << c.focus;
+    window.showDefaultLook();
+    EXPECT_EQ(window.steps, (std::vector<std::string>{
+                                std::string(c.looks == kFirst ? "default " : "plain ") + "2",
+                                std::string(c.looks == kDefault ? "default " : "plain ") + "3"}))
+        << c.focus;
+  }
+  WindowDef noDefault = testWindow(nullptr);
+  noDefault.controls[kDefault - 1].defaultButton = false;
+  FakeWindow plain(noDefault);
+  plain.focus = kList;
+  EXPECT_EQ(plain.defaultLookField(), 0);
 }
 
 TEST_F(WindowCoreTest, PositionAndSizeAreInDialogUnitsAndNoValueLeavesACoordinate) {

@@ -166,4 +166,24 @@ std::u16string decodeCp1252(std::string_view bytes) {
   return result;
 }
 
+std::string encodeCp1252(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (const char16_t c : text) {
+    char byte = '?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      byte = static_cast<char>(c);
+    } else {
+      for (int b = 0x80; b <= 0x9F; ++b) {
+        if (cp1252ToUnicode(static_cast<unsigned char>(b)) == c) {
+          byte = static_cast<char>(b);
+          break;
+        }
+      }
+    }
+    bytes += byte;
+  }
+  return bytes;
+}
+
 }  // namespace velto::ui

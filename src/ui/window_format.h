@@ -52,5 +52,8 @@ inline constexpr std::string_view kNumberPictureCharacters = "0123456789,-#";
 char32_t cp1252ToUnicode(unsigned char byte);
 // The bytes decoded as UTF-16.
 std::u16string decodeCp1252(std::string_view bytes);
+// Back to the code page's bytes: what a toolkit hands over in UTF-16 (a typed letter); a
+// character the code page does not have becomes "?".
+std::string encodeCp1252(std::u16string_view text);
 
 }  // namespace velto::ui

@@ -88,6 +88,13 @@ TEST(GroupedNumber, GroupsThousandsWithinTheWidth) {
   for (const Case& c : cases) EXPECT_EQ(groupedNumber(c.value, c.width), c.shown) << c.value;
 }
 
+TEST(Cp1252, EncodesWhatItDecodesAndMarksTheRest) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  EXPECT_EQ(encodeCp1252(decodeCp1252(every)), every);
+  EXPECT_EQ(encodeCp1252(u"a\u20ACb\u4E2D"), "a\x80" "b?");
+}
+
 TEST(Cp1252, DecodesTheHighHalf) {
   EXPECT_EQ(cp1252ToUnicode(241), U'\u00F1');  // ñ
   EXPECT_EQ(cp1252ToUnicode(186), U'\u00BA');  // º

@@ -6,6 +6,11 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/qt/ui_qt.h"
@@ -79,13 +84,20 @@ std::string QtFileDialog::openFile(const FileOpenRequest& request) {
 
 }  // namespace qt
 
-int runDesktop(int argc, char** argv, void (*body)()) {
+int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments)) {
+  // Qt takes its own arguments out of argv.
   QApplication app(argc, argv);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   qt::QtMessageBox boxes;
   qt::QtFileDialog dialog;
   const DesktopDialogs installed(boxes, dialog);
-  body();
-  return 0;
+  return body(arguments);
+}
+
+void tellOutsideWindows(std::string_view, std::string_view text, bool problem) {
+  std::FILE* to = problem ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
 }
 
 }  // namespace velto::ui

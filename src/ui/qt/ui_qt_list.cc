@@ -154,6 +154,14 @@ void ListView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+void ListView::keyboardSearch(const QString& typed) {
+  if (search_) {
+    search_(typed);
+  } else {
+    QTableView::keyboardSearch(typed);
+  }
+}
+
 QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   // A list moves by rows: Home and End go to the first and last row, not column.
   if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;

@@ -7,6 +7,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ui/dialog_units.h"
@@ -28,6 +30,7 @@ class RowModel : public QAbstractTableModel {
   RowModel(std::vector<ColumnFormat> columns, QObject* parent);
 
   void setSource(const RowSource* rows);
+  const RowSource* source() const { return rows_; }
   // Catches up with the source.
   void sync();
 
@@ -71,6 +74,11 @@ class ListView : public QTableView {
  public:
   using QTableView::QTableView;
 
+  // Letters typed on the list go to `search`, in place of Qt's own search, which would walk
+  // every row's display text and follows a shorter pause.
+  void searchWith(std::function<void(const QString&)> search) { search_ = std::move(search); }
+  void keyboardSearch(const QString& typed) override;
+
  protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override;
@@ -79,6 +87,7 @@ class ListView : public QTableView {
 
  private:
   int wheelRest_ = 0;  // eighths of a degree not yet scrolled
+  std::function<void(const QString&)> search_;
 };
 
 // --- the input --------------------------------------------------------------------------------

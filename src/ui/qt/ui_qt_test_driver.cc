@@ -31,21 +31,7 @@ using qt::QtWindow;
 constexpr std::chrono::seconds kDialogComesUpWithin{30};
 
 // Back to the program's bytes: what the window shows is what it decoded from them.
-std::string toAnsi(const QString& text) {
-  std::string bytes;
-  for (QChar c : text) {
-    char32_t u = c.unicode();
-    unsigned char b = '?';
-    for (int i = 0; i < 256; ++i) {
-      if (cp1252ToUnicode(static_cast<unsigned char>(i)) == u) {
-        b = static_cast<unsigned char>(i);
-        break;
-      }
-    }
-    bytes += static_cast<char>(b);
-  }
-  return bytes;
-}
+std::string toAnsi(const QString& text) { return encodeCp1252(text.toStdU16String()); }
 
 QtWindow& qtWindow(Window& w) { return dynamic_cast<QtWindow&>(w); }
 
@@ -85,6 +71,7 @@ class QtDriver : public Driver {
   }
   void key(Window& w, Key key) override {
     QtWindow& q = qtWindow(w);
+    activate(q);
     QWidget* target = q.widget()->focusWidget() ? q.widget()->focusWidget() : q.widget();
     switch (key) {
       case Key::kTab: QTest::keyClick(target, Qt::Key_Tab); break;
@@ -99,6 +86,12 @@ class QtDriver : public Driver {
       case Key::kHome: QTest::keyClick(target, Qt::Key_Home); break;
       case Key::kEnd: QTest::keyClick(target, Qt::Key_End); break;
     }
+  }
+  void type(Window& w, const std::string& letters) override {
+    QtWindow& q = qtWindow(w);
+    activate(q);
+    QWidget* target = q.widget()->focusWidget() ? q.widget()->focusWidget() : q.widget();
+    QTest::keyClicks(target, qt::fromAnsi(letters));
   }
   void askToClose(Window& w) override { qtWindow(w).widget()->close(); }
   void paintPending(Window&) override {
@@ -124,6 +117,12 @@ class QtDriver : public Driver {
     return {};
   }
   bool isDefaultButton(Window& w, int field) override {
+    // The one the dialog's Enter presses once the focus leaves the push buttons.
+    QtWindow& q = qtWindow(w);
+    auto* button = qobject_cast<QPushButton*>(q.control(field));
+    return button && q.definition().controls[static_cast<std::size_t>(field - 1)].defaultButton;
+  }
+  bool looksDefault(Window& w, int field) override {
     auto* button = qobject_cast<QPushButton*>(qtWindow(w).control(field));
     return button && button->isDefault();
   }
@@ -190,6 +189,17 @@ class QtDriver : public Driver {
     timer_.reset();
     return seen_;
   }
+  void answerNextMessageBox() override {
+    boxSeen_ = MessageBoxSeen{};
+    boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
+    boxTimer_ = std::make_unique<QTimer>();
+    QObject::connect(boxTimer_.get(), &QTimer::timeout, [this] { lookForMessageBox(); });
+    boxTimer_->start(5);
+  }
+  MessageBoxSeen messageBoxSeen() override {
+    boxTimer_.reset();
+    return boxSeen_;
+  }
   Point screenCentre() override {
     const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
     return Point{c.x(), c.y()};
@@ -211,6 +221,39 @@ class QtDriver : public Driver {
   }
 
  private:
+  // Keys go to the active window: one that takes input is made so first, as a user does by
+  // clicking it (a window that just got its input back is activated only in a while).
+  static void activate(QtWindow& q) {
+    QWidget* frame = q.widget();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (QApplication::activeWindow() == frame || (modal && modal != frame)) return;
+    frame->activateWindow();
+    // Not active within a second (no window system that activates): the keys go as they are.
+    static_cast<void>(QTest::qWaitForWindowActive(frame, 1000));
+  }
+
+  void lookForMessageBox() {
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* b = qobject_cast<QMessageBox*>(top);
+      if (b && b->isVisible() && b->button(QMessageBox::Ok)) box = b;
+    }
+    if (!box) {
+      if (std::chrono::steady_clock::now() > boxGiveUp_) boxTimer_->stop();
+      return;
+    }
+    boxTimer_->stop();
+    boxSeen_.caption = toAnsi(box->windowTitle());
+    boxSeen_.text = toAnsi(box->text());
+    if (const QWidget* owner = box->parentWidget()) {
+      boxSeen_.ownerTitle = toAnsi(owner->window()->windowTitle());
+    }
+    const QPoint centre = box->frameGeometry().center();
+    boxSeen_.centre = Point{centre.x(), centre.y()};
+    boxSeen_.answered = true;
+    box->button(QMessageBox::Ok)->click();
+  }
+
   static std::string withoutMnemonic(const QString& text) {
     QString plain = text;
     plain.remove(QLatin1Char('&'));
@@ -275,6 +318,9 @@ class QtDriver : public Driver {
   std::unique_ptr<QTimer> timer_;
   std::chrono::steady_clock::time_point giveUp_;
   FileDialogSeen seen_;
+  std::unique_ptr<QTimer> boxTimer_;
+  std::chrono::steady_clock::time_point boxGiveUp_;
+  MessageBoxSeen boxSeen_;
   std::unique_ptr<QTimer> questionTimer_;
   std::chrono::steady_clock::time_point questionGiveUp_;
   QuestionSeen question_;

@@ -81,6 +81,27 @@ class InputBlocker : public QObject {
   QPointer<QWidget> blocked_;
 };
 
+// Keeps the default look on the right button whatever Qt reports of the focus: a change of
+// it (which a window that is not active makes without telling), and an Enter, which the dialog
+// hands to the button that looks like the default when the focused one does not take it.
+class DefaultLookWatcher : public QObject {
+ public:
+  DefaultLookWatcher(WindowCore* window, QObject* parent) : QObject(parent), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    const bool enter = type == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (enter || type == QEvent::FocusIn || type == QEvent::FocusOut) window_->showDefaultLook();
+    return false;
+  }
+
+ private:
+  WindowCore* window_;
+};
+
 }  // namespace
 
 // --- the font and dialog units ----------------------------------------------------------------
@@ -148,6 +169,7 @@ QtWindow::~QtWindow() {
 
 void QtWindow::build() {
   buildFrame();
+  auto* lookWatcher = new DefaultLookWatcher(this, frame_);
   QWidget* previous = nullptr;
   int field = 0;
   for (const ControlDef& c : definition().controls) {
@@ -170,6 +192,7 @@ void QtWindow::build() {
         break;
     }
     controls_.push_back(control);
+    if (takesFocus(c.kind)) control.widget->installEventFilter(lookWatcher);
     const PixelBox box = controlBox(field, text);
     control.widget->setGeometry(box.x, box.y, box.width, box.height);
     if (takesFocus(c.kind)) {
@@ -182,6 +205,13 @@ void QtWindow::build() {
 void QtWindow::buildFrame() {
   const WindowDef& def = definition();
   frame_ = new Frame(this);
+  // The default look follows the focus; the connection goes with the frame.
+  QObject::connect(qApp, &QApplication::focusChanged, frame_,
+                   [this](QWidget* old, QWidget* now) {
+                     if ((old && old->window() == frame_) || (now && now->window() == frame_)) {
+                       showDefaultLook();
+                     }
+                   });
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (def.systemMenu) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -205,7 +235,9 @@ void QtWindow::buildFrame() {
 
 QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
   auto* button = new QPushButton(fromAnsi(c.text), frame_);
-  button->setAutoDefault(true);
+  // Which button looks like the default one is the core's rule (showDefaultLook), not the
+  // dialog's: Qt's own follows the focus only when the window gets focus events.
+  button->setAutoDefault(false);
   button->setDefault(c.defaultButton);
   button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button, &QPushButton::clicked, button,
@@ -256,6 +288,9 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
     heads->resizeSection(static_cast<int>(i), units().toPixelsX(columns[i].width));
   }
   new ListInputWatcher(this, field, list);
+  list->searchWith([this, field, model](const QString& typed) {
+    listTyped(field, encodeCp1252(typed.toStdU16String()), model->source());
+  });
   return list;
 }
 
@@ -317,6 +352,7 @@ void QtWindow::showFrame(FrameState state) {
   frame_->setWindowIcon(programIcon());
   frame_->show();
   frame_->activateWindow();
+  showDefaultLook();
 }
 
 void QtWindow::detach() {
@@ -365,6 +401,13 @@ RowModel* QtWindow::model(int field) const {
 
 void QtWindow::focusControl(int field) {
   if (QWidget* widget = control(field)) widget->setFocus(Qt::OtherFocusReason);
+  showDefaultLook();
+}
+
+void QtWindow::drawDefaultLook(int field, bool isDefault) {
+  if (auto* button = qobject_cast<QPushButton*>(control(field))) {
+    if (button->isDefault() != isDefault) button->setDefault(isDefault);
+  }
 }
 
 int QtWindow::focusedField() const {
@@ -419,6 +462,10 @@ std::int32_t QtWindow::focusedRow(int field) const {
 
 void QtWindow::selectRow(int field, std::int32_t row) {
   if (ListView* view = list(field)) view->setCurrentIndex(view->model()->index(row - 1, 0));
+}
+
+void QtWindow::showRow(int field, std::int32_t row) {
+  if (ListView* view = list(field)) view->scrollTo(view->model()->index(row - 1, 0));
 }
 
 // --- geometry ---------------------------------------------------------------------------------

@@ -98,6 +98,8 @@ class QtWindow final : public WindowCore {
   std::int32_t listRowCount(int field) const override;
   std::int32_t focusedRow(int field) const override;
   void selectRow(int field, std::int32_t row) override;
+  void showRow(int field, std::int32_t row) override;
+  void drawDefaultLook(int field, bool isDefault) override;
   void focusControl(int field) override;
   PixelBox naturalSize(int field, const std::string& text) const override;
   int pictureWidth(int length) const override;

@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace velto::ui {
@@ -30,9 +31,46 @@ constexpr DWORD kPathRoom = 32768;
 
 }  // namespace
 
+namespace {
+
+// The window the box being opened speaks for, and the hook that places the box over it: the
+// system centres a message box on the screen, whatever its owner.
+HWND boxOwner = nullptr;
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK placeBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && boxHook) {
+    const HWND box = reinterpret_cast<HWND>(wParam);
+    if (GetWindow(box, GW_OWNER) == boxOwner) {
+      RECT owner, frame;
+      GetWindowRect(boxOwner, &owner);
+      GetWindowRect(box, &frame);
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoA(MonitorFromWindow(boxOwner, MONITOR_DEFAULTTONEAREST), &monitor);
+      const RECT& work = monitor.rcWork;
+      const PixelBox at = centredOver(
+          PixelBox{owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+          frame.right - frame.left, frame.bottom - frame.top,
+          PixelBox{work.left, work.top, work.right - work.left, work.bottom - work.top});
+      SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      UnhookWindowsHookEx(boxHook);
+      boxHook = nullptr;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 void Win32MessageBox::show(std::string_view caption, std::string_view text) {
   const std::string c(caption), t(text);
-  MessageBoxA(dialogOwner(), t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  boxOwner = dialogOwner();
+  if (boxOwner) boxHook = SetWindowsHookExA(WH_CBT, &placeBox, nullptr, GetCurrentThreadId());
+  MessageBoxA(boxOwner, t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  if (boxHook) UnhookWindowsHookEx(boxHook);
+  boxHook = nullptr;
+  boxOwner = nullptr;
 }
 
 bool Win32MessageBox::ask(std::string_view caption, std::string_view text) {
@@ -85,7 +123,7 @@ std::string Win32FileDialog::openFile(const FileOpenRequest& request) {
 
 }  // namespace win32
 
-int runDesktop(int, char**, void (*body)()) {
+int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments)) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES;
@@ -93,8 +131,36 @@ int runDesktop(int, char**, void (*body)()) {
   win32::Win32MessageBox boxes;
   win32::Win32FileDialog dialog;
   const DesktopDialogs installed(boxes, dialog);
-  body();
-  return 0;
+  return body(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+void tellOutsideWindows(std::string_view caption, std::string_view text, bool problem) {
+  // A windows program gets standard handles only when its starter hands it some (a pipe, a
+  // file): a console it was started from must be joined, and then written through CONOUT$.
+  HANDLE out = GetStdHandle(problem ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  bool joined = false;
+  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    joined = true;
+    out = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  }
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    const std::string c(caption), t(text);
+    MessageBoxA(nullptr, t.c_str(), c.c_str(),
+                MB_OK | (problem ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    return;
+  }
+  std::string lines;
+  for (const char ch : text) {
+    if (ch == '\n') lines += '\r';
+    lines += ch;
+  }
+  DWORD written = 0;
+  WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  if (joined) {
+    CloseHandle(out);
+    FreeConsole();
+  }
 }
 
 }  // namespace velto::ui

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/type_ahead.h"
+
 namespace velto::ui::win32 {
 
 namespace {
@@ -82,20 +84,36 @@ void RowModel::displayInfo(const NMHDR& header) const {
   copyForList(text, item.pszText, item.cchTextMax, header.code == LVN_GETDISPINFOW);
 }
 
-void RowModel::infoTip(const NMHDR& header) const {
+LRESULT RowModel::findItem(const NMHDR& header) const {
   // The A and W records share their layout up to the text pointer's type.
-  auto& tip = const_cast<NMLVGETINFOTIPA&>(reinterpret_cast<const NMLVGETINFOTIPA&>(header));
-  if (!tip.pszText || tip.cchTextMax <= 0) return;
-  std::string text;
-  if (rows_ && tip.iItem >= 0 && tip.iItem < rows_->rowCount()) {
-    // A tip breaks its lines where CR LF stands.
-    for (char c : withoutTrailingBlanks(rows_->tooltip(tip.iItem + 1))) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
+  const auto& find = reinterpret_cast<const NMLVFINDITEMA&>(header);
+  const UINT kinds = find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL | LVFI_PARAM);
+  if (!rows_ || !find.lvfi.psz || kinds != (LVFI_STRING | LVFI_PARTIAL)) return -1;
+  std::string prefix;
+  if (header.code == LVN_ODFINDITEMW) {
+    const auto* wide = reinterpret_cast<const wchar_t*>(find.lvfi.psz);
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return -1;
+    prefix.resize(static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, prefix.data(), n, nullptr, nullptr);
+    prefix.resize(static_cast<std::size_t>(n - 1));
+  } else {
+    prefix = find.lvfi.psz;
   }
-  // An empty text shows no tip, also where the list would have shown a cut cell whole.
-  copyForList(text, tip.pszText, tip.cchTextMax, header.code == LVN_GETINFOTIPW);
+  const std::int32_t row = findRowStartingWith(*rows_, 1, prefix, find.iStart + 1,
+                                               (find.lvfi.flags & LVFI_WRAP) != 0);
+  return row > 0 ? row - 1 : -1;
+}
+
+std::string RowModel::tipText(int row) const {
+  std::string text;
+  if (!rows_ || row < 0 || row >= rows_->rowCount()) return text;
+  // A tip breaks its lines where CR LF stands.
+  for (char c : withoutTrailingBlanks(rows_->tooltip(row + 1))) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
 }
 
 // --- the cells --------------------------------------------------------------------------------
@@ -187,29 +205,142 @@ void ListSelection::release(HWND list) {
   row_ = -1;
 }
 
+// --- the tip ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr UINT_PTR kTipTool = 1;
+
+TOOLINFOA tipTool(HWND list) {
+  TOOLINFOA tool{};
+  // The size every version of the common controls takes.
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = list;
+  tool.uId = kTipTool;
+  return tool;
+}
+
+}  // namespace
+
+RowTip::RowTip(HWND list, const RowModel& model) : model_(model) {
+  tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                         WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(list, GA_ROOT), nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+  if (!tip_) return;
+  SendMessageA(tip_, WM_SETFONT, SendMessageA(list, WM_GETFONT, 0, 0), FALSE);
+  // A long declaration wraps at half the screen's width instead of running off it.
+  SendMessageA(tip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+  TOOLINFOA tool = tipTool(list);
+  tool.lpszText = LPSTR_TEXTCALLBACKA;  // asked for when shown: TTN_GETDISPINFO
+  SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+RowTip::~RowTip() {
+  if (tip_) DestroyWindow(tip_);
+}
+
+void RowTip::follow(HWND list, int row) {
+  if (row == row_) return;
+  row_ = row;
+  // Taken down first: shown again over the new row after the usual pause, with its text.
+  SendMessageA(tip_, TTM_POP, 0, 0);
+  TOOLINFOA tool = tipTool(list);
+  if (row >= 0) {
+    tool.rect.left = LVIR_BOUNDS;
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&tool.rect));
+  }
+  SendMessageA(tip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void RowTip::listMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!tip_) return;
+  if (message == WM_KEYDOWN || message == WM_MOUSEWHEEL || message == WM_VSCROLL) {
+    follow(list, -1);
+    return;
+  }
+  if (message < WM_MOUSEFIRST || message > WM_MOUSELAST) return;
+  if (message == WM_MOUSEMOVE) {
+    LVHITTESTINFO hit{};
+    hit.pt.x = static_cast<short>(LOWORD(lParam));
+    hit.pt.y = static_cast<short>(HIWORD(lParam));
+    follow(list, static_cast<int>(
+                     SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))));
+  }
+  MSG msg{list, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+  GetCursorPos(&msg.pt);
+  SendMessageA(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+bool RowTip::answer(const NMHDR& header) {
+  if (!tip_ || header.hwndFrom != tip_) return false;
+  if (header.code != TTN_GETDISPINFOA && header.code != TTN_GETDISPINFOW) return false;
+  text_ = model_.tipText(row_);
+  // An empty text shows no tip.
+  if (header.code == TTN_GETDISPINFOW) {
+    auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+    const int n = MultiByteToWideChar(CP_ACP, 0, text_.data(), static_cast<int>(text_.size()),
+                                      nullptr, 0);
+    wide_.assign(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text_.data(), static_cast<int>(text_.size()), wide_.data(), n);
+    info.lpszText = wide_.data();
+    info.hinst = nullptr;
+  } else {
+    auto& info = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
+    info.lpszText = text_.data();
+    info.hinst = nullptr;
+  }
+  return true;
+}
+
 // --- the input --------------------------------------------------------------------------------
 
-ListInputWatcher::ListInputWatcher(WindowCore& window, int field, ListSelection& selection,
-                                   HWND list)
-    : window_(window), field_(field), selection_(selection) {
+ListInputWatcher::ListInputWatcher(WindowCore& window, int field, const RowModel& model,
+                                   ListSelection& selection, RowTip& tip, HWND list)
+    : window_(window), field_(field), model_(model), selection_(selection), tip_(tip) {
   SetWindowSubclass(list, &procedure, static_cast<UINT_PTR>(field),
                     reinterpret_cast<DWORD_PTR>(this));
 }
 
-// Space is taken as the character it types: taken there, it starts no search for a row
-// beginning with a blank.
 LRESULT CALLBACK ListInputWatcher::procedure(HWND list, UINT message, WPARAM wParam,
                                              LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
   auto* watcher = reinterpret_cast<ListInputWatcher*>(data);
-  if (message == WM_LBUTTONDBLCLK && watcher->doubleClicked(list, wParam, lParam)) return 0;
-  if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
-    watcher->selection_.release(list);
+  watcher->tip_.listMessage(list, message, wParam, lParam);
+  if (message == WM_NOTIFY && watcher->tip_.answer(*reinterpret_cast<const NMHDR*>(lParam))) {
+    return 0;
   }
-  if (message == WM_CHAR && wParam == ' ' && !(lParam & (1 << 30))) {  // not a repeat
-    if (watcher->window_.listKeyPressed(watcher->field_, kSpaceKey | modifiersHeld())) return 0;
-  }
+  if (watcher->take(list, message, wParam, lParam)) return 0;
   if (message == WM_NCDESTROY) RemoveWindowSubclass(list, &procedure, id);
   return DefSubclassProc(list, message, wParam, lParam);
+}
+
+// Space is taken as its key, before the list would select the focused row (which a virtual
+// ListView does by looking at every row), and its character then goes nowhere: it starts no
+// search for a row beginning with a blank. Letters are the window's too: it finds their row
+// from the list's texts, and selects it one row at a time.
+bool ListInputWatcher::take(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDBLCLK) return doubleClicked(list, wParam, lParam);
+  if (message == WM_LBUTTONDOWN || (message == WM_KEYDOWN && movesSelection(wParam))) {
+    selection_.release(list);
+    return false;
+  }
+  const bool repeat = (lParam & (1 << 30)) != 0;
+  if (message == WM_KEYDOWN && wParam == VK_SPACE) {
+    // A held key repeats: the first press decides, and only it toggles.
+    if (!repeat) spaceTaken_ = window_.listKeyPressed(field_, kSpaceKey | modifiersHeld());
+    return spaceTaken_;
+  }
+  if (message != WM_CHAR) return false;
+  if (wParam == ' ') {
+    const bool taken = spaceTaken_;
+    spaceTaken_ = false;
+    return taken;
+  }
+  const std::uint32_t held = modifiersHeld();
+  if (wParam < ' ' || wParam > 0xFF || (held & (kCtrlKey | kAltKey))) return false;
+  const char letter = static_cast<char>(wParam);
+  return window_.listTyped(field_, std::string_view(&letter, 1), model_.source());
 }
 
 bool ListInputWatcher::doubleClicked(HWND list, WPARAM keys, LPARAM point) {

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,8 +33,13 @@ class RowModel {
 
   // LVN_GETDISPINFO: a cell's text, cut to its picture.
   void displayInfo(const NMHDR& header) const;
-  // LVN_GETINFOTIP: a row's tip.
-  void infoTip(const NMHDR& header) const;
+  // LVN_ODFINDITEM: the row whose first cell begins with the text asked for, from the row
+  // asked on; -1 when none does.
+  LRESULT findItem(const NMHDR& header) const;
+  // What the tip of the 0-based `row` shows, its lines ended by CR LF; empty: no tip.
+  std::string tipText(int row) const;
+
+  const RowSource* source() const { return rows_; }
 
   const std::vector<ColumnFormat>& columns() const { return columns_; }
 
@@ -76,27 +83,65 @@ class ListSelection {
   int row_ = -1;
 };
 
+// --- the tip ----------------------------------------------------------------------------------
+
+// A row's tip: a tooltip control of the list's own that follows the row under the pointer and
+// shows what the row model gives for it. The ListView's own info tips stay off: Wine shows
+// none of them, and Windows would show both.
+class RowTip {
+ public:
+  RowTip(HWND list, const RowModel& model);
+  ~RowTip();
+  RowTip(const RowTip&) = delete;
+  RowTip& operator=(const RowTip&) = delete;
+
+  // A message the list got: a mouse message is handed on to the tip, which is moved onto the
+  // row under the pointer first; anything that moves the rows under a resting pointer (a
+  // key, the wheel) hides the tip until the pointer moves again.
+  void listMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+  // TTN_GETDISPINFO from the tip: the text of its row. False when the notice is not the tip's.
+  bool answer(const NMHDR& header);
+
+  HWND handle() const { return tip_; }
+
+ private:
+  void follow(HWND list, int row);
+
+  const RowModel& model_;
+  HWND tip_ = nullptr;
+  int row_ = -1;  // the row the tip stands over, -1 when none
+  std::string text_;
+  std::wstring wide_;
+};
+
 // --- the input --------------------------------------------------------------------------------
 
-// Hands the list's double-clicks and its Space to the window, which turns them into the list's
-// alert key, and clears the selection before the list moves it. The list's own procedure sees
-// them first (a subclass), with the keys held in the double-click's wParam.
+// Hands the list's double-clicks, its Space and the letters typed on it to the window, which
+// turns the first two into the list's alert key and finds the row the letters begin, clears
+// the selection before the list moves it, and feeds the row's tip. The list's own procedure
+// sees them first (a subclass), with the keys held in the double-click's wParam.
 class ListInputWatcher {
  public:
-  // Watches `list`, the control of `field` whose selection is `selection`, until it is
+  // Watches `list`, the control of `field` with `model`, `selection` and `tip`, until it is
   // destroyed.
-  ListInputWatcher(WindowCore& window, int field, ListSelection& selection, HWND list);
+  ListInputWatcher(WindowCore& window, int field, const RowModel& model, ListSelection& selection,
+                   RowTip& tip, HWND list);
   ListInputWatcher(const ListInputWatcher&) = delete;
   ListInputWatcher& operator=(const ListInputWatcher&) = delete;
 
  private:
   static LRESULT CALLBACK procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR id, DWORD_PTR data);
+  // What the watcher takes for itself; false leaves the message to the list.
+  bool take(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
   bool doubleClicked(HWND list, WPARAM keys, LPARAM point);
 
   WindowCore& window_;
   int field_;
+  const RowModel& model_;
   ListSelection& selection_;
+  RowTip& tip_;
+  bool spaceTaken_ = false;  // the Space key went to the window: its character goes nowhere
 };
 
 }  // namespace velto::ui::win32

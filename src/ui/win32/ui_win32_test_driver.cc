@@ -24,6 +24,9 @@ using win32::Win32Window;
 // well within the first, and closes on its answer well within the second.
 constexpr std::chrono::seconds kDialogComesUpWithin{60};
 constexpr std::chrono::seconds kDialogTakesAnAnswerWithin{20};
+// A tip shows after the system's pause (half a second); a row without one shows none at all.
+constexpr std::chrono::seconds kTipShowsWithin{3};
+constexpr int kTipAttempts = 3;
 
 Win32Window& winWindow(Window& w) { return dynamic_cast<Win32Window&>(w); }
 
@@ -131,18 +134,8 @@ class Win32Driver : public Driver {
 
   void key(Window& w, Key key) override {
     Win32Window& win = winWindow(w);
-    // A disabled window never has the keyboard; an enabled one is made the active one first,
-    // as a user does by clicking it (other programs' windows may have taken it meanwhile).
-    if (!IsWindowEnabled(win.handle())) return;
-    // What came before the key is handled before it, as a queue would have it.
-    win.processPending();
-    SetActiveWindow(win.handle());
-    HWND target = GetFocus();
-    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
-      target = win.control(win.focusedField());
-      if (target) SetFocus(target);
-    }
-    if (!target) target = win.handle();
+    const HWND target = keyboardTarget(win);
+    if (!target) return;
     WPARAM vk = VK_TAB;
     switch (key) {
       case Key::kTab: vk = VK_TAB; break;
@@ -166,6 +159,17 @@ class Win32Driver : public Driver {
       handOver(target, WM_KEYUP, vk, 1 | (3u << 30));
     }
     win.processPending();
+  }
+
+  // The characters a keyboard's keys make, to the focused control through the window's loop.
+  void type(Window& w, const std::string& letters) override {
+    Win32Window& win = winWindow(w);
+    const HWND target = keyboardTarget(win);
+    if (!target) return;
+    for (const char c : letters) {
+      handOver(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+      win.processPending();
+    }
   }
 
   void askToClose(Window& w) override {
@@ -199,6 +203,10 @@ class Win32Driver : public Driver {
     return HIWORD(id) == DC_HASDEFID && field != 0 &&
            GetDlgItem(win.handle(), LOWORD(id)) == win.control(field);
   }
+  bool looksDefault(Window& w, int field) override {
+    return (GetWindowLongA(winWindow(w).control(field), GWL_STYLE) & BS_TYPEMASK) ==
+           BS_DEFPUSHBUTTON;
+  }
   std::string heading(Window& w, int field, int column) override {
     char text[256] = {};
     LVCOLUMNA lvc{};
@@ -227,23 +235,22 @@ class Win32Driver : public Driver {
                  reinterpret_cast<LPARAM>(&item));
     return text;
   }
+  // The pointer onto the row, as a user moves it there, and the list's own tip once it shows.
+  // The pointer and the top of the screen are shared with whatever else runs on the display
+  // (other test programs): the window stays on top meanwhile, and a rest that another program
+  // spoilt is tried again.
   std::string tooltip(Window& w, int field, std::int32_t row) override {
-    const HWND list = winWindow(w).control(field);
-    // The list asks for tips only with info tips on; then it asks its window, as here.
-    if (!(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP)) return {};
-    char text[1024] = {};
-    NMLVGETINFOTIPA tip{};
-    tip.hdr.hwndFrom = list;
-    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
-    tip.hdr.code = LVN_GETINFOTIPA;
-    tip.pszText = text;
-    tip.cchTextMax = sizeof text;
-    tip.iItem = row - 1;
-    SendMessageA(winWindow(w).handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
-    // The tip's lines as the program gave them, which the window ended with CR LF for the tip.
-    std::string given(text);
-    for (std::size_t at; (at = given.find("\r\n")) != std::string::npos;) given.erase(at, 1);
-    return given;
+    Win32Window& win = winWindow(w);
+    const HWND list = win.control(field), tip = win.rowTip(field);
+    if (!list || !tip) return {};
+    SetWindowPos(win.handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::string text;
+    for (int attempt = 0; attempt < kTipAttempts && text.empty(); ++attempt) {
+      text = restOnRow(win, list, tip, row);
+    }
+    SetWindowPos(win.handle(), HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return text;
   }
   Box box(Window& w, int field) override {
     RECT r;
@@ -306,6 +313,17 @@ class Win32Driver : public Driver {
     timer_ = 0;
     return seen_;
   }
+  void answerNextMessageBox() override {
+    boxSeen_ = MessageBoxSeen{};
+    boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
+    driverOf() = this;
+    boxTimer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onBoxTimer);
+  }
+  MessageBoxSeen messageBoxSeen() override {
+    if (boxTimer_) KillTimer(nullptr, boxTimer_);
+    boxTimer_ = 0;
+    return boxSeen_;
+  }
   Point screenCentre() override {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -332,6 +350,45 @@ class Win32Driver : public Driver {
   }
 
  private:
+  // Where a key for `win` goes: its focused control, or the window itself. A disabled window
+  // never has the keyboard (null); an enabled one is made the active one first, as a user does
+  // by clicking it (other programs' windows may have taken it meanwhile), once what came
+  // before the key is handled, as a queue would have it.
+  static HWND keyboardTarget(Win32Window& win) {
+    if (!IsWindowEnabled(win.handle())) return nullptr;
+    win.processPending();
+    SetActiveWindow(win.handle());
+    HWND target = GetFocus();
+    if (!target || GetAncestor(target, GA_ROOT) != win.handle()) {
+      target = win.control(win.focusedField());
+      if (target) SetFocus(target);
+    }
+    return target ? target : win.handle();
+  }
+
+  // The tip's text once the pointer has rested on `row` long enough; empty when none shows.
+  static std::string restOnRow(Win32Window& win, HWND list, HWND tip, std::int32_t row) {
+    win.processPending();
+    // From outside the rows, so that the tip starts afresh over this one.
+    handOver(list, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));
+    const RECT r = rowRect(list, row);
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const LPARAM client = MAKELPARAM(at.x, at.y);
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x, at.y);
+    handOver(list, WM_MOUSEMOVE, 0, client);
+    const auto giveUp = std::chrono::steady_clock::now() + kTipShowsWithin;
+    while (!IsWindowVisible(tip) && std::chrono::steady_clock::now() < giveUp) {
+      win.processPending();
+      Sleep(10);
+    }
+    if (!IsWindowVisible(tip)) return {};
+    // The tip's lines as the program gave them: the list ends them with CR LF for the tip.
+    std::string text = windowText(tip);
+    for (std::size_t cr; (cr = text.find("\r\n")) != std::string::npos;) text.erase(cr, 1);
+    return text;
+  }
+
   static void CALLBACK onQuestionTimer(HWND, UINT, UINT_PTR, DWORD) {
     Win32Driver* self = driverOf();
     if (self && self->questionTimer_) self->lookForQuestion();
@@ -422,6 +479,38 @@ class Win32Driver : public Driver {
     if (self && self->timer_) self->lookForDialog();
   }
 
+  static void CALLBACK onBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+    Win32Driver* self = driverOf();
+    if (self && self->boxTimer_) self->lookForMessageBox();
+  }
+
+  void lookForMessageBox() {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
+                      reinterpret_cast<LPARAM>(&box));
+    // A message box's text is its static control 0xFFFF.
+    constexpr int kBoxText = 0xFFFF;
+    const HWND text = box ? GetDlgItem(box, kBoxText) : nullptr;
+    // A box with OK alone, not a question.
+    if (!text || !GetDlgItem(box, IDOK)) {
+      if (std::chrono::steady_clock::now() > boxGiveUp_) {
+        KillTimer(nullptr, boxTimer_);
+        boxTimer_ = 0;
+      }
+      return;
+    }
+    KillTimer(nullptr, boxTimer_);
+    boxTimer_ = 0;
+    boxSeen_.caption = windowText(box);
+    boxSeen_.text = windowText(text);
+    if (const HWND owner = GetWindow(box, GW_OWNER)) boxSeen_.ownerTitle = windowText(owner);
+    RECT r;
+    GetWindowRect(box, &r);
+    boxSeen_.centre = Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    boxSeen_.answered = true;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+
   void lookForDialog() {
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
@@ -459,6 +548,9 @@ class Win32Driver : public Driver {
 
   std::string pending_;
   UINT_PTR timer_ = 0;
+  UINT_PTR boxTimer_ = 0;
+  std::chrono::steady_clock::time_point boxGiveUp_;
+  MessageBoxSeen boxSeen_;
   std::chrono::steady_clock::time_point giveUp_;
   std::chrono::steady_clock::time_point answeredAt_;
   FileDialogSeen seen_;

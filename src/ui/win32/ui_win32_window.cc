@@ -17,6 +17,10 @@ namespace {
 constexpr int kFirstControlId = 1000;
 // Posted by a list that has just lost its selected row; wParam is the field.
 constexpr UINT kKeepSelectedRow = WM_APP + 1;
+// Posted when the focus has moved: the dialog manager's own handling of the move (a Tab) goes
+// on after the control has said it has the focus, and gives the default look back to the
+// window's default button; this comes after it.
+constexpr UINT kShowDefaultLook = WM_APP + 2;
 constexpr const char* kWindowClass = "veltoWindow";
 // velto's icon among the program's resources.
 constexpr int kIconResource = 1;
@@ -177,7 +181,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
       className = "BUTTON";
       // BS_NOTIFY: the button says when it takes the focus, which is given back to it later.
       style |= WS_TABSTOP | BS_NOTIFY | (c.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      if (c.defaultButton) defaultField_ = shownDefault_ = field;
+      if (c.defaultButton) defaultField_ = field;
       break;
     case ControlKind::kPrompt:
     case ControlKind::kString:
@@ -202,13 +206,16 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
 
 void Win32Window::buildList(int field, const ControlDef& c) {
   Control& control = controls_[static_cast<std::size_t>(field - 1)];
-  // Info tips: the list asks for a row's tip when the pointer rests on it.
-  constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
-  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
+  // No info tips: the row's tip is a control of its own (RowTip).
+  constexpr LPARAM kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
+  SendMessageA(control.hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle | LVS_EX_INFOTIP,
+               kListStyle);
   control.model = std::make_unique<RowModel>(listColumns(c));
   insertColumns(control.hwnd, control.model->columns(), units());
-  control.watcher =
-      std::make_unique<ListInputWatcher>(*this, field, control.selection, control.hwnd);
+  control.tip = std::make_unique<RowTip>(control.hwnd, *control.model);
+  control.watcher = std::make_unique<ListInputWatcher>(*this, field, *control.model,
+                                                       control.selection, *control.tip,
+                                                       control.hwnd);
 }
 
 PixelBox Win32Window::naturalSize(int, const std::string& text) const {
@@ -267,6 +274,7 @@ void Win32Window::showFrame(FrameState state) {
   }
   SetForegroundWindow(hwnd_);
   if (lastFocus_) SetFocus(lastFocus_);
+  showDefaultLook();
   UpdateWindow(hwnd_);
 }
 
@@ -342,6 +350,9 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
     case kKeepSelectedRow:
       keepASelectedRow(static_cast<int>(wParam));
       return 0;
+    case kShowDefaultLook:
+      showDefaultLook();
+      return 0;
     case WM_CLOSE:
       requestClose();
       return 0;
@@ -350,6 +361,8 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
         if (const HWND focus = GetFocus(); focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
       } else if (lastFocus_ && IsWindow(lastFocus_)) {
         SetFocus(lastFocus_);
+        // A dialog that was over the window may have moved the default look.
+        PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
       }
       return 0;
     default:
@@ -371,8 +384,8 @@ void Win32Window::onCommand(int id, int code, HWND from) {
   if (code == BN_CLICKED) post(Event{EventKind::kAccepted, field, 0});
   if (code == BN_SETFOCUS) {
     lastFocus_ = from;
-    // Enter presses the focused push button: it is the default one while it has the focus.
-    showAsDefault(field);
+    showDefaultLook();
+    PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
   }
 }
 
@@ -382,13 +395,13 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
     if (control.model) control.model->displayInfo(header);
     return 0;
   }
-  if (header.code == LVN_GETINFOTIPA || header.code == LVN_GETINFOTIPW) {
-    if (control.model) control.model->infoTip(header);
-    return 0;
+  if (header.code == LVN_ODFINDITEMA || header.code == LVN_ODFINDITEMW) {
+    return control.model ? control.model->findItem(header) : -1;
   }
   if (header.code == NM_SETFOCUS) {
     lastFocus_ = header.hwndFrom;
-    showAsDefault(defaultField_);
+    showDefaultLook();
+    PostMessageA(hwnd_, kShowDefaultLook, 0, 0);
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
@@ -400,15 +413,15 @@ LRESULT Win32Window::onNotify(int field, const NMHDR& header) {
   return 0;
 }
 
-void Win32Window::showAsDefault(int field) {
-  if (field == shownDefault_) return;
-  for (std::size_t i = 0; i < controls_.size(); ++i) {
-    if (definition().controls[i].kind != ControlKind::kButton) continue;
-    const bool isDefault = static_cast<int>(i) + 1 == field;
-    SendMessageA(controls_[i].hwnd, BM_SETSTYLE,
-                 BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), TRUE);
+// The dialog manager sets these styles too, on its own focus moves; each call makes them what
+// the core says, whatever they were left as.
+void Win32Window::drawDefaultLook(int field, bool isDefault) {
+  const HWND button = control(field);
+  if (!button) return;
+  const DWORD wanted = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) != wanted) {
+    SendMessageA(button, BM_SETSTYLE, BS_NOTIFY | wanted, TRUE);
   }
-  shownDefault_ = field;
 }
 
 // --- focus and redisplay ----------------------------------------------------------------------
@@ -432,6 +445,13 @@ void Win32Window::focusControl(int field) {
   if (!hwnd) return;
   lastFocus_ = hwnd;
   if (shown()) SetFocus(hwnd);
+  showDefaultLook();
+}
+
+HWND Win32Window::rowTip(int field) const {
+  if (field < 1 || field > static_cast<int>(controls_.size())) return nullptr;
+  const RowTip* tip = controls_[static_cast<std::size_t>(field - 1)].tip.get();
+  return tip ? tip->handle() : nullptr;
 }
 
 int Win32Window::focusedField() const {
@@ -498,6 +518,12 @@ std::int32_t Win32Window::focusedRow(int field) const {
 void Win32Window::selectRow(int field, std::int32_t row) {
   if (const HWND list = control(field)) {
     controls_[static_cast<std::size_t>(field - 1)].selection.select(list, row - 1);
+  }
+}
+
+void Win32Window::showRow(int field, std::int32_t row) {
+  if (const HWND list = control(field)) {
+    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row - 1), FALSE);
   }
 }
 

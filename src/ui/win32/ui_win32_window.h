@@ -40,6 +40,8 @@ class Win32Window final : public WindowCore {
   // For tests, the test driver and the dialogs.
   HWND handle() const { return hwnd_; }
   HWND control(int field) const;
+  // The tooltip control of a list, null for any other control.
+  HWND rowTip(int field) const;
   // The field of a control's handle, 0 when it is none of this window's.
   int fieldOf(HWND control) const;
   // Handles every message that is waiting, as the window's loop does, without waiting.
@@ -61,6 +63,7 @@ class Win32Window final : public WindowCore {
     // A list's.
     std::unique_ptr<RowModel> model;
     ListSelection selection;
+    std::unique_ptr<RowTip> tip;
     std::unique_ptr<ListInputWatcher> watcher;
   };
 
@@ -85,6 +88,8 @@ class Win32Window final : public WindowCore {
   std::int32_t listRowCount(int field) const override;
   std::int32_t focusedRow(int field) const override;
   void selectRow(int field, std::int32_t row) override;
+  void showRow(int field, std::int32_t row) override;
+  void drawDefaultLook(int field, bool isDefault) override;
   void focusControl(int field) override;
   PixelBox naturalSize(int field, const std::string& text) const override;
   int pictureWidth(int length) const override;
@@ -92,7 +97,6 @@ class Win32Window final : public WindowCore {
   void build();
   void buildControl(int field, const ControlDef& def);
   void buildList(int field, const ControlDef& def);
-  void showAsDefault(int field);
   // What a control reports: a button's click or focus (WM_COMMAND), a list's need of a
   // cell's text, its focus or its selection (WM_NOTIFY).
   void onCommand(int id, int code, HWND from);
@@ -107,7 +111,6 @@ class Win32Window final : public WindowCore {
   HWND lastFocus_ = nullptr;  // the control to give the focus back to when activated again
   std::vector<Control> controls_;
   int defaultField_ = 0;  // the definition's default button
-  int shownDefault_ = 0;  // the one Enter presses now: a focused push button, or that one
 };
 
 }  // namespace velto::ui::win32

@@ -360,39 +360,56 @@ TEST_F(Win32WindowTest, KeysAndClicksMoveTheOneSelectedRow) {
   EXPECT_LE(window->selectedRow(kList), 3);
 }
 
-TEST_F(Win32WindowTest, ARowsInfoTipIsItsWholeTextWithoutTrailingBlanks) {
+// The row's tip is the list's own tooltip control, which follows the pointer from row to row;
+// the ListView's info tips are off, so that Windows shows one tip, and Wine one at all.
+TEST_F(Win32WindowTest, ARowsTipFollowsThePointerAndShowsItsWholeTextWithoutTrailingBlanks) {
   struct TippedRows : RowSource {
-    std::int32_t rowCount() const override { return 2; }
+    std::int32_t rowCount() const override { return 3; }
     std::string_view cell(std::int32_t, int) const override { return "ABCDEFGHIJKLMN"; }
     std::string_view tooltip(std::int32_t row) const override {
-      return row == 1 ? "ABCDEFGHIJKLMN   STRING(40)   " : "";
+      if (row == 1) return "ABCDEFGHIJKLMN   STRING(40)   ";
+      return row == 3 ? "Q   QUEUE,PRE()" : "";
     }
   } tipped;
   window->bindRows(kList, &tipped);
   openAndShow(*window);
-  const HWND list = window->control(kList);
-  EXPECT_TRUE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
-  // As the list asks when the pointer rests on a row.
-  auto tipOf = [&](int row, UINT code) {
-    wchar_t text[64];
-    std::fill(std::begin(text), std::end(text), L'x');
-    NMLVGETINFOTIPW tip{};
-    tip.hdr.hwndFrom = list;
-    tip.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
-    tip.hdr.code = code;
-    tip.pszText = text;
-    tip.cchTextMax = code == LVN_GETINFOTIPW ? 64 : static_cast<int>(sizeof text);
-    tip.iItem = row - 1;
-    SendMessageA(window->handle(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
-    if (code == LVN_GETINFOTIPA) return std::string(reinterpret_cast<const char*>(text));
-    std::string narrow;
-    for (const wchar_t* c = text; *c; ++c) narrow += static_cast<char>(*c);
-    return narrow;
+  const HWND list = window->control(kList), tip = window->rowTip(kList);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+  // The pointer comes to rest on a row, as a user's does: the tip shows after the system's
+  // pause, or never for a row without one. The pointer and the top of the screen are shared
+  // with the other test programs on the display: the window stays on top, and a rest another
+  // program spoilt is tried again.
+  SetWindowPos(window->handle(), HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto restOnce = [&](int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&r));
+    POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const LPARAM client = MAKELPARAM(at.x, at.y);
+    ClientToScreen(list, &at);
+    SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(-1, -1));  // from outside the rows
+    SetCursorPos(at.x, at.y);
+    SendMessageA(list, WM_MOUSEMOVE, 0, client);
+    for (int i = 0; i < 300 && !IsWindowVisible(tip); ++i) {
+      window->processPending();
+      Sleep(10);
+    }
+    return IsWindowVisible(tip) ? [&] {
+      char text[256] = {};
+      GetWindowTextA(tip, text, sizeof text);
+      return std::string(text);
+    }() : std::string();
   };
-  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPA), "ABCDEFGHIJKLMN   STRING(40)");
-  EXPECT_EQ(tipOf(1, LVN_GETINFOTIPW), "ABCDEFGHIJKLMN   STRING(40)");
-  EXPECT_EQ(tipOf(2, LVN_GETINFOTIPA), "") << "no tip";
-  EXPECT_EQ(tipOf(3, LVN_GETINFOTIPA), "") << "no such row";
+  auto restOn = [&](int row) {
+    std::string text;
+    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) text = restOnce(row);
+    return text;
+  };
+  EXPECT_EQ(restOn(1), "ABCDEFGHIJKLMN   STRING(40)");
+  EXPECT_EQ(restOn(3), "Q   QUEUE,PRE()") << "moved on to another row";
+  EXPECT_EQ(restOn(2), "") << "no tip";
   window->bindRows(kList, nullptr);
 }
 
