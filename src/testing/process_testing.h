@@ -32,12 +32,6 @@ inline std::string systemWords(int code, int posixError) {
 #endif
 }
 
-// Runs `program` with `args` in `folder`, its output and errors into the files named (the
-// null device when empty), and answers its exit code, or -1 when it could not be run.
-int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder, const std::string& outFile = {},
-               const std::string& errFile = {});
-
 // What a program run by runProgram reads its standard input from.
 struct StandardInput {
   std::string file;  // the file it reads; the null device when empty
@@ -45,9 +39,19 @@ struct StandardInput {
   // in order, as fast as it reads them, and cannot tell their size beforehand.
   bool throughPipe = false;
 };
+
+// Runs `program` with `args` in `folder`, its standard input from `in`, its output and errors
+// into the files named (the null device when empty), and answers its exit code, or -1 when it
+// could not be run.
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const StandardInput& in,
                const std::string& outFile, const std::string& errFile);
+// The same with the null device as its standard input.
+inline int runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder, const std::string& outFile = {},
+                      const std::string& errFile = {}) {
+  return runProgram(program, args, folder, StandardInput{}, outFile, errFile);
+}
 
 // A program started as runProgram starts it, left running until it ends by itself or
 // kill() ends it by force, the way a user's "end task" or a power cut would.

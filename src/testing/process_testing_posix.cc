@@ -52,12 +52,6 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
 }  // namespace
 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder, const std::string& outFile,
-               const std::string& errFile) {
-  return runProgram(program, args, folder, StandardInput{}, outFile, errFile);
-}
-
-int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const StandardInput& in,
                const std::string& outFile, const std::string& errFile) {
   int ends[2] = {-1, -1};

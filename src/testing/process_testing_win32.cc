@@ -77,12 +77,6 @@ HANDLE startProgram(const std::string& program, const std::vector<std::string>& 
 }  // namespace
 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder, const std::string& outFile,
-               const std::string& errFile) {
-  return runProgram(program, args, folder, StandardInput{}, outFile, errFile);
-}
-
-int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const StandardInput& standardInput,
                const std::string& outFile, const std::string& errFile) {
   Handle readEnd{nullptr};
