@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -418,28 +419,45 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
   request.filterPattern = "*.txa";
   request.initialFolder = QFile::encodeName(dir.path()).toStdString();
 
-  auto answer = [&](std::function<void(QFileDialog*)> act) {
+  // Acts on the dialog once it shows; a dialog still open 20 s later is closed and the step
+  // named, so that an action the dialog ignores fails instead of waiting for ever.
+  auto answer = [&](const char* step, std::function<void(QFileDialog*)> act) {
+    bool acted = false, gaveUp = false;
+    QElapsedTimer waited;
+    waited.start();
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-      if (auto* dialog = openFileDialog()) {
-        timer.stop();
+      QFileDialog* dialog = openFileDialog();
+      if (dialog && !acted) {
+        acted = true;
         act(dialog);
+      } else if (dialog && waited.elapsed() > 20000) {
+        gaveUp = true;
+        timer.stop();
+        dialog->reject();
       }
     });
     timer.start();
     QtFileDialog files;
-    return files.openFile(request);
+    const std::string chosen = files.openFile(request);
+    EXPECT_TRUE(acted) << "the file dialog never showed for: " << step;
+    EXPECT_FALSE(gaveUp) << "the file dialog stayed open 20 s after: " << step;
+    return chosen;
   };
 
-  const std::string chosen = answer([&](QFileDialog* dialog) {
+  const std::string chosen = answer("typing a.txa and accepting", [&](QFileDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Select A File");
     EXPECT_EQ(dialog->nameFilters(), QStringList{"All Files (*.txa *.TXA)"});
     EXPECT_FALSE(dialog->filter() & QDir::CaseSensitive) << "X.Txa is an export too";
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    dialog->selectFile(dir.filePath("a.txa"));
+    // As a user does: the name typed into the name field. selectFile() would leave that field
+    // alone once it has the focus, and the dialog would then have nothing to accept.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr) << "the dialog has no name field";
+    name->setText("a.txa");
     static_cast<QDialog*>(dialog)->accept();
   });
   EXPECT_EQ(QDir(QFile::decodeName(QByteArray::fromStdString(chosen))).canonicalPath(),
@@ -474,7 +492,7 @@ TEST_F(QtWindowTest, FileDialogAnswersTheChosenPathOrNothing) {
     EXPECT_TRUE(listed) << "C.TXA is not listed";
   }
 
-  EXPECT_EQ(answer([](QFileDialog* dialog) { dialog->reject(); }), "");
+  EXPECT_EQ(answer("cancelling", [](QFileDialog* dialog) { dialog->reject(); }), "");
 }
 
 TEST_F(QtWindowTest, MessageBoxShowsTheDecodedText) {
