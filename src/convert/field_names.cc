@@ -122,6 +122,103 @@ bool typeFinding(std::string_view namingLine, Finding& out) {
   return false;
 }
 
+// What the label itself says, before the type: a byte no label may hold (a control byte),
+// or the counter the generator declares for a file, NAME::Used (case ignored), which is no
+// global of the user's. Most labels hold neither: one pass over their bytes tells.
+void labelFindings(std::string_view label, std::vector<Finding>& out) {
+  for (char c : label) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out.push_back({FindingKind::kLabel, "has a label a dictionary cannot take"});
+      return;
+    }
+  }
+  constexpr std::string_view kUsed = "::USED";
+  if (label.size() <= kUsed.size()) return;
+  const std::string_view file = label.substr(0, label.size() - kUsed.size());
+  if (!sameIgnoringCase(label.substr(file.size()), kUsed) ||
+      file.find(':') != std::string_view::npos) {
+    return;
+  }
+  out.push_back({FindingKind::kFileCounter, "is the usage counter of file " + std::string(file)});
+}
+
+// Calls `attribute(name, args)` for each attribute of a naming line after its type (the
+// word after the label with its parentheses), with the comma before it and its end, as
+// offsets of the line: `name` is its word, `args` what its parentheses hold (empty for
+// none). Strings and nested parentheses are passed over, and a comment ends the line.
+template <typename F>
+void forEachAttribute(std::string_view line, F&& attribute) {
+  const std::string_view type = DeclarationType(line);
+  if (type.empty()) return;
+  const std::size_t n = line.size();
+  std::size_t comma = std::string_view::npos;
+  auto finish = [&](std::size_t end) {
+    if (comma == std::string_view::npos) return;
+    while (end > comma && isBlank(line[end - 1])) --end;
+    std::size_t at = comma + 1;
+    while (at < end && isBlank(line[at])) ++at;
+    std::size_t word = at;
+    while (word < end && isWordByte(line[word])) ++word;
+    std::string_view args;
+    if (word < end && line[word] == '(' && line[end - 1] == ')') {
+      args = line.substr(word + 1, end - word - 2);
+    }
+    attribute(line.substr(at, word - at), args, comma, end);
+  };
+  int depth = 0;
+  std::size_t i = static_cast<std::size_t>(type.data() - line.data()) + type.size();
+  for (; i < n; ++i) {
+    const char c = line[i];
+    if (c == '\'') {
+      // '' inside a string is one quote: the string goes on after it.
+      for (++i; i < n; ++i) {
+        if (line[i] != '\'') continue;
+        if (i + 1 < n && line[i + 1] == '\'') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == '!') {
+      break;
+    } else if (c == ',' && depth == 0) {
+      finish(i);
+      comma = i;
+    }
+  }
+  finish(std::min(i, n));
+}
+
+// Whether a structure's members have no prefix of their own: a GROUP or QUEUE without
+// PRE(...), or with PRE() empty. Its members are then named with the structure's label or
+// bare, and what the generator names them once the dictionary declares it is not known.
+bool membersWithoutPrefix(std::string_view namingLine) {
+  const std::uint64_t packed = packUpper(DeclarationType(namingLine));
+  if (packed != kQueue && packed != kGroup) return false;
+  bool own = false;
+  forEachAttribute(namingLine, [&own](std::string_view name, std::string_view args,
+                                      std::size_t, std::size_t) {
+    if (sameIgnoringCase(name, "PRE") && !trimBlanks(args).empty()) own = true;
+  });
+  return !own;
+}
+
+constexpr std::string_view kRenamedNote = "; its uses are renamed in OUTPUT.TXA";
+
+// The name finding's text, once every other finding is known: a plain label that nothing
+// keeps in the application leaves it, its uses renamed.
+void settleNameFinding(std::string_view label, std::vector<Finding>& findings) {
+  if (findings.empty() || findings[0].kind != FindingKind::kName) return;
+  std::string& text = findings[0].text;
+  text.assign("will be declared GLO:").append(label);
+  if (LeavesApplication(label, findings)) text.append(kRenamedNote);
+}
+
 Finding secondFieldFinding(const FieldPlace& place) {
   return {FindingKind::kSecondField,
           "is a second field " + std::string(place.field) + " in " + TableName(place.prefix)};
@@ -167,6 +264,50 @@ FieldPlace PlaceField(std::string_view label) {
 
 bool SamePrefix(std::string_view a, std::string_view b) { return sameIgnoringCase(a, b); }
 
+bool IsPlainLabel(std::string_view label) {
+  if (label.empty() || !isLetter(label[0])) return false;
+  return std::all_of(label.begin() + 1, label.end(), isWordByte);
+}
+
+namespace {
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+}  // namespace
+
+void LabelSet::add(std::string_view label) {
+  upper_.push_back(upperCase(label));
+  sorted_ = false;
+}
+
+bool LabelSet::contains(std::string_view label) const {
+  if (!sorted_) {
+    std::sort(upper_.begin(), upper_.end());
+    upper_.erase(std::unique(upper_.begin(), upper_.end()), upper_.end());
+    sorted_ = true;
+  }
+  return std::binary_search(upper_.begin(), upper_.end(), upperCase(label));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_view namingLine) {
+  // Nearly every line has no attribute at all.
+  if (namingLine.find(',') == std::string_view::npos) return {};
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  bool external = false;
+  forEachAttribute(namingLine, [&](std::string_view name, std::string_view, std::size_t from,
+                                   std::size_t to) {
+    const bool isExternal = sameIgnoringCase(name, "EXTERNAL");
+    if (isExternal || sameIgnoringCase(name, "DLL")) found.emplace_back(from, to);
+    external = external || isExternal;
+  });
+  if (!external) found.clear();
+  return found;
+}
+
 std::string_view DeclarationType(std::string_view namingLine) {
   // Every exported declaration is judged by it: the label's end is found by memchr, the
   // padding after it skipped eight spaces at a time (find_first_of looked each byte up in its
@@ -183,13 +324,36 @@ std::string_view DeclarationType(std::string_view namingLine) {
   return namingLine.substr(at, end - at);
 }
 
-std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine) {
+std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine,
+                                      const LabelSet* declaredInProgram) {
   std::vector<Finding> findings;
-  if (!PlaceField(label).nameKept()) {
-    findings.push_back({FindingKind::kName, "will be declared GLO:" + std::string(label)});
+  if (!PlaceField(label).nameKept()) findings.push_back({FindingKind::kName, {}});
+  labelFindings(label, findings);
+  const bool plain = IsPlainLabel(label);
+  if (Finding type; typeFinding(namingLine, type)) {
+    findings.push_back(std::move(type));
+  } else if (plain && membersWithoutPrefix(namingLine)) {
+    findings.push_back({FindingKind::kNoOwnPrefix, "has no prefix of its own for its members"});
   }
-  if (Finding type; typeFinding(namingLine, type)) findings.push_back(std::move(type));
+  if (plain && declaredInProgram && declaredInProgram->contains(label)) {
+    findings.push_back(
+        {FindingKind::kDeclaredAgain, "is declared again in the program's embedded source"});
+  }
+  if (!ExternalAttributes(namingLine).empty()) {
+    findings.push_back({FindingKind::kExternal,
+                        "is EXTERNAL: the dictionary declares it external only where the "
+                        "application asks for external global data"});
+  }
+  settleNameFinding(label, findings);
   return findings;
+}
+
+bool LeavesApplication(std::string_view label, const std::vector<Finding>& findings) {
+  if (std::any_of(findings.begin(), findings.end(),
+                  [](const Finding& f) { return f.keepsDeclaration(); })) {
+    return false;
+  }
+  return PlaceField(label).nameKept() || IsPlainLabel(label);
 }
 
 std::string TableName(std::string_view prefix) {
@@ -405,20 +569,25 @@ std::uint64_t HashFieldKey(const FieldPlace& place) {
   return h;
 }
 
-EntryJudge::EntryJudge(MiQueue& queue, FieldKeyHash hash) : twins_(secondFieldsIn(queue, hash)) {}
+EntryJudge::EntryJudge(MiQueue& queue, FieldKeyHash hash, const LabelSet* declaredInProgram)
+    : twins_(secondFieldsIn(queue, hash)), declaredInProgram_(declaredInProgram) {}
 
 std::vector<Finding> EntryJudge::judge(std::int32_t position, std::string_view label,
                                        std::string_view namingLine) const {
-  std::vector<Finding> findings = JudgeDeclaration(label, namingLine);
+  std::vector<Finding> findings = JudgeDeclaration(label, namingLine, declaredInProgram_);
   const auto twin = std::lower_bound(
       twins_.begin(), twins_.end(), position,
       [](const std::pair<std::int32_t, Finding>& t, std::int32_t p) { return t.first < p; });
-  if (twin != twins_.end() && twin->first == position) findings.push_back(twin->second);
+  if (twin != twins_.end() && twin->first == position) {
+    findings.push_back(twin->second);
+    settleNameFinding(label, findings);
+  }
   return findings;
 }
 
-void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit) {
-  const EntryJudge judge(queue);
+void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit,
+                        const LabelSet* declaredInProgram) {
+  const EntryJudge judge(queue, HashFieldKey, declaredInProgram);
   JudgedEntry judged;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (!isMarked(queue, i)) continue;
@@ -429,30 +598,35 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
   }
 }
 
-std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue) {
+std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue, const LabelSet* declaredInProgram) {
   std::vector<JudgedEntry> all;
-  ForEachJudgedEntry(queue, [&all](const JudgedEntry& e) { all.push_back(e); });
+  ForEachJudgedEntry(queue, [&all](const JudgedEntry& e) { all.push_back(e); },
+                     declaredInProgram);
   return all;
 }
 
-std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position) {
+std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position,
+                                      const LabelSet* declaredInProgram) {
   if (position < 1 || position > queue.itemCount()) return {};
   const std::string label(queue.labelAt(position));
-  std::vector<Finding> findings = JudgeDeclaration(label, queue.namingLineAt(position));
+  std::vector<Finding> findings =
+      JudgeDeclaration(label, queue.namingLineAt(position), declaredInProgram);
   if (!isMarked(queue, position)) return findings;
   const FieldPlace place = PlaceField(label);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (i == position || !isMarked(queue, i)) continue;
     if (sameField(place, PlaceField(queue.labelAt(i)))) {
       findings.push_back(secondFieldFinding(place));
+      settleNameFinding(label, findings);
       break;
     }
   }
   return findings;
 }
 
-std::string DeclarationTip(MiQueue& queue, std::int32_t position) {
-  const std::vector<Finding> findings = JudgeEntryInList(queue, position);
+std::string DeclarationTip(MiQueue& queue, std::int32_t position,
+                           const LabelSet* declaredInProgram) {
+  const std::vector<Finding> findings = JudgeEntryInList(queue, position, declaredInProgram);
   std::string tip(queue.namingLineAt(position));
   for (const Finding& f : findings) tip.append("\n").append(f.text);
   return tip;
