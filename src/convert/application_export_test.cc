@@ -16,6 +16,7 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/renaming_fixture_testing.h"
 #include "os/os_file.h"
 #include "testing/scratch_folder_testing.h"
 #include "text/line_file.h"
@@ -130,7 +131,7 @@ class Move : public ::testing::Test {
 
   // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move unless the test made its
   // own.
-  ExportResult listo(bool earlierMove = true) {
+  ExportResult listo(bool earlierMove = true, const LabelSet* declaredInProgram = nullptr) {
     if (earlierMove) {
       spit(path("OUTPUT.TXD"), "old dictionary\r\n");
       spit(path("OUTPUT.TXA"), "old application\r\n");
@@ -143,7 +144,7 @@ class Move : public ::testing::Test {
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
     return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, {},
-                            {&application, &input_, scan_.data});
+                            {&application, &input_, scan_.data, declaredInProgram});
   }
 
   std::string application() const { return readFile(path("OUTPUT.TXA")); }
@@ -174,18 +175,20 @@ TEST_F(Move, TakesOutExactlyTheLinesOfTheDeclarationsThatLeave) {
     bool sort;
     std::vector<std::pair<int, int>> gone;
   };
-  // Of the real layout, marked all: GLO:Pathname with its comment and blocks, the QUEUE with
-  // its members and END, and GLOT:CustName leave; szRoot (renamed by the move), cs and
-  // GLO:AppFrameRef (types a dictionary cannot declare) stay, GUIDs as they stand.
-  const std::vector<std::pair<int, int>> allMarked = {{13, 20}, {23, 32}};
+  // Of the real layout, marked all: szRoot (declared GLO:szRoot, no use of it to rename here),
+  // GLO:Pathname with its comment and blocks, the QUEUE with its members and END, and
+  // GLOT:CustName leave; cs and GLO:AppFrameRef (types a dictionary cannot declare) stay, GUIDs
+  // as they stand.
+  const std::vector<std::pair<int, int>> allMarked = {{6, 20}, {23, 32}};
   const Case cases[] = {
       {"CR LF, all marked", "\r\n", {"*"}, false, allMarked},
       {"LF alone, all marked", "\n", {"*"}, false, allMarked},
       {"sorted: the export keeps its own order", "\r\n", {"*"}, true, allMarked},
       {"LF alone, sorted", "\n", {"*"}, true, allMarked},
-      {"one between two that stay", "\r\n", {"szRoot", "GLO:Pathname", "cs"}, false, {{13, 20}}},
+      {"one between two that stay", "\r\n", {"GLO:Pathname", "cs"}, false, {{13, 20}}},
+      {"two that touch", "\r\n", {"szRoot", "GLO:Pathname", "cs"}, false, {{6, 20}}},
       {"none marked: the export as it is", "\r\n", {}, false, {}},
-      {"only those that stay marked", "\n", {"szRoot", "GLO:AppFrameRef"}, false, {}},
+      {"only those that stay marked", "\n", {"cs", "GLO:AppFrameRef"}, false, {}},
       {"another prefix alone", "\r\n", {"GLOT:CustName"}, false, {{31, 32}}},
   };
   for (const Case& c : cases) {
@@ -349,8 +352,79 @@ TEST_F(Move, ExportThatIsItselfOutputTxaIsReplacedOnlyOnceBothAreMade) {
   read(text, {"*"}, false, "OUTPUT.TXA");
   const ExportResult result = listo(false);
   ASSERT_FALSE(result.failed()) << result.errorCode;
-  EXPECT_EQ(application(), withoutLines(text, {{13, 20}, {23, 32}}));
+  EXPECT_EQ(application(), withoutLines(text, {{6, 20}, {23, 32}}));
   EXPECT_NE(dictionary().find("Pathname"), std::string::npos);
+}
+
+// The globals without a prefix leave the application with every use of them renamed, where
+// the export keeps its code; everything else of it stays byte for byte. OUTPUT.TXD declares
+// them as the dictionary expects: their own controls name GLO:LABEL, EXTERNAL and DLL gone.
+TEST_F(Move, UnprefixedGlobalsLeaveWithTheirUsesRenamed) {
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    queue_.clearItems();
+    read(testing::renamingExport(end), testing::kRenamingMarked);
+    const ExportResult result = listo();
+    ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure) << " " << result.errorCode;
+    EXPECT_EQ(application(), testing::renamedApplication(end));
+    EXPECT_EQ(result.usesToCheck, testing::kRenamingTold);
+    const std::string dictionary = this->dictionary();
+    for (const char* line : {"! PROMPT('Root:'),USE(?GLO:szRoot:Prompt)\r\n",
+                             "! ENTRY(@s255),USE(GLO:szRoot)\r\n",
+                             "! STRING(@s255),USE(GLO:szRoot)\r\n",
+                             "\r\nszRoot                   CSTRING(256)\r\n",
+                             "\r\nThingQueue               QUEUE,PRE(TQ)\r\n",
+                             "\r\nContador             LONG\r\n",
+                             "\r\nStudents::Used           BYTE\r\n"}) {
+      EXPECT_NE(dictionary.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(dictionary.find("EXTERNAL"), std::string::npos);
+  }
+}
+
+// The program's code declares a global again that it did not when the list was judged: the
+// export has changed, and neither file is written.
+TEST_F(Move, AGlobalDeclaredAgainSinceTheJudgingWritesNeither) {
+  read(testing::renamingExport("\r\n"), {"szRoot"});
+  int err = 0;
+  const LabelSet declared = ReadProgramDeclarations(*input_.osFile(), scan_.data.end, &err);
+  ASSERT_EQ(err, 0);
+  std::string changed = exportText();
+  changed.replace(changed.find("RECT "), 4, "szRoot");  // szRoot GROUP,TYPE
+  spit(path("app.txa"), changed);
+  EXPECT_EQ(listo(true, &declared).failure, ExportResult::Failure::kSourceChanged);
+  keptBoth();
+  // Judged without the program's declarations, the move reads them itself: szRoot stays.
+  ASSERT_FALSE(listo().failed());
+  EXPECT_EQ(application(), changed);
+}
+
+// The copy renames what the renaming found in the very same bytes; any other bytes are a
+// changed export.
+TEST(CopyWithout, InsertsThePrefixesIntoTheSameBytesOnly) {
+  const std::string text = testing::renamingExport("\n");
+  os::MemoryFile file(text);
+  const UseRenaming renaming = RenameUses(file, {"szRoot", "ThingQueue"}, {});
+  ASSERT_FALSE(renaming.insertAt.empty());
+  std::string out;
+  const auto into = [&out](std::string_view bytes) {
+    out.append(bytes);
+    return 0;
+  };
+  const CopyResult same = CopyWithout(file, {}, &renaming, into);
+  EXPECT_FALSE(same.failed());
+  EXPECT_EQ(out.size(), text.size() + renaming.insertAt.size() * 4);
+  EXPECT_NE(out.find("IF GLO:ThingQueue.Name = GLO:szRoot THEN"), std::string::npos);
+
+  for (const std::string& changed :
+       {text.substr(0, text.size() - 1), text + "x", "x" + text.substr(1)}) {
+    out.clear();
+    os::MemoryFile other(changed);
+    EXPECT_TRUE(CopyWithout(other, {}, &renaming, into).changed);
+  }
+  // A write that fails ends the copy with its error.
+  const CopyResult full = CopyWithout(file, {}, &renaming, [](std::string_view) { return os::kDiskFull; });
+  EXPECT_EQ(full.writeError, os::kDiskFull);
 }
 
 TEST(StretchesLeftOut, JoinsTouchingOnesAndTakesTheDataLineOnlyWithAllTheData) {
