@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/field_names.h"
+#include "text/line_end.h"
 #include "text/place_check.h"
 
 namespace velto {
@@ -57,6 +58,12 @@ ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSect
   plan.renaming = RenameUses(source, plan.leaving.renamed, plan.leftOut);
   return plan;
 }
+
+namespace {
+
+bool endsALine(char byte) { return byte == line_end::kLF || byte == line_end::kCtrlZ; }
+
+}  // namespace
 
 CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
                        ReplacementFile& to, const UseRenaming* renaming) {
@@ -115,10 +122,13 @@ CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
         from = next;
         continue;
       }
-      // Inside a stretch left out: its first and last bytes are looked at where they are.
-      if (from == gone->at && byteBefore(from) != '\n') result.changed = true;
+      // Inside a stretch left out: its first and last bytes are looked at where they are. A
+      // line ends with its LF, or with a Ctrl-Z in it (the reader takes what follows as the
+      // next line), or with the file.
+      if (from == gone->at && !endsALine(byteBefore(from))) result.changed = true;
       const std::int64_t goneEnd = std::min(gone->end, end);
-      if (goneEnd == gone->end && buffer[static_cast<std::size_t>(goneEnd - at - 1)] != '\n') {
+      if (goneEnd == gone->end && goneEnd != size &&
+          !endsALine(buffer[static_cast<std::size_t>(goneEnd - at - 1)])) {
         result.changed = true;
       }
       while (insert != inserts.end() && *insert < goneEnd) ++insert;  // none is found there

@@ -238,6 +238,34 @@ TEST_F(Move, AStructureLeftOpenGoesThroughItsLastAttributeLine) {
   }
 }
 
+// A declaration's lines end where the reader ends them, which is not always a LF: the file's
+// end, or a Ctrl-Z inside a line (the reader takes what follows as the next line; one at the
+// start of a line ends the text). The declaration leaves as any other.
+TEST_F(Move, ADeclarationWhoseLastLineEndsWithoutALineEnd) {
+  const std::string head = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nGLO:Kept LONG\r\n!!> IDENT(1)\r\n";
+  struct Case {
+    const char* what;
+    std::string tail;      // after the kept declaration
+    std::string expected;  // of it in OUTPUT.TXA
+  };
+  const Case cases[] = {
+      {"the file's end", "GLO:Last LONG\r\n!!> IDENT(2)", ""},
+      {"a Ctrl-Z ending the text", "GLO:Last LONG\r\n!!> IDENT(2)\r\n\x1aGLO:Junk LONG\r\n",
+       "\x1aGLO:Junk LONG\r\n"},
+      {"a Ctrl-Z inside its last line", "GLO:Last LONG\r\n!!> IDENT(2)\r\x1aGLO:Next LONG\r\n",
+       "GLO:Next LONG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue_.clearItems();
+    read(head + c.tail, {"GLO:Last"});
+    ASSERT_GE(queue_.itemCount(), 2);
+    const ExportResult result = listo();
+    ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure);
+    EXPECT_EQ(application(), head + c.expected);
+  }
+}
+
 TEST_F(Move, DeclarationsCopiedWhenReadHaveTheirPlaceToo) {
   // Tabs and trailing blanks make the list keep a copy of the text; a CR LF export around it.
   std::vector<std::string> lines = {

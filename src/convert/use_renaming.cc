@@ -742,17 +742,22 @@ void UseScanner::mentions(std::string_view text, const std::string& what) {
 }
 
 // Hands each line of `source` from `from` on to `take(at, number, text)` (its line end, LF or
-// CR LF, left off), a megabyte at a time; a line the buffer cuts is put together. Every byte
-// read goes into `check`. `take` returns false to stop. 0, or the error of a read.
+// CR LF, left off), a megabyte at a time; a line the buffer cuts is put together. Lines end as
+// the export's reader ends them: a Ctrl-Z inside a line ends it too, and one at the start of a
+// line ends the text (the bytes after it are still read, into `check`, but no line of them is
+// handed on). Every byte read goes into `check`. `take` returns false to stop. 0, or the
+// error of a read.
 template <typename F>
 int forEachLine(os::File& source, std::int64_t from, PlaceCheck* check, std::int64_t* size,
                 F&& take) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr char kCtrlZ = 26;
   std::vector<char> buffer(kPiece);
   std::string carried;  // the beginning of a line the last piece cut
   std::int64_t carriedAt = from;
   std::int64_t number = 1;
   std::int64_t at = from;
+  bool ended = false;  // a Ctrl-Z began a line
   const std::int64_t end = source.size();
   auto give = [&](std::int64_t lineAt, std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -767,28 +772,36 @@ int forEachLine(os::File& source, std::int64_t from, PlaceCheck* check, std::int
     std::string_view piece(buffer.data(), got);
     std::int64_t pieceAt = at;
     at += static_cast<std::int64_t>(got);
-    for (;;) {
-      const std::size_t lf = piece.find('\n');
-      if (lf == std::string_view::npos) {
+    std::size_t ctrlZ = piece.find(kCtrlZ);  // mostly none: looked for once a piece
+    while (!ended) {
+      const std::size_t lineEnd = std::min(piece.find('\n'), ctrlZ);
+      if (lineEnd == 0 && ctrlZ == 0 && carried.empty()) {
+        ended = true;
+        break;
+      }
+      if (lineEnd == std::string_view::npos) {
         if (carried.empty()) carriedAt = pieceAt;
         carried.append(piece);
         break;
       }
       bool more;
       if (!carried.empty()) {
-        carried.append(piece.substr(0, lf));
+        carried.append(piece.substr(0, lineEnd));
         more = give(carriedAt, carried);
         carried.clear();
       } else {
-        more = give(pieceAt, piece.substr(0, lf));
+        more = give(pieceAt, piece.substr(0, lineEnd));
       }
       if (!more) return 0;
-      piece.remove_prefix(lf + 1);
-      pieceAt += static_cast<std::int64_t>(lf + 1);
+      piece.remove_prefix(lineEnd + 1);
+      pieceAt += static_cast<std::int64_t>(lineEnd + 1);
+      if (ctrlZ != std::string_view::npos) {
+        ctrlZ = ctrlZ == lineEnd ? piece.find(kCtrlZ) : ctrlZ - (lineEnd + 1);
+      }
     }
   }
   if (size) *size = at;
-  if (!carried.empty()) give(carriedAt, carried);
+  if (!carried.empty() && !ended) give(carriedAt, carried);
   return 0;
 }
 
@@ -849,7 +862,8 @@ std::vector<std::size_t> ControlLineUses(std::string_view text, std::string_view
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string_view head = trimBlanks(line);
+    std::string_view head = line;
+    while (!head.empty() && isBlank(head.back())) head.remove_suffix(1);
     if (head == "[SCREENCONTROLS]"sv || head == "[REPORTCONTROLS]"sv) {
       controls = true;
     } else if (controls && (continued || (!line.empty() && line[0] == '!' &&

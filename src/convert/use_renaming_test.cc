@@ -305,6 +305,16 @@ TEST(RenameUses, LinesAcrossTheReadsOfTheExport) {
   EXPECT_NE(out.find("GLO:szRoot\r\nz = GLO:szRoot\r\n"), std::string::npos);
 }
 
+// The export's lines as its reader ends them: a Ctrl-Z inside a line ends that line, one at
+// the start of a line ends the text.
+TEST(RenameUses, ACtrlZEndsALineOrTheText) {
+  const std::string text = inProcedure("x = 'a\x1aszRoot = 1") + "\x1aszRoot = 2\r\n";
+  const UseRenaming r = renamed(text, {"szRoot"});
+  EXPECT_EQ(applied(text, r.insertAt),
+            inProcedure("x = 'a\x1aGLO:szRoot = 1", "USE(GLO:szRoot)") + "\x1aszRoot = 2\r\n");
+  EXPECT_EQ(r.size, static_cast<std::int64_t>(text.size())) << "read to the end all the same";
+}
+
 TEST(RenameUses, AReadThatFailsIsTold) {
   Unreadable file(inProcedure("szRoot = 1"));
   EXPECT_EQ(RenameUses(file, {"szRoot"}, {}).readError, os::kReadFault);
