@@ -263,6 +263,8 @@ class UseScanner {
   UseRenaming* result_;
   LabelSet* declared_;
   bool stopped_ = false;
+  bool programSeen_ = false;
+  bool another_ = false;  // past the start of another export's [APPLICATION] or [PROGRAM]
 
   Mode mode_ = Mode::kNone;
   bool continued_ = false;  // the last line of code ended with "|"
@@ -361,6 +363,23 @@ bool UseScanner::section(std::string_view head, std::int64_t number) {
       return true;
     }
     mode_ = Mode::kNone;
+    // Another export goes on from here: its program is not the one whose globals were read,
+    // so nothing of it is changed, and each label says so.
+    if ((head == "[PROGRAM]"sv || head == "[APPLICATION]"sv) && programSeen_ && !another_) {
+      another_ = true;
+      for (std::uint32_t i = 0; i < targets_->size(); ++i) {
+        if (dead_[i]) continue;
+        const std::string line = targets_->label(i) + ": line " + std::to_string(number) +
+                                 " begins another " + std::string(head) +
+                                 ": the uses from there on are left as they are";
+        if (told_.insert(line).second) result_->told.push_back(line);
+      }
+    }
+    if (another_) {
+      begin(ScopeKind::kNone, {});
+      return true;
+    }
+    programSeen_ = programSeen_ || head == "[PROGRAM]"sv;
     if (head == "[PROCEDURE]"sv) {
       // Named by its NAME line, which comes next.
       begin(ScopeKind::kProcedure, "the procedure at line " + std::to_string(number));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +314,22 @@ TEST(RenameUses, ACtrlZEndsALineOrTheText) {
   EXPECT_EQ(applied(text, r.insertAt),
             inProcedure("x = 'a\x1aGLO:szRoot = 1", "USE(GLO:szRoot)") + "\x1aszRoot = 2\r\n");
   EXPECT_EQ(r.size, static_cast<std::int64_t>(text.size())) << "read to the end all the same";
+}
+
+// Another export after this one (two concatenated): its program is not the one whose globals
+// were read, and nothing of it changes.
+TEST(RenameUses, AnotherExportAfterThisOneIsLeftAlone) {
+  const std::string first = inProcedure("szRoot = 1");
+  const std::string second = inProcedure("szRoot = 2");
+  const std::string text = first + "[APPLICATION]\r\nVERSION 88\r\n" + second;
+  const UseRenaming r = renamed(text, {"szRoot"});
+  const std::string once = inProcedure("GLO:szRoot = 1", "USE(GLO:szRoot)");
+  EXPECT_EQ(applied(text, r.insertAt), once + "[APPLICATION]\r\nVERSION 88\r\n" + second);
+  const auto line = std::count(first.begin(), first.end(), '\n') + 1;
+  EXPECT_EQ(r.told, std::vector<std::string>{"szRoot: line " + std::to_string(line) +
+                                             " begins another [APPLICATION]: the uses from "
+                                             "there on are left as they are"});
+  EXPECT_EQ(renamed(first + second, {"szRoot"}).told.size(), 1u) << "another [PROGRAM] too";
 }
 
 TEST(RenameUses, AReadThatFailsIsTold) {
