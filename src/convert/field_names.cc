@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "convert/label_text.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -12,9 +13,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using label_text::isBlank;
+using label_text::isDigit;
+using label_text::isLetter;
+using label_text::sameIgnoringCase;
+using label_text::trimBlanks;
+using label_text::upper;
 
 // A word of up to 8 bytes in upper case, its first byte lowest: every declaration is judged
 // by its type, and a few compares of such numbers tell it, where comparing the word byte by
@@ -50,18 +54,6 @@ bool isDictionaryType(std::uint64_t packed) {
          std::binary_search(kDictionaryTypes.begin(), kDictionaryTypes.end(), packed);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-constexpr bool isLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The bytes a label word goes on with, looked up: every marked label's prefix is read three
 // times on its way to OUTPUT.TXD, and the compares for each byte were a quarter of that.
 constexpr auto kWordBytes = [] {
@@ -73,19 +65,12 @@ constexpr auto kWordBytes = [] {
   return word;
 }();
 bool isWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether a prefix is GLO in any case: a byte with bit 5 set is g only when it is G or g.
 bool isGlobalPrefix(std::string_view prefix) {
   static_assert(kGlobalPrefix == "GLO");
   return prefix.size() == 3 && (prefix[0] | 0x20) == 'g' && (prefix[1] | 0x20) == 'l' &&
          (prefix[2] | 0x20) == 'o';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The base of QUEUE(T) or GROUP(T): what the parentheses after the type hold; empty for none.
@@ -171,15 +156,7 @@ void forEachAttribute(std::string_view line, F&& attribute) {
   for (; i < n; ++i) {
     const char c = line[i];
     if (c == '\'') {
-      // '' inside a string is one quote: the string goes on after it.
-      for (++i; i < n; ++i) {
-        if (line[i] != '\'') continue;
-        if (i + 1 < n && line[i + 1] == '\'') {
-          ++i;
-          continue;
-        }
-        break;
-      }
+      i = label_text::stringEnd(line, i);
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "convert/label_text.h"
 #include "text/place_check.h"
 
 namespace velto {
@@ -13,30 +14,14 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using label_text::isBlank;
+using label_text::isDigit;
+using label_text::sameIgnoringCase;
+using label_text::trimBlanks;
+using label_text::upper;
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-constexpr bool isNameStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isNameStart(char c) { return label_text::isLetter(c); }
 constexpr bool isNameByte(char c) { return isNameStart(c) || isDigit(c) || c == ':'; }
-constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Calls `name(at, token, before, after, depth)` for each name token of `line` from `from` on (a
 // letter or an underscore, then letters, digits, underscores and colons): `before` and `after`
@@ -53,15 +38,7 @@ bool forEachName(std::string_view line, std::size_t from, int& depth, F&& name) 
   while (i < n) {
     const char c = line[i];
     if (c == '\'') {
-      for (++i; i < n; ++i) {
-        if (line[i] != '\'') continue;
-        if (i + 1 < n && line[i + 1] == '\'') {
-          ++i;
-          continue;
-        }
-        break;
-      }
-      ++i;
+      i = label_text::stringEnd(line, i) + 1;
       last = '\'';
       continue;
     }
@@ -675,15 +652,8 @@ void UseScanner::promptLine(std::int64_t at, std::string_view text) {
     const char c = text[i];
     if (c == '\'') {
       const std::size_t open = i;
-      for (++i; i < n; ++i) {
-        if (text[i] != '\'') continue;
-        if (i + 1 < n && text[i + 1] == '\'') {
-          ++i;
-          continue;
-        }
-        break;
-      }
-      promptString(at, open + 1, text.substr(open + 1, std::min(i, n) - open - 1));
+      i = label_text::stringEnd(text, open);
+      promptString(at, open + 1, text.substr(open + 1, i - open - 1));
       p.itemQuoted = true;
       last = '\'';
       continue;
