@@ -55,7 +55,7 @@ ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSect
   moved.reserve(plan.leaving.positions.size());
   for (std::int32_t position : plan.leaving.positions) moved.push_back(queue.spanAt(position));
   plan.leftOut = StretchesLeftOut(std::move(moved), data);
-  plan.renaming = RenameUses(source, plan.leaving.renamed, plan.leftOut);
+  plan.renaming = RenameUses(source, plan.leaving.renamed, plan.leftOut, data.program);
   return plan;
 }
 

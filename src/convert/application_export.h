@@ -20,10 +20,12 @@ namespace velto {
 
 // Where the scan found the program's global data: the "[DATA]" line (from its first byte to
 // the first byte of the line after it) and where the line that ends the data begins, or the
-// end of the file when no line did. No data section: `line.at` < 0.
+// end of the file when no line did; and where the "[PROGRAM]" line of its header begins. No
+// data section: `line.at` < 0.
 struct DataSection {
   ByteRange line{-1, -1};
   std::int64_t end = -1;
+  std::int64_t program = 0;
   bool found() const { return line.at >= 0; }
 };
 

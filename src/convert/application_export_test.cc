@@ -427,6 +427,25 @@ TEST_F(Move, AGlobalDeclaredAgainSinceTheJudgingWritesNeither) {
   EXPECT_EQ(application(), changed);
 }
 
+// A header that led to no global data, before the one that did: what comes before the
+// program's own [PROGRAM] is no code of it, and stays as it is.
+TEST_F(Move, OnlyTheProgramWhoseDataWereReadIsRenamed) {
+  const std::string broken =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM Nothing\r\n[EMBED]\r\n[SOURCE]\r\nszRoot LONG\r\n"
+      "x = szRoot\r\n[END]\r\n";
+  const std::string program =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nszRoot CSTRING(20)\r\n"
+      "!!> IDENT(1)\r\nKept LIKE(szRoot)\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n";
+  read(broken + program, {"szRoot"});
+  ASSERT_EQ(queue_.itemCount(), 2);
+  const ExportResult result = listo();
+  ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure);
+  EXPECT_EQ(application(), broken +
+                               "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+                               "Kept LIKE(GLO:szRoot)\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n");
+  EXPECT_TRUE(result.usesToCheck.empty());
+}
+
 // The copy renames what the renaming found in the very same bytes; any other bytes are a
 // changed export.
 TEST(CopyWithout, InsertsThePrefixesIntoTheSameBytesOnly) {

@@ -271,8 +271,12 @@ bool LabelSet::contains(std::string_view label) const {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_view namingLine) {
-  // Nearly every line has no attribute at all.
-  if (namingLine.find(',') == std::string_view::npos) return {};
+  // Nearly every line has no attribute at all, or none with an X in it: every exported
+  // declaration is looked at, and those two looks are all that most take.
+  if (namingLine.find(',') == std::string_view::npos ||
+      std::none_of(namingLine.begin(), namingLine.end(), [](char c) { return (c | 0x20) == 'x'; })) {
+    return {};
+  }
   std::vector<std::pair<std::size_t, std::size_t>> found;
   bool external = false;
   forEachAttribute(namingLine, [&](std::string_view name, std::string_view, std::size_t from,

@@ -821,7 +821,7 @@ std::string LabelUses::told() const {
 }
 
 UseRenaming RenameUses(os::File& source, const std::vector<std::string>& labels,
-                       const std::vector<ByteRange>& leftOut) {
+                       const std::vector<ByteRange>& leftOut, std::int64_t program) {
   UseRenaming result;
   if (labels.empty()) return result;
   result.read = true;
@@ -831,6 +831,7 @@ UseRenaming RenameUses(os::File& source, const std::vector<std::string>& labels,
   auto gone = leftOut.begin();
   result.readError = forEachLine(source, 0, &check, &result.size,
                                  [&](std::int64_t at, std::int64_t number, std::string_view text) {
+                                   if (at < program) return true;
                                    while (gone != leftOut.end() && gone->end <= at) ++gone;
                                    if (gone != leftOut.end() && gone->at <= at) return true;
                                    return scanner.line(at, number, text);

@@ -67,9 +67,11 @@ struct UseRenaming {
 
 // Reads `source` once, from its first byte, and finds the uses of `labels` (plain labels, no
 // two alike, case ignored) to rename, passing over the stretches `leftOut` (whole lines, in
-// file order), which OUTPUT.TXA leaves out.
+// file order), which OUTPUT.TXA leaves out. The program is the one whose "[PROGRAM]" line
+// begins at `program`, where the scan found the header of the global data: what comes before
+// it (a header that led to no data) is no code of it, and is left alone.
 UseRenaming RenameUses(os::File& source, const std::vector<std::string>& labels,
-                       const std::vector<ByteRange>& leftOut);
+                       const std::vector<ByteRange>& leftOut, std::int64_t program = 0);
 
 // For OUTPUT.TXD: where kRenamePrefix goes in a declaration's own control lines (the "!" lines
 // of its [SCREENCONTROLS] and [REPORTCONTROLS] blocks; `text` is its lines joined by CR LF),
