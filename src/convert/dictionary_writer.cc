@@ -309,15 +309,15 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
 // Whether the entry, whose first piece is `text`, is one addEdited writes: its naming line has
 // EXTERNAL. Mostly that line lies whole in the head; otherwise it is read from the list,
 // after which `text` must be asked for again (`reread`).
-bool namesExternal(MiQueue& queue, std::int32_t position, const MiQueue::TextParts& text,
-                   bool& reread) {
-  const std::size_t naming = queue.namingLineOffsetAt(position);
+bool namesExternal(MiQueue& queue, std::int32_t position, std::size_t naming,
+                   const MiQueue::TextParts& text, bool& reread) {
   reread = false;
   if (naming == MiQueue::kNoNamingLine) return false;
   if (!text.more && naming < text.head.size()) {
     const std::size_t lf = text.head.find('\n', naming);
     if (lf != std::string_view::npos) {
-      return !ExternalAttributes(clip(text.head.substr(naming, lf - naming))).empty();
+      const std::string_view line = text.head.substr(naming, lf - naming);
+      return MayBeExternal(line) && !ExternalAttributes(clip(line)).empty();
     }
   }
   reread = true;
@@ -333,7 +333,8 @@ bool namesExternal(MiQueue& queue, std::int32_t position, const MiQueue::TextPar
 int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string_view label,
              std::size_t cut, EntryCopy& copy, bool& sourceFailed) {
   EntryPlan plan;
-  plan.naming = queue.namingLineOffsetAt(position);
+  const std::size_t naming = queue.namingLineOffsetAt(position);
+  plan.naming = naming;
   copy.label.clear();  // then appended: assign takes a slower path, for text that may overlap
   copy.label.append(label);
   // A plain label's own controls are the dictionary's, which name the global GLO:LABEL.
@@ -357,7 +358,7 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::strin
     int err = 0;
     if (from == 0) {
       bool reread = false;
-      if (namesExternal(queue, position, text, reread)) {
+      if (namesExternal(queue, position, naming, text, reread)) {
         return addEdited(Output, queue, position, cut, false, copy, sourceFailed);
       }
       // The line's read took the piece's views: the same piece again.

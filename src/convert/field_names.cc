@@ -110,16 +110,38 @@ bool typeFinding(std::string_view namingLine, Finding& out) {
 // What the label itself says, before the type: a byte no label may hold (a control byte),
 // or the counter the generator declares for a file, NAME::Used (case ignored), which is no
 // global of the user's. Most labels hold neither: one pass over their bytes tells.
+// Whether any of the eight bytes is a control byte: below 32 (its top bit clear, so that the
+// subtraction borrows) or 127. Labels are looked at eight bytes at a time: every exported
+// declaration's is.
+bool holdsControlByte(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t below32 = (x - 0x20 * kOnes) & ~x & kHigh;
+  const std::uint64_t del = x ^ (0x7f * kOnes);
+  return (below32 | ((del - kOnes) & ~del & kHigh)) != 0;
+}
+
+bool hasControlByte(std::string_view label) {
+  std::size_t i = 0;
+  for (; i + 8 <= label.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, label.data() + i, 8);
+    if (holdsControlByte(word)) return true;
+  }
+  for (; i < label.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(label[i]);
+    if (byte < 32 || byte == 127) return true;
+  }
+  return false;
+}
+
 void labelFindings(std::string_view label, std::vector<Finding>& out) {
-  for (char c : label) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      out.push_back({FindingKind::kLabel, "has a label a dictionary cannot take"});
-      return;
-    }
+  if (hasControlByte(label)) {
+    out.push_back({FindingKind::kLabel, "has a label a dictionary cannot take"});
+    return;
   }
   constexpr std::string_view kUsed = "::USED";
-  if (label.size() <= kUsed.size()) return;
+  if (label.size() <= kUsed.size() || (label.back() | 0x20) != 'd') return;
   const std::string_view file = label.substr(0, label.size() - kUsed.size());
   if (!sameIgnoringCase(label.substr(file.size()), kUsed) ||
       file.find(':') != std::string_view::npos) {
@@ -273,8 +295,9 @@ bool LabelSet::contains(std::string_view label) const {
 std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_view namingLine) {
   // Nearly every line has no attribute at all, or none with an X in it: every exported
   // declaration is looked at, and those two looks are all that most take.
-  if (namingLine.find(',') == std::string_view::npos ||
-      std::none_of(namingLine.begin(), namingLine.end(), [](char c) { return (c | 0x20) == 'x'; })) {
+  if (!MayBeExternal(namingLine) ||
+      (namingLine.find('X') == std::string_view::npos &&
+       namingLine.find('x') == std::string_view::npos)) {
     return {};
   }
   std::vector<std::pair<std::size_t, std::size_t>> found;
@@ -308,9 +331,10 @@ std::string_view DeclarationType(std::string_view namingLine) {
 std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine,
                                       const LabelSet* declaredInProgram) {
   std::vector<Finding> findings;
-  if (!PlaceField(label).nameKept()) findings.push_back({FindingKind::kName, {}});
+  const bool kept = PlaceField(label).nameKept();
+  if (!kept) findings.push_back({FindingKind::kName, {}});
   labelFindings(label, findings);
-  const bool plain = IsPlainLabel(label);
+  const bool plain = !kept && IsPlainLabel(label);
   if (Finding type; typeFinding(namingLine, type)) {
     findings.push_back(std::move(type));
   } else if (plain && membersWithoutPrefix(namingLine)) {
@@ -320,7 +344,7 @@ std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view n
     findings.push_back(
         {FindingKind::kDeclaredAgain, "is declared again in the program's embedded source"});
   }
-  if (!ExternalAttributes(namingLine).empty()) {
+  if (MayBeExternal(namingLine) && !ExternalAttributes(namingLine).empty()) {
     findings.push_back({FindingKind::kExternal,
                         "is EXTERNAL: the dictionary declares it external only where the "
                         "application asks for external global data"});

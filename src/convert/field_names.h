@@ -76,6 +76,11 @@ class LabelSet {
 // for a line without EXTERNAL. The generator makes a dictionary's global external itself, in
 // the applications that ask for external global data: the field is written without them.
 std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_view namingLine);
+// Whether the line has any attribute (a comma) to look at for EXTERNAL: nearly every exported
+// declaration's has none, and is told so without a call.
+inline bool MayBeExternal(std::string_view namingLine) {
+  return namingLine.find(',') != std::string_view::npos;
+}
 
 // The declaration's type as the naming line gives it: the word after the label, up to "(",
 // ",", a blank or the line's end. A line that begins with a blank has no label: its first word
