@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -14,7 +16,9 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/qt/ui_qt.h"
+#include "ui/qt/ui_qt_screen.h"
 #include "ui/qt/ui_qt_window.h"
+#include "ui/window_core.h"
 
 namespace velto::ui {
 
@@ -31,19 +35,37 @@ QWidget* dialogParent() {
   return window ? window->widget() : nullptr;
 }
 
+PixelBox boxOf(const QRect& r) { return PixelBox{r.x(), r.y(), r.width(), r.height()}; }
+
 }  // namespace
 
+// The box takes its size when it is shown, before the window system has it: it is placed
+// then, where the core puts every box, so that nothing jumps.
+void PlacedBox::showEvent(QShowEvent* event) {
+  QMessageBox::showEvent(event);
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const PixelBox area = boxOf(screen->availableGeometry());
+  const QSize frame = frameSizeOf(*this);
+  const PixelBox at = centredOver(owner ? boxOf(owner->frameGeometry()) : area, frame.width(),
+                                  frame.height(), area);
+  placedAt_ = QPoint(at.x, at.y);
+  putFrameAt(*this, placedAt_);
+}
+
 void QtMessageBox::show(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Warning, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
-                  dialogParent());
+  PlacedBox box(QMessageBox::Warning, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
+                dialogParent());
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 
 bool QtMessageBox::ask(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
-                  QMessageBox::Yes | QMessageBox::No, dialogParent());
+  PlacedBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
+                QMessageBox::Yes | QMessageBox::No, dialogParent());
   box.setDefaultButton(QMessageBox::No);
+  // Escape and the close box answer No.
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -279,6 +279,8 @@ class Win32Driver : public Driver {
     GetWindowRect(winWindow(w).handle(), &r);
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  // The system knows a frame before it is shown.
+  Point centringSlack(Window&) override { return Point{}; }
   Point frameOrigin(Window& w) override {
     RECT r;
     GetWindowRect(winWindow(w).handle(), &r);
