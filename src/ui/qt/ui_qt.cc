@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,9 +108,46 @@ std::string QtFileDialog::openFile(const FileOpenRequest& request) {
 
 }  // namespace qt
 
+namespace {
+
+// While Qt starts, what its platform layer says is held back: without a display it says so in
+// several lines and aborts. The program says it in one line instead and ends with status 1;
+// once Qt is up, what was held goes out as Qt would have written it.
+std::string startingProgram;
+std::vector<std::string> heldMessages;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category ? context.category : "";
+  if (type == QtFatalMsg) {
+    std::string reason = heldMessages.empty() ? text.section(QLatin1Char('\n'), 0, 0).toStdString()
+                                              : heldMessages.front();
+    reason.erase(0, reason.find(": ") == std::string::npos ? 0 : reason.find(": ") + 2);
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    std::fprintf(stderr, "%s: no display to open its windows on (%s)\n", startingProgram.c_str(),
+                 reason.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  const std::string line = (category.empty() || category == "default" ? "" : category + ": ") +
+                           text.toStdString();
+  if (category.rfind("qt.qpa", 0) == 0) {
+    heldMessages.push_back(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
 int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments)) {
+  startingProgram = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toStdString()
+                             : std::string("velto");
+  const QtMessageHandler before = qInstallMessageHandler(&holdWhileStarting);
   // Qt takes its own arguments out of argv.
   QApplication app(argc, argv);
+  qInstallMessageHandler(before);
+  for (const std::string& line : heldMessages) std::fprintf(stderr, "%s\n", line.c_str());
+  heldMessages.clear();
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   qt::QtMessageBox boxes;
   qt::QtFileDialog dialog;
