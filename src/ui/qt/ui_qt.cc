@@ -37,6 +37,13 @@ QWidget* dialogParent() {
   return window ? window->widget() : nullptr;
 }
 
+// The owner of a box about to come up, framed (see awaitFrame).
+QWidget* boxOwner() {
+  QWidget* owner = dialogParent();
+  if (owner) awaitFrame(*owner);
+  return owner;
+}
+
 PixelBox boxOf(const QRect& r) { return PixelBox{r.x(), r.y(), r.width(), r.height()}; }
 
 }  // namespace
@@ -49,23 +56,32 @@ void PlacedBox::showEvent(QShowEvent* event) {
   const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const PixelBox area = boxOf(screen->availableGeometry());
+  PixelBox over = area;
+  if (owner) {
+    // Where the owner was put, which the window manager may not have done yet (a box that
+    // comes up as its window opens).
+    auto* window = dynamic_cast<QtWindow*>(currentWindow());
+    const QPoint at = window && window->widget() == owner ? window->placedAt()
+                                                          : owner->frameGeometry().topLeft();
+    const QSize size = frameSizeOf(*owner);
+    over = PixelBox{at.x(), at.y(), size.width(), size.height()};
+  }
   const QSize frame = frameSizeOf(*this);
-  const PixelBox at = centredOver(owner ? boxOf(owner->frameGeometry()) : area, frame.width(),
-                                  frame.height(), area);
+  const PixelBox at = centredOver(over, frame.width(), frame.height(), area);
   placedAt_ = QPoint(at.x, at.y);
   putFrameAt(*this, placedAt_);
 }
 
 void QtMessageBox::show(std::string_view caption, std::string_view text) {
   PlacedBox box(QMessageBox::Warning, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
-                dialogParent());
+                boxOwner());
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 
 bool QtMessageBox::ask(std::string_view caption, std::string_view text) {
   PlacedBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
-                QMessageBox::Yes | QMessageBox::No, dialogParent());
+                QMessageBox::Yes | QMessageBox::No, boxOwner());
   box.setDefaultButton(QMessageBox::No);
   // Escape and the close box answer No.
   box.setEscapeButton(QMessageBox::No);

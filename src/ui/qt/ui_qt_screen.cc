@@ -1,5 +1,8 @@
 #include "ui/qt/ui_qt_screen.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
@@ -54,6 +57,14 @@ QPoint reachablePlace(const QWidget& widget, QPoint at) {
 
 QSize frameSizeOf(const QWidget& widget) {
   return widget.geometry().marginsAdded(decorationOf(widget)).size();
+}
+
+void awaitFrame(const QWidget& widget) {
+  QElapsedTimer waited;
+  waited.start();
+  while (widget.isVisible() && frameMargins(widget).isNull() && waited.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  }
 }
 
 void putFrameAt(QWidget& widget, QPoint at) {
