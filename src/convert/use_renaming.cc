@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "convert/export_grammar.h"
 #include "convert/label_text.h"
 #include "text/place_check.h"
 
@@ -314,7 +315,16 @@ bool UseScanner::line(std::int64_t at, std::int64_t number, std::string_view tex
 // embedded code only [END] and the export's own lines end the code; in a [DATA] other
 // bracketed lines belong to a declaration, as the scan takes them.
 bool UseScanner::section(std::string_view head, std::int64_t number) {
-  const bool known = isSection(head);
+  bool known = isSection(head);
+  // The program's global data end where the scan ended them, and nowhere else; a procedure's
+  // also where its template parts and its structures begin.
+  if (known && (mode_ == Mode::kData || mode_ == Mode::kControls || mode_ == Mode::kDescription) &&
+      !grammar::endsData(head) && head != "[SCREENCONTROLS]"sv && head != "[REPORTCONTROLS]"sv &&
+      head != "[LONGDESC]"sv && head != "[USEROPTION]"sv) {
+    known = scope_ != ScopeKind::kProgram &&
+            (head == "[WINDOW]"sv || head == "[REPORT]"sv || head == "[CALLS]"sv ||
+             head == "[ADDITION]"sv);
+  }
   if (!known) {
     switch (mode_) {
       case Mode::kCode:

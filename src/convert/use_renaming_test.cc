@@ -316,6 +316,19 @@ TEST(RenameUses, ACtrlZEndsALineOrTheText) {
   EXPECT_EQ(r.size, static_cast<std::int64_t>(text.size())) << "read to the end all the same";
 }
 
+// The program's global data end where the scan ends them: a bracketed line of the export's
+// own among them that does not end them ([SOURCE] here) leaves its lines data, declarations of
+// the globals themselves, not the program's code declaring them again.
+TEST(RenameUses, TheProgramsDataEndWhereTheScanEndsThem) {
+  const std::string text =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n[SOURCE]\r\nPROPERTY:END\r\n"
+      "Again LONG\r\n!!> IDENT(1)\r\nOther LIKE(Again)\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n"
+      "[EMBED]\r\n[SOURCE]\r\nPROPERTY:END\r\nAgain = 1\r\n[END]\r\n";
+  const UseRenaming r = renamed(text, {"Again"});
+  EXPECT_TRUE(r.declaredAgain.empty());
+  EXPECT_EQ(r.insertAt.size(), 2u);  // Other's LIKE, the program's code
+}
+
 // Another export after this one (two concatenated): its program is not the one whose globals
 // were read, and nothing of it changes.
 TEST(RenameUses, AnotherExportAfterThisOneIsLeftAlone) {
