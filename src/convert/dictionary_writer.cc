@@ -376,8 +376,8 @@ ExportResult failure(ExportResult::Failure why, int errorCode) {
   return result;
 }
 
-// OUTPUT.TXA made from `source` beside the old one and ready to take its place; the failure,
-// if any.
+// OUTPUT.TXA, begun, made from `source` beside the old one and ready to take its place; the
+// failure, if any.
 ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
                              os::File& source) {
   std::vector<ByteRange> moved;
@@ -385,7 +385,6 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
     moved.push_back(queue.spanAt(position));
   }
   ReplacementFile& to = *application.file;
-  if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
   const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
   if (copied.changed) return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
   if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
@@ -425,6 +424,15 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     if (int err = currentSource(queue, *application.source, &renamed)) {
       Output.discard();
       return failure(ExportResult::Failure::kSourceRead, err);
+    }
+  }
+  // An OUTPUT.TXA that may not be written is refused before anything is: both files stay.
+  if (application.file) {
+    if (int err = application.file->begin()) {
+      Output.discard();
+      ExportResult refused = failure(ExportResult::Failure::kApplicationWrite, err);
+      refused.applicationName = application.file->name();
+      return refused;
     }
   }
   const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);

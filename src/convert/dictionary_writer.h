@@ -81,8 +81,10 @@ struct ApplicationOutput {
 // beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
 // os/os_file.h: createReplacement, replaceWith).
 // With `application`, OUTPUT.TXA too: the export less the declarations that leave the
-// application (DeclarationsLeavingApplication). Both new files are written and on the disk
-// before either replaces its old one; OUTPUT.TXD moves first.
+// application (DeclarationsLeavingApplication). It is begun before anything is written, so
+// that one that may not be written is refused while both files are as they were; both new
+// files are written and on the disk before either replaces its old one; OUTPUT.TXD moves
+// first.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                               std::int32_t IDENTS, const EntryWritten& written = {},
                               const ApplicationOutput& application = {});

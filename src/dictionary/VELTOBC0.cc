@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/error_class.h"
+#include "os/output_file.h"
 
 namespace velto {
 
@@ -131,6 +132,9 @@ void Hide_Access_Output::UseFile(UseType useType) {
   } else if (!Initialized) {
     FileManager::Init(Output, currentOutputName, GlobalErrors);
     if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
+    // A missing OUTPUT.TXD is not made at the opening: the export makes it beside its name and
+    // moves it there, so a window left without writing leaves nothing behind.
+    Requests = {&os::openOutput, &os::createOutput};
     Create = true;
   }
   FileManager::UseFile(useType);
@@ -182,5 +186,7 @@ void DctKill() {
 void SetArchivoTXAName(NameSource source) { archivoTXAName = std::move(source); }
 
 void SetOutputName(std::string name) { outputName = std::move(name); }
+
+std::string OutputName() { return currentOutputName(); }
 
 }  // namespace velto

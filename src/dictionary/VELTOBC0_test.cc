@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classlib/error_class.h"
+#include "os/os_file.h"
 #include "ui/message_box_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -108,7 +109,7 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_FALSE(Access_ArchivoTXA->Create) << "the export is never made";
   EXPECT_TRUE(boxes_.shown.empty());
 
-  EXPECT_TRUE(fs::exists(dir_ / "OUTPUT.TXD")) << "the output exists from its opening on";
+  EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXD")) << "opened, a missing output is not made yet";
   EXPECT_EQ(Relate_Output->Close(), 0);
   EXPECT_EQ(Relate_ArchivoTXA->Close(), 0);
 }
@@ -149,13 +150,33 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
-TEST_F(DictionaryTest, AMissingOutputIsCreatedEmpty) {
-  ASSERT_FALSE(fs::exists(dir_ / "OUTPUT.TXD"));
-  Relate_Output->Open();
-  EXPECT_TRUE(boxes_.shown.empty());
-  ASSERT_TRUE(Output.isOpen());
-  EXPECT_EQ(fs::file_size(dir_ / "OUTPUT.TXD"), 0u);
-  Relate_Output->Close();
+// A missing OUTPUT.TXD opens without a word and is made by what is written into it: an export
+// that fails or is given up leaves none behind, and nothing beside its name either.
+TEST_F(DictionaryTest, AMissingOutputIsMadeOnlyByAnExport) {
+  const fs::path output = dir_ / "OUTPUT.TXD";
+  const fs::path beside = os::replacementName(output.string());
+  for (const bool exported : {false, true}) {
+    SCOPED_TRACE(exported ? "exported" : "given up");
+    Relate_Output->Open();
+    EXPECT_TRUE(boxes_.shown.empty());
+    ASSERT_TRUE(Output.isOpen());
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_FALSE(fs::exists(beside));
+    ASSERT_EQ(Output.EMPTY(), 0);
+    OUT_DATO.assign("new");
+    ASSERT_EQ(Output.ADD(), 0);
+    ASSERT_EQ(Output.flush(), 0);
+    EXPECT_FALSE(fs::exists(output)) << "written beside its name until it is whole";
+    if (exported) {
+      EXPECT_EQ(Relate_Output->Close(), 0);
+    } else {
+      Output.discard();
+      Relate_Output->Close();
+    }
+    EXPECT_EQ(readFile(output), exported ? "new\r\n" : "");
+    EXPECT_EQ(fs::exists(output), exported);
+    EXPECT_FALSE(fs::exists(beside));
+  }
 }
 
 // What went wrong opening a read-only OUTPUT.TXD and generating into it; empty when nothing.

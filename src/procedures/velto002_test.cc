@@ -521,16 +521,18 @@ TEST_P(ProcesarLeaves, WithoutWriting) {
         }
       },
   });
-  ASSERT_TRUE(fs::exists(dir_ / "OUTPUT.TXD"));
+  EXPECT_EQ(fs::exists(dir_ / "OUTPUT.TXD"), c.existing);
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), c.existing ? previous : "");
+  EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXA"));
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SalirAndEnter, ProcesarLeaves,
     ::testing::Values(LeaveCase{"SalirKeepsAnExistingExport", true, false},
-                      LeaveCase{"SalirLeavesANewExportEmpty", false, false},
+                      LeaveCase{"SalirMakesNoExport", false, false},
                       LeaveCase{"EnterOnTheListKeepsAnExistingExport", true, true},
-                      LeaveCase{"EnterOnTheListLeavesANewExportEmpty", false, true}),
+                      LeaveCase{"EnterOnTheListMakesNoExport", false, true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
