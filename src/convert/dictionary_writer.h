@@ -65,6 +65,13 @@ struct ExportResult {
   bool failed() const { return failure != Failure::kNone; }
 };
 
+// Whether the marked declarations still stand in `source`, the export the list was read from,
+// as the list read them (an export saved anew under its name is taken as it is now, as
+// ExportDictionary takes it): what a front makes sure of before it asks the user anything
+// about them, so that a changed export is told at once. None, or kSourceChanged or
+// kSourceRead; nothing is written. ExportDictionary checks again as it writes.
+ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source);
+
 // Where the application export without the moved declarations goes, for an export that
 // writes it beside OUTPUT.TXD.
 struct ApplicationOutput {

@@ -28,6 +28,7 @@
 #include "convert/export_text_testing.h"
 #include "convert/names_fixture_testing.h"
 #include "os/os_file.h"
+#include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "os/profile_file.h"
 #include "testing/scratch_folder_testing.h"
@@ -651,7 +652,7 @@ TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
 }
 
 TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   SetOutputName(device.path());
   run({
       [](Window& w) { click(w, BUTTON3); },
