@@ -10,9 +10,11 @@
 #include <process.h>
 #else
 #include <sys/mount.h>
+#include <unistd.h>
 #endif
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -806,6 +808,117 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
     }
   }
 }
+
+// A changed export is told as Listo is pressed, before the question about its declarations:
+// there is nothing to answer about declarations that are no longer as they were read. The
+// window closes as after any Listo, and both files stay.
+TEST_F(ProcesarTest, AChangedExportIsToldBeforeTheQuestion) {
+  const std::string text =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+      "GLO:Ref                  &WINDOW\r\n!!> IDENT(1)\r\n"
+      "GLO:Count                LONG\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n";
+  writeFile("app.txa", text);
+  writeFile("OUTPUT.TXD", "old\r\n");
+  writeFile("OUTPUT.TXA", "old application\r\n");
+  boxes.answers = {true};
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [&text](Window& w) {
+        std::string changed = text;
+        changed.replace(changed.find("&WINDOW"), 7, "&REPORT");
+        writeFile("app.txa", changed);
+        click(w, OKBUTTON);
+      },
+  });
+  EXPECT_TRUE(boxes.asked.empty()) << "asked about declarations that changed";
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
+                                     " has changed since it was read. Process it again."});
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+}
+
+// An OUTPUT.TXA that may not be changed is refused as an OUTPUT.TXD would be, before either is
+// replaced: told naming it, both kept byte for byte, nothing beside them, and no OUTPUT.TXD
+// where there was none. Immutable on Linux (the superuser may write a read-only one, and does,
+// its bits kept); the read-only attribute on Windows.
+TEST_F(ProcesarTest, AnOutputTxaThatMayNotBeChangedKeepsBothFiles) {
+  const std::string application = (dir_ / "OUTPUT.TXA").string();
+  for (const bool dictionaryThere : {true, false}) {
+    SCOPED_TRACE(dictionaryThere ? "an OUTPUT.TXD there" : "no OUTPUT.TXD yet");
+    fs::remove(dir_ / "OUTPUT.TXD");
+    if (dictionaryThere) writeFile("OUTPUT.TXD", "old\r\n");
+    writeFile("OUTPUT.TXA", "old application\r\n");
+#ifdef _WIN32
+    fs::permissions(application, fs::perms::owner_read);
+    if (std::ofstream(application, std::ios::app)) {
+      fs::permissions(application, fs::perms::owner_write, fs::perm_options::add);
+      GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
+    }
+#else
+    if (std::system(("chattr +i '" + application + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "chattr +i is not available here";
+    }
+#endif
+    boxes.shown.clear();
+    run({
+        [](Window& w) { click(w, BUTTON3); },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+#ifdef _WIN32
+    fs::permissions(application, fs::perms::owner_write, fs::perm_options::add);
+#else
+    std::system(("chattr -i '" + application + "' 2>/dev/null").c_str());
+#endif
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + application +
+                                                    " could not be written.  Error: Access "
+                                                    "Denied (5)."});
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), dictionaryThere ? "old\r\n" : "");
+    EXPECT_EQ(fs::exists(dir_ / "OUTPUT.TXD"), dictionaryThere);
+    EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+    EXPECT_FALSE(fs::exists(os::replacementName(application)));
+  }
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(application, readOnly);
+    boxes.shown.clear();
+    run({
+        [](Window& w) { click(w, BUTTON3); },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_NE(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n") << "what root may write";
+    EXPECT_EQ(fs::status(application).permissions(), readOnly);
+  }
+#endif
+}
+
+// velto's two files follow the rule of every output: a link to a file stays a link, and what
+// it leads to is replaced; a device is written where it is.
+#ifndef _WIN32
+TEST_F(ProcesarTest, ListoWritesThroughLinksAndIntoDevices) {
+  fs::create_directory(dir_ / "kept");
+  writeFile(dir_ / "kept" / "dictionary.txd", "old\r\n");
+  fs::create_symlink("kept/dictionary.txd", dir_ / "OUTPUT.TXD");
+  const bool device = testing::makeNullDevice(dir_ / "null");
+  if (device) fs::create_symlink("null", dir_ / "OUTPUT.TXA");
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(dir_ / "OUTPUT.TXD"));
+  EXPECT_NE(readFile(dir_ / "kept" / "dictionary.txd").find("Zeta"), std::string::npos);
+  if (device) {
+    EXPECT_TRUE(fs::is_symlink(dir_ / "OUTPUT.TXA"));
+    EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
+  }
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "kept" / "dictionary.txd").string())));
+}
+#endif
 
 // Nothing to list: the window says why once it is open (no data section at all, or one that
 // declares nothing), and every button still works on the empty list.
