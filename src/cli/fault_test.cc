@@ -121,6 +121,20 @@ std::string writeError(std::string_view file, std::string_view error) {
 
 using velto::testing::systemWords;
 
+#ifdef _WIN32
+// Whether a file with the read-only attribute refuses to be written here: Wine run by the
+// superuser writes it all the same.
+bool readOnlyAttributeHolds() {
+  FaultFolder folder;
+  const fs::path probe = folder.path() / "read-only";
+  writeFile(probe, "x");
+  fs::permissions(probe, fs::perms::owner_read);
+  const bool holds = !std::ofstream(probe, std::ios::app);
+  fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
+  return holds;
+}
+#endif
+
 #ifndef _WIN32
 // What the system answers a write to a file the user may not change: root is held back only by
 // the immutable flag, which the system words otherwise.
@@ -414,7 +428,9 @@ TEST_F(Txa2txdFaults, OutputTxaThatMayNotBeChangedKeepsBothFiles) {
   };
   std::vector<Case> cases;
 #ifdef _WIN32
-  cases.push_back({"the read-only attribute", "read-only", true, "Access Denied (5)"});
+  // Wine run by the superuser lets such a file be written; then it is, as on Linux.
+  cases.push_back({"the read-only attribute", "read-only", readOnlyAttributeHolds(),
+                   "Access Denied (5)"});
 #else
   if (geteuid() == 0) {
     cases.push_back({"immutable", "immutable", true, std::strerror(EPERM)});
@@ -437,10 +453,6 @@ TEST_F(Txa2txdFaults, OutputTxaThatMayNotBeChangedKeepsBothFiles) {
       std::vector<std::string> before;
 #ifdef _WIN32
       fs::permissions(f / "OUTPUT.TXA", fs::perms::owner_read);
-      if (std::ofstream(f / "OUTPUT.TXA", std::ios::app)) {
-        fs::permissions(f / "OUTPUT.TXA", fs::perms::owner_write, fs::perm_options::add);
-        GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
-      }
 #else
       if (c.lock == "immutable" && !makeImmutable(f / "OUTPUT.TXA")) {
         GTEST_SKIP() << "chattr +i is not available here";
@@ -472,8 +484,9 @@ TEST_F(Txa2txdFaults, OutputTxaThatMayNotBeChangedKeepsBothFiles) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(readFile(f / "OUTPUT.TXA"), "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
                                               "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n");
-        EXPECT_EQ(fs::status(f / "OUTPUT.TXA").permissions(),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        // Its bits, or its read-only attribute, kept.
+        EXPECT_EQ(fs::status(f / "OUTPUT.TXA").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
       }
       EXPECT_FALSE(fs::exists(replacementIn(f)));
       EXPECT_FALSE(fs::exists(os::replacementName((f / "OUTPUT.TXA").string())));

@@ -378,9 +378,10 @@ int removeFile(const std::string& name) {
 }
 
 int moveOver(const std::string& from, const std::string& to) {
+  // The read-only attribute too: where the system let a read-only file be written at all (Wine
+  // run by the superuser), the new one is as read-only as the old.
   const DWORD attributes = GetFileAttributesA(to.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      !SetFileAttributesA(from.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && !SetFileAttributesA(from.c_str(), attributes)) {
     return writeError(GetLastError());
   }
   if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -840,36 +840,43 @@ TEST_F(ProcesarTest, AChangedExportIsToldBeforeTheQuestion) {
 
 // An OUTPUT.TXA that may not be changed is refused as an OUTPUT.TXD would be, before either is
 // replaced: told naming it, both kept byte for byte, nothing beside them, and no OUTPUT.TXD
-// where there was none. Immutable on Linux (the superuser may write a read-only one, and does,
-// its bits kept); the read-only attribute on Windows.
+// where there was none. Immutable on Linux, the read-only attribute on Windows. What the
+// system lets velto write, it writes (a read-only file, to the superuser on Linux and to Wine
+// run by the superuser), keeping its bits or its attribute.
 TEST_F(ProcesarTest, AnOutputTxaThatMayNotBeChangedKeepsBothFiles) {
   const std::string application = (dir_ / "OUTPUT.TXA").string();
+  const auto writable = [&application] {
+    return (fs::status(application).permissions() & fs::perms::owner_write) != fs::perms::none;
+  };
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+#ifdef _WIN32
+  const auto lock = [&] {
+    fs::permissions(application, readOnly);
+    return true;
+  };
+  const auto unlock = [&] { fs::permissions(application, fs::perms::owner_write, fs::perm_options::add); };
+#else
+  const auto lock = [&] { return std::system(("chattr +i '" + application + "' 2>/dev/null").c_str()) == 0; };
+  const auto unlock = [&] { std::system(("chattr -i '" + application + "' 2>/dev/null").c_str()); };
+#endif
   for (const bool dictionaryThere : {true, false}) {
     SCOPED_TRACE(dictionaryThere ? "an OUTPUT.TXD there" : "no OUTPUT.TXD yet");
     fs::remove(dir_ / "OUTPUT.TXD");
     if (dictionaryThere) writeFile("OUTPUT.TXD", "old\r\n");
     writeFile("OUTPUT.TXA", "old application\r\n");
-#ifdef _WIN32
-    fs::permissions(application, fs::perms::owner_read);
-    if (std::ofstream(application, std::ios::app)) {
-      fs::permissions(application, fs::perms::owner_write, fs::perm_options::add);
-      GTEST_SKIP() << "the read-only attribute is not kept here (Wine run by the superuser)";
+    if (!lock()) GTEST_SKIP() << "chattr +i is not available here";
+    // Wine run by the superuser writes a read-only file: that case is below.
+    const bool refusedHere = !std::ofstream(application, std::ios::app);
+    if (!refusedHere) {
+      unlock();
+      break;
     }
-#else
-    if (std::system(("chattr +i '" + application + "' 2>/dev/null").c_str()) != 0) {
-      GTEST_SKIP() << "chattr +i is not available here";
-    }
-#endif
     boxes.shown.clear();
     run({
         [](Window& w) { click(w, BUTTON3); },
         [](Window& w) { click(w, OKBUTTON); },
     });
-#ifdef _WIN32
-    fs::permissions(application, fs::perms::owner_write, fs::perm_options::add);
-#else
-    std::system(("chattr -i '" + application + "' 2>/dev/null").c_str());
-#endif
+    unlock();
     EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + application +
                                                     " could not be written.  Error: Access "
                                                     "Denied (5)."});
@@ -879,20 +886,21 @@ TEST_F(ProcesarTest, AnOutputTxaThatMayNotBeChangedKeepsBothFiles) {
     EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
     EXPECT_FALSE(fs::exists(os::replacementName(application)));
   }
-#ifndef _WIN32
-  if (geteuid() == 0) {
-    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(application, readOnly);
-    boxes.shown.clear();
-    run({
-        [](Window& w) { click(w, BUTTON3); },
-        [](Window& w) { click(w, OKBUTTON); },
-    });
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_NE(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n") << "what root may write";
-    EXPECT_EQ(fs::status(application).permissions(), readOnly);
+  fs::permissions(application, readOnly);
+  if (!std::ofstream(application, std::ios::app)) {
+    unlock();
+    return;  // read-only holds for this user: refused as above
   }
-#endif
+  boxes.shown.clear();
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_NE(readFile(dir_ / "OUTPUT.TXA").find("[PROGRAM]"), std::string::npos)
+      << "what the system lets velto write, it writes";
+  EXPECT_FALSE(writable()) << "its bits or its attribute kept";
+  unlock();
 }
 
 // velto's two files follow the rule of every output: a link to a file stays a link, and what
