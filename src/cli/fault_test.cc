@@ -288,6 +288,25 @@ TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
 }
 
+// Another velto is making OUTPUT.TXD where there was none: the new file beside the name is
+// what it holds, so this run is refused, and leaves the other's file alone.
+TEST_F(Txa2txdFaults, NewOutputBeingMadeByAnotherVelto) {
+  std::unique_ptr<os::File> other;
+  ASSERT_EQ(os::createReplacementOf(at("OUTPUT.TXD").string(), &other), 0);
+  ASSERT_EQ(other->append("being made elsewhere", 20), 0);
+  const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "txa2txd: OUTPUT.TXD: cannot be created: " +
+                       systemWords(os::kAccessDenied, EACCES) + "\n");
+  other.reset();
+  EXPECT_EQ(readFile(replacementIn(dir_.path())), "being made elsewhere");
+  EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
+  // Once the other is gone (ended midway, say), the next run takes its new file over.
+  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
+  EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
+}
+
 // A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full. The export
 // that was there before is kept byte for byte, and nothing is left beside it.
 TEST_F(Txa2txdFaults, FullDisk) {

@@ -155,9 +155,10 @@ int removeFile(const std::string& name);
 // (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
 // synced (POSIX), the move written through (Windows).
 int moveOver(const std::string& from, const std::string& to);
-// Makes the new contents of the file `name` beside it, under replacementName(name): a new,
-// empty file (one left there by a program that ended midway is removed first), opened for
-// reading and writing. `name` itself need not exist and is not opened, so a file held open
+// Makes the new contents of the file `name` beside it, under replacementName(name): an empty
+// file (one left there by a program that ended midway is emptied), opened for reading and
+// writing, others denied writing it: while one program writes it, another is refused
+// (kAccessDenied). `name` itself need not exist and is not opened, so a file held open
 // elsewhere can be replaced all the same. moveOver then puts the new file in its place.
 int createReplacementOf(const std::string& name, std::unique_ptr<File>* out);
 // Whether the file now named `name` is `file` itself (not merely one of the same contents).

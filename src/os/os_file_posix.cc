@@ -295,6 +295,8 @@ class SystemFile : public File {
     return ::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
   }
   int fd() const { return fd_; }
+  // For a file that is synced once written: see startWriteBack.
+  void writeBackEarly() { writesBackEarly_ = true; }
 
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
@@ -332,8 +334,6 @@ class SystemFile : public File {
 #endif
   }
 
-  friend int makeReplacement(const std::string&, mode_t, std::unique_ptr<File>*);
-
   int fd_;
   std::string path_;
   std::string replaced_;
@@ -349,7 +349,7 @@ int makeReplacement(const std::string& name, mode_t mode, std::unique_ptr<File>*
   while (fd == -1 && errno == EINTR);
   if (fd == -1) return openError(errno, name);
   auto replacement = std::make_unique<SystemFile>(fd, name);
-  replacement->writesBackEarly_ = true;
+  replacement->writeBackEarly();
   *out = std::move(replacement);
   return kNoError;
 }
@@ -571,12 +571,40 @@ int moveOver(const std::string& from, const std::string& to) {
   return kNoError;
 }
 
+// With no file under `name` to hold against other writers, the new file beside it is what is
+// held: it is taken over, not removed and made again, so that another program writing it now
+// keeps it and this one is refused, while one left by a program that ended midway is simply
+// emptied.
 int createReplacementOf(const std::string& name, std::unique_ptr<File>* out) {
   out->reset();
   if (!validName(name)) return kInvalidFilename;
-  // A file new to the folder gets the bits any new file gets; one that replaces another
-  // takes that one's bits as it moves (moveOver).
-  return makeReplacement(replacementName(name), 0666, out);
+  const std::string made = replacementName(name);
+  int fd;
+  do fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) return openError(errno, made);
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? writeError(errno)
+            : !S_ISREG(st.st_mode) ? noteSystemError(kAccessDenied, EACCES)
+                                    : takeSharing(fd, Access::kReadWrite, Share::kDenyWrite);
+  if (err == kAccessDenied) err = noteSystemError(err, EACCES);
+  if (!err && ::ftruncate(fd, 0) != 0) err = writeError(errno);
+  // The bits any new file gets: the move keeps them for a file new to the folder (one that
+  // replaces another takes that one's as it moves).
+  if (!err) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) err = writeError(errno);
+  }
+  if (err) {
+    ::close(fd);
+    return err;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto replacement = std::make_unique<SystemFile>(fd, made);
+  replacement->writeBackEarly();
+  *out = std::move(replacement);
+  return kNoError;
 }
 
 int createFile(const std::string& name) {

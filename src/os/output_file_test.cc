@@ -268,6 +268,27 @@ TEST_F(OutputFileTest, ANameWithNothingThereIsMadeOnlyByWhatIsWritten) {
   EXPECT_EQ(createOutput(name), 0) << "a file that is there needs nothing made";
 }
 
+// Two programs writing one name with nothing there yet: there is no file to hold against the
+// other, so the new file beside it is held, and the second is refused until the first is done.
+TEST_F(OutputFileTest, TwoWritersOfANameWithNothingThere) {
+  const std::string name = path("new.txd");
+  std::unique_ptr<File> first, second, firstNew, secondNew;
+  ASSERT_EQ(openOutput(name, Access::kReadWrite, Share::kDenyWrite, &first), 0);
+  ASSERT_EQ(openOutput(name, Access::kReadWrite, Share::kDenyWrite, &second), 0);
+  ASSERT_EQ(first->createReplacement(&firstNew), 0);
+  ASSERT_EQ(firstNew->append("first", 5), 0);
+  EXPECT_EQ(second->createReplacement(&secondNew), kAccessDenied);
+  EXPECT_EQ(createOutput(name), kAccessDenied) << "nor may a third make it now";
+  ASSERT_EQ(first->replaceWith(std::move(firstNew)), 0);
+  EXPECT_EQ(readFile(name), "first");
+  // A new file left by a program that ended midway is taken over, emptied.
+  writeFile(replacementName(name), "half of an export");
+  ASSERT_EQ(second->createReplacement(&secondNew), 0);
+  EXPECT_EQ(secondNew->size(), 0);
+  second->discardReplacement(std::move(secondNew));
+  EXPECT_EQ(names(), std::vector<std::string>{"new.txd"});
+}
+
 #ifdef _WIN32
 // Windows' own devices are written in place and never locked; its names ignore case.
 TEST_F(OutputFileTest, WhatANameStandsForOnWindows) {
