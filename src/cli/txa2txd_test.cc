@@ -819,26 +819,32 @@ TEST_F(Txa2txd, OneOutputForBothExportsIsAWrongUse) {
   }
 }
 
-// Two runs into one device at once, as scripts send their output to /dev/null in parallel: a
-// device is never locked. Here the first is this program, holding the device as a run does.
+#endif
+
+// Two runs into one device at once, as scripts send their output to /dev/null (NUL) in
+// parallel: a device is never locked. Here the first is this program, holding the device as a
+// run does (and on POSIX systems as any open of a file would hold one).
 TEST_F(Txa2txd, TwoRunsIntoOneDevice) {
   writeFile(dir / "w.txa", crlf(kWorked));
-  if (!testing::makeNullDevice(dir / "null")) GTEST_SKIP() << "this user may not make a device";
-  std::unique_ptr<os::File> asOutput, asFile;
-  ASSERT_EQ(os::openOutput((dir / "null").string(), os::Access::kReadWrite,
-                           os::Share::kDenyWrite, &asOutput),
-            0);
-  ASSERT_EQ(os::openFile((dir / "null").string(), os::Access::kReadWrite, os::Share::kDenyWrite,
-                         &asFile),
-            0);
-  for (int i = 0; i < 3; ++i) {
-    const Result r = run({"--all", "-o", "null", "--application", "null2", "w.txa"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-  }
-  EXPECT_TRUE(fs::is_character_file(dir / "null"));
-}
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = (dir / "null").string();
+  if (!testing::makeNullDevice(device)) GTEST_SKIP() << "this user may not make a device";
+  std::unique_ptr<os::File> asFile;
+  ASSERT_EQ(os::openFile(device, os::Access::kReadWrite, os::Share::kDenyWrite, &asFile), 0);
 #endif
+  std::unique_ptr<os::File> asOutput;
+  ASSERT_EQ(os::openOutput(device, os::Access::kReadWrite, os::Share::kDenyWrite, &asOutput), 0);
+  const Result r = run({"--all", "-o", device, "--application", "a.txa", "w.txa"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir / "a.txa"), crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[PROMPTS]",
+                                           "[PROGRAM]"}));
+  // One device for both exports is still one file for both: a wrong use.
+  EXPECT_EQ(run({"--all", "-o", device, "--application", device, "w.txa"}).status, 2);
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+}
 
 // --application: the export less the declarations that left it, beside the dictionary export,
 // the line ends of the export kept.
