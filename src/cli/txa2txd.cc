@@ -285,6 +285,7 @@ int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
 
 int run(const Options& o) {
   if (o.outputGiven) SetOutputName(o.output);
+  SetOutputMadeAtOpening(false);
   if (const std::string problem = twoOutputsInOne(o); !problem.empty()) return wrongUse(problem);
   GlobalErrors.Init(GlobalErrorStatus);
   GlobalErrors.SetCommandLine("txa2txd");

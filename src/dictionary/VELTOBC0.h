@@ -76,6 +76,9 @@ void DctKill();
 void SetArchivoTXAName(NameSource source);
 // The name under which Output is opened; empty puts back "OUTPUT.TXD".
 void SetOutputName(std::string name);
+// Whether a missing Output is made empty when it is opened (the window's way, the default), or
+// only by an export that succeeds (the command line's: a run that fails leaves nothing behind).
+void SetOutputMadeAtOpening(bool made);
 // The name under which Output opens now.
 std::string OutputName();
 

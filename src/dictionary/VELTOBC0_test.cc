@@ -109,7 +109,7 @@ TEST_F(DictionaryTest, SettingsBeforeAndAfterTheFirstUse) {
   EXPECT_FALSE(Access_ArchivoTXA->Create) << "the export is never made";
   EXPECT_TRUE(boxes_.shown.empty());
 
-  EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXD")) << "opened, a missing output is not made yet";
+  EXPECT_TRUE(fs::exists(dir_ / "OUTPUT.TXD")) << "the output exists from its opening on";
   EXPECT_EQ(Relate_Output->Close(), 0);
   EXPECT_EQ(Relate_ArchivoTXA->Close(), 0);
 }
@@ -150,23 +150,25 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
-// A missing OUTPUT.TXD opens without a word and is made by what is written into it: an export
-// that fails or is given up leaves none behind, and nothing beside its name either.
-TEST_F(DictionaryTest, AMissingOutputIsMadeOnlyByAnExport) {
+// A missing OUTPUT.TXD is made empty at its opening, without a word. What is written goes
+// beside it until it is whole: an export given up leaves the empty one and nothing beside it.
+TEST_F(DictionaryTest, AMissingOutputIsCreatedEmpty) {
   const fs::path output = dir_ / "OUTPUT.TXD";
   const fs::path beside = os::replacementName(output.string());
   for (const bool exported : {false, true}) {
     SCOPED_TRACE(exported ? "exported" : "given up");
+    fs::remove(output);
     Relate_Output->Open();
     EXPECT_TRUE(boxes_.shown.empty());
     ASSERT_TRUE(Output.isOpen());
-    EXPECT_FALSE(fs::exists(output));
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_EQ(fs::file_size(output), 0u);
     EXPECT_FALSE(fs::exists(beside));
     ASSERT_EQ(Output.EMPTY(), 0);
     OUT_DATO.assign("new");
     ASSERT_EQ(Output.ADD(), 0);
     ASSERT_EQ(Output.flush(), 0);
-    EXPECT_FALSE(fs::exists(output)) << "written beside its name until it is whole";
+    EXPECT_EQ(fs::file_size(output), 0u) << "written beside its name until it is whole";
     if (exported) {
       EXPECT_EQ(Relate_Output->Close(), 0);
     } else {
@@ -174,7 +176,6 @@ TEST_F(DictionaryTest, AMissingOutputIsMadeOnlyByAnExport) {
       Relate_Output->Close();
     }
     EXPECT_EQ(readFile(output), exported ? "new\r\n" : "");
-    EXPECT_EQ(fs::exists(output), exported);
     EXPECT_FALSE(fs::exists(beside));
   }
 }

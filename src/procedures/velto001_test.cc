@@ -403,8 +403,9 @@ TEST_F(MainWindowTest, ProcessingTwiceWhileTheMainWindowTakesNoInput) {
   }
   user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();
-  // "Salir" writes nothing, beside the export or where velto started.
-  EXPECT_FALSE(fs::exists(root_ / "data" / "OUTPUT.TXD"));
+  // "Salir" writes nothing; the opening created the output beside the export.
+  ASSERT_TRUE(fs::exists(root_ / "data" / "OUTPUT.TXD"));
+  EXPECT_EQ(fs::file_size(root_ / "data" / "OUTPUT.TXD"), 0u);
   EXPECT_FALSE(fs::exists(root_ / "start" / "OUTPUT.TXD"));
 }
 
@@ -656,7 +657,7 @@ TEST_F(MainWindowTest, AFileGivenAtStartIsChosenAndProcessedAtOnce) {
   runMain();
   EXPECT_TRUE(boxes_.shown.empty());
   EXPECT_TRUE(dialog_.requests.empty());
-  EXPECT_FALSE(fs::exists(root_ / "data" / "OUTPUT.TXD")) << "left without Listo: nothing written";
+  EXPECT_TRUE(fs::exists(root_ / "data" / "OUTPUT.TXD"));
 
   user_.inMain([](Window& w) { click(w, OKBUTTON); });
   runMain();

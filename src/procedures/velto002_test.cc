@@ -569,7 +569,7 @@ TEST_P(ProcesarLeaves, WithoutWriting) {
         }
       },
   });
-  EXPECT_EQ(fs::exists(dir_ / "OUTPUT.TXD"), c.existing);
+  ASSERT_TRUE(fs::exists(dir_ / "OUTPUT.TXD"));
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), c.existing ? previous : "");
   EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXA"));
   EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
@@ -578,9 +578,9 @@ TEST_P(ProcesarLeaves, WithoutWriting) {
 INSTANTIATE_TEST_SUITE_P(
     SalirAndEnter, ProcesarLeaves,
     ::testing::Values(LeaveCase{"SalirKeepsAnExistingExport", true, false},
-                      LeaveCase{"SalirMakesNoExport", false, false},
+                      LeaveCase{"SalirLeavesANewExportEmpty", false, false},
                       LeaveCase{"EnterOnTheListKeepsAnExistingExport", true, true},
-                      LeaveCase{"EnterOnTheListMakesNoExport", false, true}),
+                      LeaveCase{"EnterOnTheListLeavesANewExportEmpty", false, true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
@@ -931,8 +931,8 @@ TEST_F(ProcesarTest, AnOutputTxaThatMayNotBeChangedKeepsBothFiles) {
                                                     " could not be written.  Error: Access "
                                                     "Denied (5)."});
     EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+    // Without one, the empty OUTPUT.TXD the window's opening made is all there is.
     EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), dictionaryThere ? "old\r\n" : "");
-    EXPECT_EQ(fs::exists(dir_ / "OUTPUT.TXD"), dictionaryThere);
     EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
     EXPECT_FALSE(fs::exists(os::replacementName(application)));
   }
