@@ -9,6 +9,7 @@
 // Open-file-description locks make two opens in one process clash as two programs would;
 // where the system lacks them, process locks do the same between processes.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,14 +417,15 @@ int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::uniq
   struct stat st;
   if (::fstat(opened->fd(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     // Opened without waiting, a FIFO that nobody writes yet reads as empty: like any reader
-    // of one, wait for its writer (the open returns once there is one).
-    int fd;
-    do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd == -1 && errno == EINTR);
-    if (fd == -1) return openError(errno, name);
-    const int err = holdStream(fd, out);
-    ::close(fd);
-    return err;
+    // of one, wait for its writer, on the descriptor already open. (A second, waiting open
+    // missed a writer that came through the first one and was done before it: it then waited
+    // for another writer, for ever.) The FIFO is readable once its writer has written, or
+    // hung up once it has come and gone.
+    pollfd ready{opened->fd(), POLLIN, 0};
+    int polled;
+    do polled = ::poll(&ready, 1, -1);
+    while (polled == -1 && errno == EINTR);
+    if (polled == -1) return openError(errno, name);
   }
   return holdStream(opened->fd(), out);
 }

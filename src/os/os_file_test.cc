@@ -5,12 +5,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -440,6 +443,38 @@ TEST_F(OsFileTest, SecondProgramCannotOpenTheHeldOutput) {
   held.reset();
   EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSoleWriter), kNoError);
 }
+
+#ifndef _WIN32
+// A FIFO whose writer came, wrote and went before the reader's open had done waiting for it
+// (it came through the open that does not wait): what it wrote is the export, read whole, and
+// the reader does not wait for a second writer. Another reader holds the FIFO open meanwhile,
+// as the first open of the reader itself does.
+TEST_F(OsFileTest, AFifoWhoseWriterIsAlreadyDoneIsReadWhole) {
+  const std::string fifo = path("export.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(keep, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "[PROGRAM]\r\n", 11), 11);
+  ::close(writer);
+  auto read = std::async(std::launch::async, [&fifo] {
+    std::unique_ptr<File> file;
+    if (openForReading(fifo, &file) != kNoError) return std::string("open failed");
+    std::string text(static_cast<std::size_t>(file->size()), '\0');
+    std::size_t got = 0;
+    file->readAt(0, text.data(), text.size(), &got);
+    return text.substr(0, got);
+  });
+  if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // A second writer lets a reader that waits for one go, and the test end.
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    ADD_FAILURE() << "the reader waited 20 s for a second writer";
+  }
+  EXPECT_EQ(read.get(), "[PROGRAM]\r\n");
+  ::close(keep);
+}
+#endif
 
 }  // namespace
 }  // namespace velto::os
