@@ -21,9 +21,10 @@ struct PlainLine {
   std::size_t next;  // offset of the first byte after the line
 };
 
-// One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z.
-inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
-  constexpr std::size_t kLength = LineFile::kRecordLength;
+// One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z: into a
+// record of `length` characters (NEXT's), or whole (NEXTInPlace's).
+inline PlainLine plainLine(std::string_view bytes, std::size_t pos,
+                           std::size_t kLength = LineFile::kRecordLength) {
   std::string rec;
   std::size_t i = pos;
   bool complete = false;
@@ -142,8 +143,9 @@ inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size
   return taken;
 }
 
-// Reads `bytes` again with NEXTInPlace: the same lines, each either viewed where the file
-// holds it (and then exactly those bytes) or put into the record; a line viewed in place
+// Reads `bytes` again with NEXTInPlace: the same lines, but whole however long, each either
+// viewed where the file holds it (and then exactly those bytes) or put into the record (one
+// that fits it) or the file's scratch; a line viewed in place
 // stays readable across EOF_. With `runs`, stretches of lines are taken from the file's plain
 // run in between, and the reading must go on as before. Returns the number of records.
 inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBuffer,
@@ -162,14 +164,17 @@ inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBu
       records += takeFromRun(file, bytes, pos, most);
       if (file.EOF_()) break;
     }
-    const PlainLine want = plainLine(bytes, pos);
+    const PlainLine want = plainLine(bytes, pos, std::string::npos);
     std::string_view line;
     FUZZ_CHECK(file.NEXTInPlace(&line) == 0, "NEXTInPlace failed at offset %zu", pos);
     const bool inPlace = line.data() != record.data();
     const std::string copy(line);
     FUZZ_CHECK(copy == want.text, "line %zu at offset %zu differs from a plain reading", records,
                pos);
-    if (inPlace) {
+    if (copy.size() > LineFile::kRecordLength) {
+      FUZZ_CHECK(record.view() == std::string_view(copy).substr(0, LineFile::kRecordLength),
+                 "line %zu: the record does not hold the long line's beginning", records);
+    } else if (inPlace) {
       FUZZ_CHECK(file.lineAsInFile(), "line %zu viewed in place but not as in the file", records);
     }
     if (file.lineAsInFile()) {

@@ -246,11 +246,12 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       const int lines = static_cast<int>(random() % 8);
       for (int l = 0; l < lines; ++l) {
         std::string line = pieces[random() % pieces.size()];
-        if (random() % 10 == 0) line = std::string(1000 + random() % 200, 'L');
+        // Lines longer than a record come out whole.
+        if (random() % 10 == 0) line = std::string(1000 + random() % 5000, 'L');
         if (line.find(" GROUP,") != std::string::npos) ++depth;
         if (line == "   END" && depth > 0) --depth;
         input += line + "\r\n";
-        std::string seen = line.substr(0, 1000);
+        std::string seen = line;
         if (seen.find("IDENT(") != std::string::npos) {
           seen = seen.substr(0, 10) + std::to_string(next++) + seen.substr(seen.find(')'));
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@ using grammar::endsData;
 using grammar::following;
 using grammar::Nesting;
 using grammar::Renumbering;
-using grammar::renumber;
+using grammar::renumberLine;
 using grammar::renumberingOf;
 using line_search::holdsIdent;
 using line_search::plainLineEnd;
@@ -58,9 +59,8 @@ inline __attribute__((always_inline)) bool placeLine(SourceText& place, bool fir
     return true;
   }
   if (place.numbered && !first) return false;
-  // As renumbering builds it: the kept characters must be the line's own, and the whole must
-  // fit the record uncut.
-  if (!grammar::renumbersWhole(how, line.length, number)) return false;
+  // As renumbering builds it: the kept characters must be the line's own, its rest near them.
+  if (!grammar::renumbersInPlace(how, line.length)) return false;
   const NumberedLine numbered{line.length, how.keep, how.from,
                               how.kind == Renumbering::kGuidLine, number};
   if (first) {
@@ -135,7 +135,7 @@ class Scanner {
   MiQueue& queue_;
   ScanState& state_;
   Redisplay redisplay_;
-  char scratch_[LineFile::kRecordLength];
+  std::string renumbered_;  // the last line renumbered, whole
 
   // Texts that stand in the export as the list keeps them are not copied: the list reads
   // them again from the export when they are asked for.
@@ -182,9 +182,13 @@ std::string_view Scanner::next() {
 }
 
 void Scanner::intoRecord() {
-  if (!inRecord_) record_.assign(raw_);
+  if (pending_) {
+    renumberLine(raw_, renumberingOf(raw_, holdsIdent(raw_)), *pending_, renumbered_);
+    record_.assign(renumbered_);
+  } else if (!inRecord_) {
+    record_.assign(raw_);
+  }
   inRecord_ = true;
-  if (pending_) renumber(record_, *pending_, scratch_);
   pending_.reset();
 }
 
@@ -320,9 +324,12 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
     if (placed && line[0] == '!') {
       pending = state_.IDENTS;
     } else {
-      intoRecord();
-      renumber(record_, state_.IDENTS, scratch_);
-      line = record_.clipped();
+      // Whole, however long it grows; the record shows what it can of it.
+      renumberLine(read.text, how, state_.IDENTS, renumbered_);
+      record_.assign(renumbered_);
+      inRecord_ = true;
+      pending_.reset();
+      line = clip(renumbered_);
     }
     state_.IDENTS = following(state_.IDENTS);
   } else {

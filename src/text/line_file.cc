@@ -137,9 +137,94 @@ int LineFile::NEXT() {
 }
 
 int LineFile::nextInPlaceSlow(std::string_view* line) {
+  lineCut_ = false;
   const int err = NEXT();
   *line = record_.view().substr(0, record_.dirtyLength());
+  if (err == 0 && lineCut_) return wholeLine(line);
   return err;
+}
+
+namespace {
+
+// `bytes` with its tabs expanded to stops of 8 from the line's start, into `out`.
+void expandTabs(std::string_view bytes, std::string& out) {
+  out.clear();
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t tab = bytes.find(kTab, at);
+    const std::size_t end = tab == std::string_view::npos ? bytes.size() : tab;
+    out.append(bytes.data() + at, end - at);
+    if (tab == std::string_view::npos) break;
+    out.append(kTabStop - out.size() % kTabStop, ' ');
+    at = tab + 1;
+  }
+}
+
+}  // namespace
+
+const char* LineFile::buffered(std::int64_t at, std::size_t n) {
+  const std::int64_t rel = at - readBufStart_;
+  if (writeBufLen_ == 0 && rel >= 0 &&
+      rel + static_cast<std::int64_t>(n) <= static_cast<std::int64_t>(readBufLen_)) {
+    return readBuf_.data() + rel;
+  }
+  if (n > readBuf_.size()) return nullptr;
+  readBufLen_ = 0;  // so that the buffer begins at `at`
+  if (refill(at) < n) return nullptr;
+  return readBuf_.data();
+}
+
+// The record took the line's first characters and NEXT went past the rest: the line is read
+// again from its start, which it mostly still is in the buffer, up to its line end or the
+// Ctrl-Z that ended it.
+int LineFile::wholeLine(std::string_view* line) {
+  const std::int64_t start = lineStart_ - 1;
+  std::int64_t end = start + lineLength_;
+  bool crlf = false;
+  const int last = byteAt(end - 1);
+  if (last == kLF) {
+    --end;
+    if (end > start && byteAt(end - 1) == kCR) {
+      --end;
+      crlf = true;
+    }
+  } else if (last == kCtrlZ) {
+    --end;
+  } else if (last < 0) {
+    return failRead();
+  }
+  const auto n = static_cast<std::size_t>(end - start);
+  std::string_view bytes;
+  if (const char* p = buffered(start, n)) {
+    bytes = std::string_view(p, n);
+  } else {
+    // Longer than the read buffer: read into the scratch, which then holds it alone.
+    line_.clear();
+    line_.shrink_to_fit();
+    line_.resize(n);
+    for (std::size_t got = 0; got < n;) {
+      std::size_t piece = 0;
+      const int err = target().readAt(start + static_cast<std::int64_t>(got), line_.data() + got,
+                                      n - got, &piece);
+      if (err != 0 || piece == 0) {
+        line_.clear();
+        noteReadError(err != 0 ? err : os::kFileChanged);
+        return fail(os::kReadFault);
+      }
+      got += piece;
+    }
+    bytes = line_;
+  }
+  if (bytes.find(kTab) == std::string_view::npos) {
+    *line = bytes;
+    lineAsInFile_ = crlf;
+    return 0;
+  }
+  std::string expanded;
+  expandTabs(bytes, expanded);
+  line_.swap(expanded);
+  *line = line_;
+  lineAsInFile_ = false;
+  return 0;
 }
 
 // Copies the record's bytes of the line at `begin` (with `avail` bytes buffered from there),
@@ -234,6 +319,7 @@ int LineFile::nextLine() {
     return failRead();
   }
   if (!c.complete && next < size_) {
+    lineCut_ = c.stored == kRecordLength;
     next = skipRestOfLine(next);
     if (next < 0) {
       positioned_ = false;

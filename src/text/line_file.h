@@ -1,8 +1,8 @@
 // A line file: plain text in which each line is one record of a single 1000-character field.
 //
 // Reading: a line ends at CR LF or at a lone LF (a lone CR is an ordinary character), tabs
-// expand to stops of 8, Ctrl-Z ends the data, a line longer than the record is cut and its rest
-// skipped.
+// expand to stops of 8, Ctrl-Z ends the data. A line longer than the record is cut there and
+// its rest skipped; a reader that takes lines in place (NEXTInPlace) gets them whole.
 // Writing: the record without its trailing spaces, then CR LF.
 //
 // The record buffer belongs to whoever declares the file (`TXA_DATO`, `OUT_DATO`); the file
@@ -74,12 +74,15 @@ class LineFile {
   }
   // The line at the read position into the record; moves the position behind it.
   int NEXT();
-  // NEXT for a reader that only looks at the line: a line taken as the file holds it (see
-  // lineAsInFile) is not copied, *line views it in the read buffer until the next NEXT,
-  // NEXTInPlace, SET, ADD, EMPTY or close (EOF_ leaves it alone), and the record stays as it
-  // was. Any other line goes into the record as NEXT
-  // puts it, and *line is then the record's content up to its dirty mark. Whoever reads this
-  // way and needs the record to show the line puts it there.
+  // NEXT for a reader that only looks at the line, and gets it whole, however long: a line
+  // taken as the file holds it (see lineAsInFile) is not copied, *line views it in the read
+  // buffer until the next NEXT, NEXTInPlace, SET, ADD, EMPTY or close (EOF_ leaves it alone),
+  // and the record stays as it was. Any other line that fits the record goes into it as NEXT
+  // puts it, and *line is then the record's content up to its dirty mark; a longer one leaves
+  // its first characters in the record and *line views the whole line (in the read buffer
+  // or, expanded or longer than the buffer, in scratch of the file's, as long as the view
+  // in the buffer lasts). Whoever reads this way and needs the record to show the line puts
+  // it there.
   int NEXTInPlace(std::string_view* line) {
     const char* end;
     if (const char* begin = plainLine(&end)) {
@@ -159,8 +162,9 @@ class LineFile {
     return {readBuf_.data() + rel, static_cast<std::size_t>(lineLength_)};
   }
   // Whether the last successful NEXT took its line as the file holds it: every byte up to a
-  // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut, not ended by LF alone), so the
-  // record's content is the file's bytes from lineStart() for lineLength() - 2.
+  // CR LF stored unchanged (no tab or Ctrl-Z, not ended by LF alone), so the line's content
+  // is the file's bytes from lineStart() for lineLength() - 2. NEXT's record holds the
+  // first of them when the line is longer; NEXTInPlace's line holds them all.
   bool lineAsInFile() const { return lineAsInFile_; }
   // The open file, for those who read it on their own (null when closed).
   os::File* osFile() const { return file_.get(); }
@@ -223,6 +227,11 @@ class LineFile {
     error_ = 0;
   }
   int nextInPlaceSlow(std::string_view* line);
+  // The line the last NEXT cut at the record's length, whole, for NEXTInPlace.
+  int wholeLine(std::string_view* line);
+  // The n bytes from `at` in the read buffer, moved there when they are not; null when they
+  // are more than it holds or cannot be read.
+  const char* buffered(std::int64_t at, std::size_t n);
   std::size_t fill(std::int64_t offset);
   std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
@@ -242,6 +251,7 @@ class LineFile {
   std::int64_t lineStart_ = 0;
   std::int64_t lineLength_ = 0;
   bool lineAsInFile_ = false;
+  bool lineCut_ = false;  // the last NEXT filled the record before the line's end
   int error_ = 0;
 
   std::vector<char> readBuf_;
@@ -256,7 +266,7 @@ class LineFile {
   // offset 0, and `written_` says how far the new contents reached.
   bool rewriting_ = false;
   std::int64_t written_ = 0;
-  std::string line_;    // scratch for a line being expanded
+  std::string line_;    // scratch for a line being expanded, or read whole
 };
 
 }  // namespace velto

@@ -318,6 +318,65 @@ TEST_F(LineFileTest, HugeLineWithoutLineEnd) {
   }
 }
 
+// A reader in place gets every line whole, however long, while NEXT's record keeps its first
+// 1000 characters: from the read buffer where the line fits it, else read apart; tabs expanded
+// all along; "as in the file" only for a CR LF line without tabs or Ctrl-Z.
+TEST_F(LineFileTest, InPlaceLinesAreWholeHoweverLong) {
+  struct Case {
+    const char* what;
+    std::string line;       // as the file holds it, line end included
+    std::string whole;      // what NEXTInPlace gives
+    bool asInFile;
+  };
+  const std::string a = repeat('a', 2500);
+  const std::string huge = repeat('h', 3 * 4096 + 7);
+  const std::vector<Case> cases = {
+      {"CR LF", a + "\r\n", a, true},
+      {"exactly a record", repeat('b', 1000) + "\r\n", repeat('b', 1000), true},
+      {"LF", a + "\n", a, false},
+      {"lone CR inside", a + "\rx\r\n", a + "\rx", true},
+      {"tabs before and after the record's end", "\t" + a + "\tz\r\n",
+       spaces(8) + a + spaces(8 - (8 + a.size()) % 8) + "z", false},
+      {"tabs filling the record", repeat('\t', 200) + "y\r\n", spaces(1600) + "y", false},
+      {"ended by Ctrl-Z", a + "\x1a", a, false},
+      {"longer than the read buffer", huge + "\r\n", huge, true},
+      {"longer than the read buffer, with a tab", "\t" + huge + "\r\n", spaces(8) + huge, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : {kInputBuffer, std::size_t{4096}}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", buffer " << buffer);
+      openInput("x\r\n" + c.line + "next\r\n", buffer);
+      file_->SET(1);
+      std::string_view line;
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      EXPECT_EQ(line, c.whole);
+      EXPECT_EQ(file_->lineAsInFile(), c.asInFile);
+      EXPECT_EQ(file_->lineStart(), 4);
+      EXPECT_EQ(file_->lineLength(), static_cast<std::int64_t>(c.line.size()));
+      if (c.whole.size() > kRec) {
+        EXPECT_EQ(rec_.view(), padded(c.whole)) << "the record holds its beginning";
+      }
+      const std::string copy(line);
+      EXPECT_FALSE(file_->EOF_());
+      EXPECT_EQ(line, copy) << "EOF_ moved the line";
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      EXPECT_EQ(line, "next");
+    }
+  }
+  // A long line the disk will not give whole fails as a line cut off by the disk does.
+  for (std::size_t buffer : {kInputBuffer, std::size_t{4096}}) {
+    file_ = std::make_unique<LineFile>(rec_, buffer, kOutputBuffer);
+    file_->attach(std::make_unique<UnreadableTailFile>(huge + "\r\nnext\r\n", 9000),
+                  Access::kReadOnly, Share::kDenyNone);
+    file_->SET(1);
+    std::string_view line;
+    EXPECT_NE(file_->NEXTInPlace(&line), 0);
+    EXPECT_EQ(file_->readError(), os::kReadFault);
+    EXPECT_TRUE(file_->EOF_());
+  }
+}
+
 TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
   // With a 4096-byte buffer, put the special bytes of a line at and around its end, and let
   // long lines be skipped across several refills.
