@@ -126,10 +126,15 @@ TEST_F(Txa2txd, LinesLongerThanARecordArriveWhole) {
     EXPECT_EQ(readFile(dir / "a.txa"), e.application(end));
     std::string warnings;
     for (const std::string& f : e.findings()) warnings += "txa2txd: warning: " + f + "\n";
-    EXPECT_EQ(all.err, warnings);
+    EXPECT_EQ(all.err, console(warnings));
 
-    // Selected by its whole label, and by a pattern that only its end matches.
-    for (const std::string& pattern : {e.movedLabel, std::string("GLO:L*L")}) {
+    // Selected by its whole label, and by a pattern. (A Windows command line holds at most
+    // 32,767 characters: the label cannot be given there.)
+    std::vector<std::string> patterns = {"GLO:L*L"};
+#ifndef _WIN32
+    patterns.push_back(e.movedLabel);
+#endif
+    for (const std::string& pattern : patterns) {
       fs::remove(dir / "OUTPUT.TXD");
       const Result one = run({"--select", pattern, "long.txa"});
       EXPECT_EQ(one.status, 0) << one.err;

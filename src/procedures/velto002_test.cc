@@ -859,7 +859,14 @@ TEST_F(ProcesarTest, ListoWritesLinesLongerThanARecordWhole) {
       [&e](Window& w) {
         EXPECT_EQ(rows(w), (std::vector<std::string>{"GLO:Nombre|", e.movedLabel.substr(0, 20) + "|",
                                                      e.keptLabel.substr(0, 20) + "|"}));
-        EXPECT_EQ(driver().tooltip(w, LIST1, 2), e.movedLabel + " LONG");
+        const std::string tip = driver().tooltip(w, LIST1, 2);
+#ifdef _WIN32
+        // A Win32 tooltip shows a text's first thousand characters or so, however long it is.
+        EXPECT_GE(tip.size(), 1000u);
+        EXPECT_EQ(tip, (e.movedLabel + " LONG").substr(0, tip.size()));
+#else
+        EXPECT_EQ(tip, e.movedLabel + " LONG");
+#endif
         click(w, BUTTON3);
       },
       [](Window& w) { click(w, OKBUTTON); },
