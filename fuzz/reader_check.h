@@ -179,8 +179,10 @@ inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBu
     }
     if (file.lineAsInFile()) {
       const std::size_t start = static_cast<std::size_t>(file.lineStart() - 1);
-      const std::size_t length = static_cast<std::size_t>(file.lineLength() - 2);
-      FUZZ_CHECK(bytes.substr(start, length) == want.text && bytes.substr(start + length, 2) == "\r\n",
+      const auto end = static_cast<std::size_t>(file.lineEnd());
+      const std::size_t length = static_cast<std::size_t>(file.lineLength()) - end;
+      FUZZ_CHECK(bytes.substr(start, length) == want.text &&
+                     bytes.substr(start + length, end) == std::string_view("\r\n").substr(2 - end),
                  "line %zu is said to be as in the file but is not", records);
     }
     (void)file.EOF_();

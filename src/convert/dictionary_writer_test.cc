@@ -220,8 +220,8 @@ std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* IN
   return file->contents();
 }
 
-// Whatever the declarations, an export of every entry holds every data line of the global
-// section in file order, renumbered and without trailing spaces. (Their labels have no prefix
+// Whatever the declarations and their line ends, an export of every entry holds every data
+// line of the global section in file order, renumbered and without trailing spaces. (Their labels have no prefix
 // of a table, which the line naming an entry would lose: LabelsLoseThePrefixOfTheirTable.)
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   std::mt19937 random(20130328);
@@ -234,7 +234,11 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
                                            "Compa\xf1ia STRING(20)   ",
                                            "Grupo GROUP,PRE(GRP)",
                                            "! IDENT(77) in a comment"};
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 30; ++round) {
+    // Lines end with CR LF, with LF alone, or with either from line to line; the export's
+    // with CR LF.
+    const int ends = round % 3;
+    auto end = [&] { return ends == 0 || (ends == 2 && random() % 2) ? "\r\n" : "\n"; };
     std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
     std::string expected;
     std::int32_t next = 3;
@@ -250,14 +254,14 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
         if (random() % 10 == 0) line = std::string(1000 + random() % 5000, 'L');
         if (line.find(" GROUP,") != std::string::npos) ++depth;
         if (line == "   END" && depth > 0) --depth;
-        input += line + "\r\n";
+        input += line + end();
         std::string seen = line;
         if (seen.find("IDENT(") != std::string::npos) {
           seen = seen.substr(0, 10) + std::to_string(next++) + seen.substr(seen.find(')'));
         }
         expected += std::string(clip(seen)) + "\r\n";
       }
-      input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')\r\n";
+      input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')" + end();
       expected += "!!> IDENT(" + std::to_string(next++) + "),PROMPT('x')\r\n";
       if (depth == 0) ++entries;
     }

@@ -30,6 +30,13 @@ std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The lines each ended by `end`, or, with no `end`, by CR LF or LF alone as `rng` draws.
+std::string ended(const std::vector<std::string>& lines, const char* end, std::mt19937* rng = nullptr) {
+  std::string out;
+  for (const std::string& l : lines) out += l + (end ? end : (*rng)() % 2 ? "\r\n" : "\n");
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
@@ -931,9 +938,11 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
       {"open item at the end", {"GLO:A LONG", "!!> IDENT(3)", "GLO:B LONG", "! IDENT(9)"}},
       {"empty line at the end", {"GLO:A LONG", "!!> IDENT(3)", ""}},
   };
+  std::mt19937 rng(35);
   for (const auto& [what, data] : cases) {
-    SCOPED_TRACE(what);
-    const std::string input = crlf(withHeader(data));
+   for (const char* end : {"\r\n", "\n", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(::testing::Message() << what << (end ? end[0] == '\r' ? ", CR LF" : ", LF" : ", mixed"));
+    const std::string input = ended(withHeader(data), end, &rng);
     for (std::size_t buffer : {std::size_t{0}, std::size_t{1} << 16}) {
       Scan placed(input, 0, Keeping::kByPlace, buffer);
       Scan copied(input, 0, Keeping::kCopies, buffer);
@@ -945,7 +954,46 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
       EXPECT_EQ(placed.queue.MIQ_EXTRADATA, copied.queue.MIQ_EXTRADATA);
       EXPECT_EQ(placed.queue.MIQ_VARIABLE.view(), copied.queue.MIQ_VARIABLE.view());
       EXPECT_EQ(placed.queue.sourceStatus(), 0);
+      for (std::int32_t p = 1; p <= placed.queue.itemCount(); ++p) {
+        EXPECT_EQ(placed.queue.namingLineAt(p), copied.queue.namingLineAt(p)) << p;
+        EXPECT_EQ(placed.queue.labelAt(p), copied.queue.labelAt(p)) << p;
+        EXPECT_EQ(placed.queue.spanAt(p), copied.queue.spanAt(p)) << p;
+      }
     }
+   }
+  }
+}
+
+// A declaration whose lines end with LF alone is kept by its place as one with CR LF is, and
+// given back with CR LF: an export checked out of version control is not copied into memory.
+// What shows it: a text kept by place is checked when it is read again from the export, so
+// a change made there since the scan is told, where a copy would be given as it was.
+TEST(ExtractionByPlace, LinesEndedByLineFeedAloneAreKeptByPlace) {
+  const std::vector<std::string> data = {
+      "[SCREENCONTROLS]", "! ENTRY(@s20),USE(GLO:A)", "GLO:A                STRING(20)",
+      "!!> IDENT(7),PROMPT('A')", "GLO:B LONG", "!!> GUID('aa-1')", "[PROMPTS]"};
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    Scan s(ended(withHeader(data), end));
+    ASSERT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(s.entries[0].text, joined({"[SCREENCONTROLS]", "! ENTRY(@s20),USE(GLO:A)",
+                                         "GLO:A                STRING(20)",
+                                         "!!> IDENT(3),PROMPT('A')"}));
+    EXPECT_EQ(s.entries[1].text, "GLO:B LONG\r\n!!> IDENT(4)");
+    EXPECT_EQ(s.queue.namingLineAt(1), "GLO:A                STRING(20)");
+    EXPECT_EQ(s.queue.fetchItem(1) ? s.queue.namingLineStart : 0, s.entries[0].text.find("GLO:A "));
+    // The spans hold each declaration's own line ends.
+    const std::string text = ended(withHeader(data), end);
+    const ByteRange first = s.queue.spanAt(1), second = s.queue.spanAt(2);
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(first.at),
+                          static_cast<std::size_t>(second.end - first.at)),
+              ended({data.begin(), data.end() - 1}, end));
+    // The first declaration changed in the export since: told, not given back as it was.
+    s.file.osFile()->writeAt(first.at + 3, "X", 1);
+    s.queue.forgetSourceReads();
+    MiQueue::TextParts parts;
+    EXPECT_FALSE(s.queue.textPartsAt(1, parts));
+    EXPECT_EQ(s.queue.sourceStatus(), os::kFileChanged);
   }
 }
 
@@ -1005,7 +1053,9 @@ TEST(ExtractionByPlace, ManyLinesAtATimeGiveWhatOneAtATimeGives) {
       data.push_back(line);
     }
     if (rng() % 2) data.push_back("[PROMPTS]");
-    std::string text = crlf(withHeader(data));
+    // CR LF, LF alone, or either from line to line.
+    const int ends = input % 3;
+    std::string text = ended(withHeader(data), ends == 0 ? "\r\n" : ends == 1 ? "\n" : nullptr, &rng);
     // The last line ends with CR LF, with a lone CR, or not at all.
     text.resize(text.size() - rng() % 3);
     for (std::size_t buffer : {std::size_t{0}, std::size_t{4099}, std::size_t{1} << 16}) {

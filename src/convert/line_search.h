@@ -35,8 +35,8 @@ inline bool holdsIdentBytewise(std::string_view line) {
 }
 
 // The end of a line that begins at `begin` in a read buffer, when it is one that NEXTInPlace
-// takes as the file holds it (CR LF before any tab, Ctrl-Z or lone CR), with whether "IDENT("
-// occurs in it. Null for any other line, and for one of kPlainReach bytes or more, which are
+// takes as the file holds it (CR LF or a lone LF before any tab, Ctrl-Z or lone CR), with
+// whether "IDENT(" occurs in it: its CR, or its LF where it ends with LF alone. Null for any other line, and for one of kPlainReach bytes or more, which are
 // left to the line-by-line reading. The line's whole window (the record's length and CR LF)
 // must be readable from `begin`.
 inline constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
@@ -44,7 +44,8 @@ inline constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
 inline const char* plainLineEndBytewise(const char* begin, bool* ident) {
   *ident = false;
   const char* const end = line_end::findSpecial(begin, begin + kPlainReach);
-  if (end == begin + kPlainReach || end[0] != line_end::kCR || end[1] != line_end::kLF) {
+  if (end == begin + kPlainReach ||
+      (end[0] != line_end::kLF && (end[0] != line_end::kCR || end[1] != line_end::kLF))) {
     return nullptr;
   }
   *ident = holdsIdentBytewise(std::string_view(begin, static_cast<std::size_t>(end - begin)));
@@ -113,7 +114,9 @@ inline const char* plainLineEndSse2(const char* begin, bool* ident) {
         continue;
       }
       if (!line_end::special(*c)) continue;
-      if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
+      if (c[0] != line_end::kLF && (c[0] != line_end::kCR || c[1] != line_end::kLF)) {
+        return nullptr;
+      }
       if (c >= begin + kPlainReach) return nullptr;  // the last round looked further
       *ident = found;
       return c;

@@ -216,7 +216,8 @@ int LineFile::wholeLine(std::string_view* line) {
   }
   if (bytes.find(kTab) == std::string_view::npos) {
     *line = bytes;
-    lineAsInFile_ = crlf;
+    lineAsInFile_ = last == kLF;
+    lineEnd_ = crlf ? 2 : 1;
     return 0;
   }
   std::string expanded;
@@ -329,8 +330,9 @@ int LineFile::nextLine() {
 
   lineStart_ = position_ + 1;
   lineLength_ = next - position_;
-  // A lone CR is stored as it stands; tabs, cut lines and LF line ends are not as in the file.
-  lineAsInFile_ = c.complete && !c.expanded && !c.lineFeedOnly;
+  // A lone CR is stored as it stands; tabs and cut lines are not as in the file.
+  lineAsInFile_ = c.complete && !c.expanded;
+  lineEnd_ = c.lineFeedOnly ? 1 : 2;
   position_ = next;
   return error_ = 0;
 }
@@ -372,6 +374,44 @@ int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
 
 int LineFile::ADDPart(std::string_view a, std::string_view b, std::string_view c) {
   return put(a, b, c, false);
+}
+
+int LineFile::ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
+  c = clip(c);
+  if (c.empty()) {
+    b = clip(b);
+    if (b.empty()) a = clip(a);
+  }
+  return putWithCrLf(a, b, c, true);
+}
+
+int LineFile::ADDPartWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
+  return putWithCrLf(a, b, c, false);
+}
+
+int LineFile::putWithCrLf(std::string_view a, std::string_view b, std::string_view c,
+                          bool lineEnd) {
+  static constexpr char kLineEnd[2] = {kCR, kLF};
+  for (std::string_view part : {a, b, c}) {
+    for (std::size_t at = 0; at < part.size();) {
+      const std::size_t lf = part.find(kLF, at);
+      if (lf == std::string_view::npos) {
+        if (int err = put(part.substr(at), {}, {}, false)) return err;
+        lastPut_ = part.back();
+        break;
+      }
+      // A LF after a CR ends its line as it must already.
+      const bool alone = (lf > 0 ? part[lf - 1] : lastPut_) != kCR;
+      const int err = alone ? put(part.substr(at, lf - at), {kLineEnd, 2}, {}, false)
+                            : put(part.substr(at, lf + 1 - at), {}, {}, false);
+      if (err) return err;
+      lastPut_ = kLF;
+      at = lf + 1;
+    }
+  }
+  if (!lineEnd) return 0;
+  lastPut_ = kLF;
+  return put({}, {}, {}, true);
 }
 
 int LineFile::put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd) {

@@ -320,7 +320,7 @@ TEST_F(LineFileTest, HugeLineWithoutLineEnd) {
 
 // A reader in place gets every line whole, however long, while NEXT's record keeps its first
 // 1000 characters: from the read buffer where the line fits it, else read apart; tabs expanded
-// all along; "as in the file" only for a CR LF line without tabs or Ctrl-Z.
+// all along; "as in the file" for a line ended by CR LF or LF alone, without tabs or Ctrl-Z.
 TEST_F(LineFileTest, InPlaceLinesAreWholeHoweverLong) {
   struct Case {
     const char* what;
@@ -333,7 +333,7 @@ TEST_F(LineFileTest, InPlaceLinesAreWholeHoweverLong) {
   const std::vector<Case> cases = {
       {"CR LF", a + "\r\n", a, true},
       {"exactly a record", repeat('b', 1000) + "\r\n", repeat('b', 1000), true},
-      {"LF", a + "\n", a, false},
+      {"LF", a + "\n", a, true},
       {"lone CR inside", a + "\rx\r\n", a + "\rx", true},
       {"tabs before and after the record's end", "\t" + a + "\tz\r\n",
        spaces(8) + a + spaces(8 - (8 + a.size()) % 8) + "z", false},
@@ -352,6 +352,9 @@ TEST_F(LineFileTest, InPlaceLinesAreWholeHoweverLong) {
       ASSERT_EQ(file_->NEXTInPlace(&line), 0);
       EXPECT_EQ(line, c.whole);
       EXPECT_EQ(file_->lineAsInFile(), c.asInFile);
+      if (c.asInFile) {
+        EXPECT_EQ(file_->lineEnd(), c.line[c.line.size() - 2] == '\r' ? 2 : 1);
+      }
       EXPECT_EQ(file_->lineStart(), 4);
       EXPECT_EQ(file_->lineLength(), static_cast<std::int64_t>(c.line.size()));
       if (c.whole.size() > kRec) {
