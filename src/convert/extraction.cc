@@ -377,28 +377,29 @@ bool Scanner::takePlacedRun() {
   const LineFile::PlainRun run = file_.plainRun();
   std::size_t at = 0;    // where the next line begins in the run
   std::size_t last = 0;  // where the last one taken begins
-  std::uint8_t lastEnd = 2;  // of the last line taken
   std::optional<std::int32_t> lastNumber;
   while (at < run.starts) {
     const char* const begin = run.bytes + at;
     bool ident;
-    const char* const end = plainLineEnd(begin, &ident);
+    std::uint8_t lineEnd;
+    const char* const end = plainLineEnd(begin, &ident, &lineEnd);
     if (!end) break;
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
     if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
     const Renumbering how = renumberingOf(line, ident);
     if (how && line[0] != '!') break;  // renumbered in the record at once
-    const std::uint8_t lineEnd = *end == '\r' ? 2 : 1;
     const std::int64_t lineAt = run.offset + static_cast<std::int64_t>(at);
     const ReadLine read{true,        lineAt, line.size(),
                         line,        line.size(),
                         lineAt + static_cast<std::int64_t>(line.size() + lineEnd), lineEnd};
     if (!takeDataLine(line, read, how, true, lastNumber)) break;
     last = at;
-    lastEnd = lineEnd;
     at += line.size() + lineEnd;
   }
   if (at == 0) return false;
+  // The run ends with a LF; with a CR before it, the last line's end was CR LF (a line ended
+  // by LF alone never ends with a CR).
+  const std::size_t lastEnd = at - last >= 2 && run.bytes[at - 2] == '\r' ? 2 : 1;
   settleCheck(run.bytes + at - lastEnd);
   file_.takePlainRun(at, last);
   raw_ = std::string_view(run.bytes + last, at - last - lastEnd);

@@ -69,20 +69,25 @@ TEST(LineSearch, PlainLineEndsAlike) {
         const std::size_t special = line.find_first_of(std::string("\r\n\t\x1a", 4));
         const bool plain = special == std::string::npos && line.size() < kPlainReach;
         bool ident = true;
-        const char* end = plainLineEndBytewise(buffer.data(), &ident);
+        std::uint8_t endBytes = 0;
+        const char* end = plainLineEndBytewise(buffer.data(), &ident, &endBytes);
+        if (end) EXPECT_EQ(endBytes, end[0] == '\n' ? 1 : 2);
         if (plain) {
           ASSERT_EQ(end, buffer.data() + line.size()) << line;
           EXPECT_EQ(ident, line.find("IDENT(") != std::string::npos) << line;
+          EXPECT_EQ(endBytes, lineEnd[1] ? 2 : 1);
         } else if (end) {
           EXPECT_EQ(end, buffer.data() + special) << "a line ends at its first CR LF or LF";
           EXPECT_TRUE(end[0] == '\n' || end[1] == '\n');
         }
 #if defined(__SSE2__)
         bool vectorIdent = true;
-        const char* vectorEnd = plainLineEndSse2(buffer.data(), &vectorIdent);
+        std::uint8_t vectorEndBytes = 0;
+        const char* vectorEnd = plainLineEndSse2(buffer.data(), &vectorIdent, &vectorEndBytes);
         EXPECT_EQ(vectorEnd, end) << line;
         if (end) {
           EXPECT_EQ(vectorIdent, ident) << line;
+          EXPECT_EQ(vectorEndBytes, endBytes) << line;
         }
 #endif
       }
