@@ -71,7 +71,9 @@ TEST(LineSearch, PlainLineEndsAlike) {
         bool ident = true;
         std::uint8_t endBytes = 0;
         const char* end = plainLineEndBytewise(buffer.data(), &ident, &endBytes);
-        if (end) EXPECT_EQ(endBytes, end[0] == '\n' ? 1 : 2);
+        if (end) {
+          EXPECT_EQ(endBytes, end[0] == '\n' ? 1 : 2);
+        }
         if (plain) {
           ASSERT_EQ(end, buffer.data() + line.size()) << line;
           EXPECT_EQ(ident, line.find("IDENT(") != std::string::npos) << line;
