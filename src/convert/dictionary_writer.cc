@@ -428,6 +428,19 @@ int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out
   return 0;
 }
 
+// The marked texts held in memory while an export takes them in another order than the
+// file's: the list's order, the judging's and OUTPUT.TXA's all read them from there.
+class MarkedTextsHeld {
+ public:
+  explicit MarkedTextsHeld(MiQueue& queue) : queue_(queue) { queue_.holdMarkedTexts(); }
+  ~MarkedTextsHeld() { queue_.releaseHeld(); }
+  MarkedTextsHeld(const MarkedTextsHeld&) = delete;
+  MarkedTextsHeld& operator=(const MarkedTextsHeld&) = delete;
+
+ private:
+  MiQueue& queue_;
+};
+
 }  // namespace
 
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
@@ -440,6 +453,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
       return failure(ExportResult::Failure::kSourceRead, err);
     }
   }
+  const MarkedTextsHeld held(queue);
   const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
   if (written.failed()) {
     // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.

@@ -188,8 +188,14 @@ class SelectionWindowManager : public WindowManager {
     int level = WindowManager::TakeAccepted();
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
+        // A sorted list's marked texts are read once, in the file's order, for the question
+        // and the export both.
+        procedure_.MiQueue.holdMarkedTexts();
         // No goes back to the list as it was, every mark kept.
-        if (!writeAnyway(procedure_.MiQueue)) break;
+        if (!writeAnyway(procedure_.MiQueue)) {
+          procedure_.MiQueue.releaseHeld();
+          break;
+        }
         // The window closes either way; a failed export must not look like a finished one.
         exportMove();
         level = kLevelFatal;

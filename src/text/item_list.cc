@@ -64,6 +64,38 @@ const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* er
   return buffer_.data();
 }
 
+bool MiQueue::SourceReader::hold(std::int64_t at, std::int64_t end) {
+  release();
+  if (at < 0 || end <= at) return false;
+  const auto n = static_cast<std::size_t>(end - at);
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[n]);
+  if (!bytes) return false;
+  std::size_t got = 0;
+  if (file_->readAt(at, bytes.get(), n, &got) != 0 || got < n) return false;
+  held_ = std::move(bytes);
+  heldStart_ = at;
+  heldLength_ = n;
+  return true;
+}
+
+void MiQueue::holdMarkedTexts() {
+  if (!source_ || source_->holding()) return;
+  std::int64_t first = -1, last = -1;
+  bool inOrder = true;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Entry& e = entry(i);
+    if (std::string_view(e.trans, kTransLength) != "SI" || e.kind == Kind::kCopy) continue;
+    const CopyPlace place = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e) : copyPlaceOfSource(e);
+    if (last >= 0 && place.at < last) inOrder = false;
+    first = first < 0 ? place.at : std::min(first, place.at);
+    last = std::max(last, place.end);
+  }
+  // Read in the list's order, the texts go through the file from one place to the next, as
+  // reading it does.
+  if (inOrder) return;
+  source_->hold(first, last);
+}
+
 MiQueue::MiQueue() = default;
 MiQueue::~MiQueue() = default;
 

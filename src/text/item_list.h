@@ -91,6 +91,18 @@ class MiQueue {
   // printed in file order) never holds them all, nor their copied texts, nor has fresh memory
   // cleared for them.
   void forgetEntries();
+  // For an export that takes the marked texts in another order than the file's (a sorted
+  // list): reads the stretch of the source from the first marked text to the end of the last
+  // once, in the file's order, and serves every read of those texts from memory until
+  // releaseHeld(), so that neither a judging nor the writer reads the file a text at a time
+  // all over it. Nothing is held when the marked texts stand in the list in the file's order
+  // anyway, when one already is, or when the memory cannot be had (they are then read one by
+  // one, as ever). The bytes held are the file as it was then; each text is checked as
+  // it is read from them, as from the file.
+  void holdMarkedTexts();
+  void releaseHeld() {
+    if (source_) source_->release();
+  }
   // Turns every text kept by place into a copy and lets go of the source, e.g. before the
   // source itself is written over. False when memory runs out or a read fails (sourceStatus
   // then tells which); entries already copied stay so.
@@ -243,6 +255,7 @@ class MiQueue {
    public:
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
     os::File& file() { return *file_; }
+    // What was read for a text goes; what is held stays.
     void forget() { length_ = 0; }
     // The n bytes from `at`, valid until the next read; null when they are not all there.
     const char* read(std::int64_t at, std::size_t n, int* error) {
@@ -250,7 +263,19 @@ class MiQueue {
       if (n > 0 && at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
         return buffer_.data() + (at - start_);
       }
+      if (n > 0 && at >= heldStart_ && static_cast<std::uint64_t>(at - heldStart_) + n <= heldLength_) {
+        return held_.get() + (at - heldStart_);
+      }
       return fetch(at, n, error);
+    }
+    // Reads [at, end) and holds it until release(); false, holding nothing, when the memory
+    // cannot be had or the read fails.
+    bool hold(std::int64_t at, std::int64_t end);
+    bool holding() const { return heldLength_ > 0; }
+    void release() {
+      held_.reset();
+      heldStart_ = 0;
+      heldLength_ = 0;
     }
 
    private:
@@ -260,6 +285,9 @@ class MiQueue {
     std::vector<char> buffer_;
     std::int64_t start_ = 0;
     std::size_t length_ = 0;
+    std::unique_ptr<char[]> held_;
+    std::int64_t heldStart_ = 0;
+    std::uint64_t heldLength_ = 0;
   };
 
   // Copies `before`, then `text`, into the arena; where `text` begins there, null when memory
