@@ -391,6 +391,43 @@ int LineFile::ADDPartWithCrLf(std::string_view a, std::string_view b, std::strin
 
 int LineFile::putWithCrLf(std::string_view a, std::string_view b, std::string_view c,
                           bool lineEnd) {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (readOnly()) return fail(os::kAccessDenied);
+  // The usual case: the text fits in what is left of the buffer even if every byte were a
+  // LF, and goes there in one pass, a line at a time (a write call per line took a quarter
+  // of the time such an export spent writing).
+  const std::size_t length = a.size() + b.size() + c.size();
+  if (!writeError_ && writeBufLen_ + 2 * length + 2 <= writeBuf_.size()) {
+    char* const start = writeBuf_.data() + writeBufLen_;
+    char* to = start;
+    char before = lastPut_;
+    for (std::string_view part : {a, b, c}) {
+      const char* p = part.data();
+      const char* const end = p + part.size();
+      while (p < end) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, kLF, static_cast<std::size_t>(end - p)));
+        const char* const stop = lf ? lf : end;
+        std::memcpy(to, p, static_cast<std::size_t>(stop - p));
+        to += stop - p;
+        if (stop > p) before = stop[-1];
+        if (!lf) break;
+        if (before != kCR) *to++ = kCR;
+        *to++ = kLF;
+        before = kLF;
+        p = lf + 1;
+      }
+    }
+    if (lineEnd) {
+      to[0] = kCR;
+      to[1] = kLF;
+      to += 2;
+      before = kLF;
+    }
+    lastPut_ = before;
+    writeBufLen_ += static_cast<std::size_t>(to - start);
+    size_ += to - start;
+    return error_ = 0;
+  }
   static constexpr char kLineEnd[2] = {kCR, kLF};
   for (std::string_view part : {a, b, c}) {
     for (std::size_t at = 0; at < part.size();) {

@@ -623,6 +623,48 @@ TEST_F(LineFileTest, AddOfATextLongerThanTheRecord) {
   EXPECT_EQ(file_->size(), static_cast<std::int64_t>(text.size() + 9));
 }
 
+// A text of several lines, some ended by LF alone, written with CR LF for each of those and
+// its CR LF kept, wherever the parts and the pieces of a long line divide it; with room in
+// the buffer, and through a buffer too small for a line.
+TEST_F(LineFileTest, AddWithCrLfEndsEveryLineAsAddDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> pieces;  // ADDPartWithCrLf for all but the last
+    std::string written;
+  };
+  const std::string longLine = repeat('g', 3000);
+  const std::vector<Case> cases = {
+      {"LF alone", {{"a\nb", "", "\nc"}}, "a\r\nb\r\nc\r\n"},
+      {"CR LF kept", {{"a\r\nb\nc", "", ""}}, "a\r\nb\r\nc\r\n"},
+      {"a lone CR is a character", {{"a\rb\nc\r", "", ""}}, "a\rb\r\nc\r\r\n"},
+      {"CR and LF in two parts", {{"a\r", "\nb", ""}}, "a\r\nb\r\n"},
+      {"CR and LF in two pieces", {{"a\r", "", ""}, {"\nb", "", ""}}, "a\r\nb\r\n"},
+      {"an empty first line", {{"\nx", "", ""}}, "\r\nx\r\n"},
+      {"empty lines", {{"a\n\n\r\n\nb", "", ""}}, "a\r\n\r\n\r\n\r\nb\r\n"},
+      {"trailing spaces of the last line go", {{"a  \nb  ", "12", "  "}}, "a  \r\nb  12\r\n"},
+      {"a long line in pieces", {{longLine, "", ""}, {"\n" + longLine, "7", "\nz"}},
+       longLine + "\r\n" + longLine + "7\r\nz\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : {std::size_t{16}, kOutputBuffer, std::size_t{1} << 16}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", buffer " << buffer);
+      openOutput({}, buffer);
+      ASSERT_EQ(file_->ADD("before"), 0);
+      for (std::size_t i = 0; i + 1 < c.pieces.size(); ++i) {
+        const auto& p = c.pieces[i];
+        ASSERT_EQ(file_->ADDPartWithCrLf(p[0], p[1], p[2]), 0);
+      }
+      const auto& last = c.pieces.back();
+      ASSERT_EQ(file_->ADDWithCrLf(last[0], last[1], last[2]), 0);
+      ASSERT_EQ(file_->ADD("after"), 0);
+      ASSERT_EQ(file_->flush(), 0);
+      const std::string want = "before\r\n" + c.written + "after\r\n";
+      EXPECT_EQ(mem_->contents(), want);
+      EXPECT_EQ(file_->size(), static_cast<std::int64_t>(want.size()));
+    }
+  }
+}
+
 TEST_F(LineFileTest, AddsAppendToWhatIsThereInOrder) {
   for (std::size_t buffer : {std::size_t{1}, std::size_t{7}, kOutputBuffer}) {
     SCOPED_TRACE(buffer);
