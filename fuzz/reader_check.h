@@ -109,8 +109,8 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
 }
 
 // Takes lines from the file's plain run, as a reader going through many at a time does: each
-// line that begins in the run and has CR LF before any special byte within the record's
-// length, at most `most` of them. They must be the plain reading's lines, and the file must
+// line that begins in the run and has CR LF or a lone LF before any special byte within the
+// record's length, at most `most` of them. They must be the plain reading's lines, and the file must
 // then stand after them as NEXTInPlace would have left it. Returns how many were taken.
 inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size_t& pos,
                                std::size_t most) {
@@ -122,22 +122,27 @@ inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size
   std::size_t at = 0;
   std::size_t last = 0;
   std::size_t taken = 0;
+  std::size_t lastEnd = 0;
   while (at < run.starts && taken < most) {
     const char* begin = run.bytes + at;
     const char* end = line_end::findSpecial(begin, begin + LineFile::kRecordLength);
-    if (end[0] != '\r' || end[1] != '\n') break;
+    if (end[0] != '\n' && (end[0] != '\r' || end[1] != '\n')) break;
+    const std::size_t lineEnd = end[0] == '\n' ? 1 : 2;
     const std::size_t length = static_cast<std::size_t>(end - begin);
     const PlainLine want = plainLine(bytes, pos + at);
-    FUZZ_CHECK(want.text == std::string_view(begin, length) && want.next == pos + at + length + 2,
+    FUZZ_CHECK(want.text == std::string_view(begin, length) &&
+                   want.next == pos + at + length + lineEnd,
                "run line at offset %zu differs from a plain reading", pos + at);
     last = at;
-    at += length + 2;
+    lastEnd = lineEnd;
+    at += length + lineEnd;
     ++taken;
   }
   if (taken == 0) return 0;
   file.takePlainRun(at, last);
   FUZZ_CHECK(file.lineStart() == static_cast<std::int64_t>(pos + last) + 1 &&
-                 file.lineLength() == static_cast<std::int64_t>(at - last) && file.lineAsInFile(),
+                 file.lineLength() == static_cast<std::int64_t>(at - last) && file.lineAsInFile() &&
+                 file.lineEnd() == static_cast<int>(lastEnd),
              "after a run the file does not describe its last line");
   pos += at;
   return taken;

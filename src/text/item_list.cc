@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "text/line_file.h"
+
 namespace velto {
 
 namespace {
@@ -43,7 +45,8 @@ const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* er
                      at <= start_ + static_cast<std::int64_t>(length_) + kNearby;
   const std::size_t want = ahead ? std::max(n, kReadAhead) : n;
   try {
-    if (buffer_.size() < want) buffer_.resize(want);
+    // What the texts are read into may be read a little further (TextParts).
+    if (buffer_.size() < want + LineFile::kCrLfReach) buffer_.resize(want + LineFile::kCrLfReach);
   } catch (const std::bad_alloc&) {
     *error = os::kReadFault;
     return nullptr;
@@ -68,8 +71,9 @@ bool MiQueue::SourceReader::hold(std::int64_t at, std::int64_t end) {
   release();
   if (at < 0 || end <= at) return false;
   const auto n = static_cast<std::size_t>(end - at);
-  std::unique_ptr<char[]> bytes(new (std::nothrow) char[n]);
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[n + LineFile::kCrLfReach]);
   if (!bytes) return false;
+  std::memset(bytes.get() + n, 0, LineFile::kCrLfReach);
   std::size_t got = 0;
   if (file_->readAt(at, bytes.get(), n, &got) != 0 || got < n) return false;
   held_ = std::move(bytes);
@@ -80,20 +84,29 @@ bool MiQueue::SourceReader::hold(std::int64_t at, std::int64_t end) {
 
 void MiQueue::holdMarkedTexts() {
   if (!source_ || source_->holding()) return;
-  std::int64_t first = -1, last = -1;
+  // Where each marked text begins in the file, looked at for every export: only the one that
+  // begins last is measured for its end.
+  std::int64_t first = -1, previous = -1, furthestAt = -1;
+  const Entry* furthest = nullptr;
   bool inOrder = true;
   for (std::size_t i = 0; i < count_; ++i) {
     const Entry& e = entry(i);
-    if (std::string_view(e.trans, kTransLength) != "SI" || e.kind == Kind::kCopy) continue;
-    const CopyPlace place = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e) : copyPlaceOfSource(e);
-    if (last >= 0 && place.at < last) inOrder = false;
-    first = first < 0 ? place.at : std::min(first, place.at);
-    last = std::max(last, place.end);
+    if (e.trans[0] != 'S' || e.trans[1] != 'I' || e.kind == Kind::kCopy) continue;
+    const std::int64_t at = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
+    if (at < previous) inOrder = false;
+    previous = at;
+    if (first < 0 || at < first) first = at;
+    if (at > furthestAt) {
+      furthestAt = at;
+      furthest = &e;
+    }
   }
   // Read in the list's order, the texts go through the file from one place to the next, as
   // reading it does.
-  if (inOrder) return;
-  source_->hold(first, last);
+  if (inOrder || !furthest) return;
+  const CopyPlace last =
+      furthest->kind == Kind::kCopyPlaced ? copyPlaceOf(*furthest) : copyPlaceOfSource(*furthest);
+  source_->hold(first, last.end);
 }
 
 MiQueue::MiQueue() = default;

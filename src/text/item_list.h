@@ -149,7 +149,8 @@ class MiQueue {
   // parts hold the text from its byte `from` on, `more` says that more follows, and `next`
   // is where the next piece begins. A text whose lines end with LF alone in the source
   // comes as the source has it (`lineFeeds`); its reader puts CR LF in their place. Offsets
-  // into it (`from`, namingLineOffsetAt) count its bytes as they come.
+  // into it (`from`, namingLineOffsetAt) count its bytes as they come. The head and the tail
+  // of a text kept by place are followed by LineFile::kCrLfReach bytes that may be read.
   struct TextParts {
     std::string_view head;
     std::string_view tail;

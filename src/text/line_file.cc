@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto {
 
 namespace {
@@ -376,6 +380,61 @@ int LineFile::ADDPart(std::string_view a, std::string_view b, std::string_view c
   return put(a, b, c, false);
 }
 
+namespace {
+
+// How far past what it has written copyWithCrLf may store.
+constexpr std::size_t kCopyReach = 32;
+
+// Copies `part` to `to`, a CR before each LF that has none (`before` is the byte before the
+// part, and becomes its last); returns where the copy ends. `to` has room for twice the part
+// and kCopyReach bytes more, and LineFile::kCrLfReach bytes after the part may be read.
+// Thirty-two bytes at a time are stored as they are, up to their first LF, where the copy
+// goes on: a line of an export is some fifty bytes, and the last few bytes of each part taken
+// one at a time, or a call per line, cost as much again as the copy itself.
+char* copyWithCrLf(std::string_view part, char* to, char& before) {
+  const char* const start = part.data();
+  const char* p = start;
+  const char* const end = p + part.size();
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLF);
+  while (p < end) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+    std::uint32_t mask =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeeds))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeeds))) << 16;
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left < 32) mask &= (std::uint32_t{1} << left) - 1;  // what lies past the part
+    if (mask == 0) {
+      const std::size_t n = left < 32 ? left : 32;
+      p += n;
+      to += n;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+    const char prev = p + k > start ? p[k - 1] : before;
+    to += k;
+    if (prev != kCR) *to++ = kCR;
+    *to++ = kLF;
+    p += k + 1;
+  }
+#else
+  char prev = before;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == kLF && prev != kCR) *to++ = kCR;
+    *to++ = c;
+    prev = c;
+  }
+#endif
+  if (end > start) before = end[-1];
+  return to;
+}
+
+}  // namespace
+
 int LineFile::ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
   c = clip(c);
   if (c.empty()) {
@@ -397,26 +456,17 @@ int LineFile::putWithCrLf(std::string_view a, std::string_view b, std::string_vi
   // LF, and goes there in one pass, a line at a time (a write call per line took a quarter
   // of the time such an export spent writing).
   const std::size_t length = a.size() + b.size() + c.size();
-  if (!writeError_ && writeBufLen_ + 2 * length + 2 <= writeBuf_.size()) {
+  if (!writeError_ && writeBufLen_ + 2 * length + 2 + kCopyReach <= writeBuf_.size()) {
     char* const start = writeBuf_.data() + writeBufLen_;
     char* to = start;
     char before = lastPut_;
-    for (std::string_view part : {a, b, c}) {
-      const char* p = part.data();
-      const char* const end = p + part.size();
-      while (p < end) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, kLF, static_cast<std::size_t>(end - p)));
-        const char* const stop = lf ? lf : end;
-        std::memcpy(to, p, static_cast<std::size_t>(stop - p));
-        to += stop - p;
-        if (stop > p) before = stop[-1];
-        if (!lf) break;
-        if (before != kCR) *to++ = kCR;
-        *to++ = kLF;
-        before = kLF;
-        p = lf + 1;
-      }
+    to = copyWithCrLf(a, to, before);
+    if (!b.empty()) {  // digits: no LF
+      std::memcpy(to, b.data(), b.size());
+      to += b.size();
+      before = b.back();
     }
+    to = copyWithCrLf(c, to, before);
     if (lineEnd) {
       to[0] = kCR;
       to[1] = kLF;

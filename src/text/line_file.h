@@ -147,7 +147,10 @@ class LineFile {
   int ADDPart(std::string_view a, std::string_view b, std::string_view c);
   // ADD and ADDPart of a text of several lines, some of which may end with LF alone: each
   // such LF is written as CR LF, so that every line the file gets ends as ADD ends one. Its
-  // parts of one text go one after the other, from the start of a line.
+  // parts of one text go one after the other, from the start of a line. `b` holds no LF, and
+  // `a` and `c` are followed in memory by kCrLfReach bytes that may be read (a read buffer's
+  // own, say): they are looked at 32 bytes at a time.
+  static constexpr std::size_t kCrLfReach = 32;
   int ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c);
   int ADDPartWithCrLf(std::string_view a, std::string_view b, std::string_view c);
 

@@ -629,7 +629,8 @@ TEST_F(LineFileTest, AddOfATextLongerThanTheRecord) {
 TEST_F(LineFileTest, AddWithCrLfEndsEveryLineAsAddDoes) {
   struct Case {
     const char* what;
-    std::vector<std::vector<std::string>> pieces;  // ADDPartWithCrLf for all but the last
+    // ADDPartWithCrLf for all but the last; the middle part of each holds no LF.
+    std::vector<std::vector<std::string>> pieces;
     std::string written;
   };
   const std::string longLine = repeat('g', 3000);
@@ -637,9 +638,15 @@ TEST_F(LineFileTest, AddWithCrLfEndsEveryLineAsAddDoes) {
       {"LF alone", {{"a\nb", "", "\nc"}}, "a\r\nb\r\nc\r\n"},
       {"CR LF kept", {{"a\r\nb\nc", "", ""}}, "a\r\nb\r\nc\r\n"},
       {"a lone CR is a character", {{"a\rb\nc\r", "", ""}}, "a\rb\r\nc\r\r\n"},
-      {"CR and LF in two parts", {{"a\r", "\nb", ""}}, "a\r\nb\r\n"},
+      {"CR and LF in two parts", {{"a\r", "", "\nb"}}, "a\r\nb\r\n"},
+      {"numbers between, and lines of every length",
+       {{"x" + repeat('a', 31) + "\n" + repeat('b', 32) + "\n" + repeat('c', 33) + "\r\n\n", "123",
+         repeat('d', 15) + "\n" + repeat('e', 16) + "\n"}},
+       "x" + repeat('a', 31) + "\r\n" + repeat('b', 32) + "\r\n" + repeat('c', 33) + "\r\n\r\n123" +
+           repeat('d', 15) + "\r\n" + repeat('e', 16) + "\r\n\r\n"},
       {"CR and LF in two pieces", {{"a\r", "", ""}, {"\nb", "", ""}}, "a\r\nb\r\n"},
       {"an empty first line", {{"\nx", "", ""}}, "\r\nx\r\n"},
+      {"a text of a line end alone", {{"\n", "", ""}}, "\r\n\r\n"},
       {"empty lines", {{"a\n\n\r\n\nb", "", ""}}, "a\r\n\r\n\r\n\r\nb\r\n"},
       {"trailing spaces of the last line go", {{"a  \nb  ", "12", "  "}}, "a  \r\nb  12\r\n"},
       {"a long line in pieces", {{longLine, "", ""}, {"\n" + longLine, "7", "\nz"}},
@@ -650,12 +657,22 @@ TEST_F(LineFileTest, AddWithCrLfEndsEveryLineAsAddDoes) {
       SCOPED_TRACE(::testing::Message() << c.what << ", buffer " << buffer);
       openOutput({}, buffer);
       ASSERT_EQ(file_->ADD("before"), 0);
-      for (std::size_t i = 0; i + 1 < c.pieces.size(); ++i) {
+      // Each part with the bytes after it that may be read, which are not its own.
+      std::vector<std::string> held;
+      auto part = [&held](const std::string& text) {
+        held.push_back(text + repeat('\n', LineFile::kCrLfReach));
+        return std::string_view(held.back()).substr(0, text.size());
+      };
+      held.reserve(3 * c.pieces.size());
+      for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         const auto& p = c.pieces[i];
-        ASSERT_EQ(file_->ADDPartWithCrLf(p[0], p[1], p[2]), 0);
+        const std::string_view a = part(p[0]), b = p[1], z = part(p[2]);
+        if (i + 1 < c.pieces.size()) {
+          ASSERT_EQ(file_->ADDPartWithCrLf(a, b, z), 0);
+        } else {
+          ASSERT_EQ(file_->ADDWithCrLf(a, b, z), 0);
+        }
       }
-      const auto& last = c.pieces.back();
-      ASSERT_EQ(file_->ADDWithCrLf(last[0], last[1], last[2]), 0);
       ASSERT_EQ(file_->ADD("after"), 0);
       ASSERT_EQ(file_->flush(), 0);
       const std::string want = "before\r\n" + c.written + "after\r\n";
