@@ -366,13 +366,21 @@ int LineFile::ADD() { return ADD(record_.clipped()); }
 
 int LineFile::ADD(std::string_view text) { return ADD(text, {}, {}); }
 
-int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
-  // Trailing spaces of the whole line go, whichever parts they are in.
+namespace {
+
+// The trailing spaces of a line given in three parts go, whichever parts they are in.
+void clipLine(std::string_view& a, std::string_view& b, std::string_view& c) {
   c = clip(c);
   if (c.empty()) {
     b = clip(b);
     if (b.empty()) a = clip(a);
   }
+}
+
+}  // namespace
+
+int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
+  clipLine(a, b, c);
   return put(a, b, c, true);
 }
 
@@ -436,11 +444,7 @@ char* copyWithCrLf(std::string_view part, char* to, char& before) {
 }  // namespace
 
 int LineFile::ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
-  c = clip(c);
-  if (c.empty()) {
-    b = clip(b);
-    if (b.empty()) a = clip(a);
-  }
+  clipLine(a, b, c);
   return putWithCrLf(a, b, c, true);
 }
 
