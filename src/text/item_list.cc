@@ -71,12 +71,12 @@ bool MiQueue::SourceReader::hold(std::int64_t at, std::int64_t end) {
   release();
   if (at < 0 || end <= at) return false;
   const auto n = static_cast<std::size_t>(end - at);
-  std::unique_ptr<char[]> bytes(new (std::nothrow) char[n + LineFile::kCrLfReach]);
-  if (!bytes) return false;
-  std::memset(bytes.get() + n, 0, LineFile::kCrLfReach);
+  os::LargeBlock bytes(n + LineFile::kCrLfReach);
+  if (!bytes.data()) return false;
+  std::memset(bytes.data() + n, 0, LineFile::kCrLfReach);
   std::size_t got = 0;
-  if (file_->readAt(at, bytes.get(), n, &got) != 0 || got < n) return false;
-  held_ = std::move(bytes);
+  if (file_->readAt(at, bytes.data(), n, &got) != 0 || got < n) return false;
+  held_.emplace(std::move(bytes));
   heldStart_ = at;
   heldLength_ = n;
   return true;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -265,7 +266,7 @@ class MiQueue {
         return buffer_.data() + (at - start_);
       }
       if (n > 0 && at >= heldStart_ && static_cast<std::uint64_t>(at - heldStart_) + n <= heldLength_) {
-        return held_.get() + (at - heldStart_);
+        return held_->data() + (at - heldStart_);
       }
       return fetch(at, n, error);
     }
@@ -286,7 +287,7 @@ class MiQueue {
     std::vector<char> buffer_;
     std::int64_t start_ = 0;
     std::size_t length_ = 0;
-    std::unique_ptr<char[]> held_;
+    std::optional<os::LargeBlock> held_;  // in huge pages where the system has them
     std::int64_t heldStart_ = 0;
     std::uint64_t heldLength_ = 0;
   };
