@@ -1,12 +1,14 @@
-# velto_test(NAME SOURCES... [LIBS libs...] [ENV VAR=value...] [LOCK resource])
-# LOCK names what no two of its cases may use at once (a file every case writes).
+# velto_test(NAME SOURCES... [LIBS libs...] [ENV VAR=value...] [LOCK resource] [GUI])
+# LOCK names what no two of its cases may use at once (a file every case writes). GUI marks a
+# program that opens windows: its cases carry the label "gui" (ctest -L gui) and end after 60 s
+# whatever the default, since every wait of theirs gives up after 20 s and says for what.
 # One GoogleTest program; its cases are registered with ctest one by one, discovered when the
 # tests run (not at build time), so that a cross or sanitizer build still configures.
 function(velto_test name)
   if(NOT VELTO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_test_main velto_testing GTest::gtest)
   set(properties "")
@@ -15,6 +17,9 @@ function(velto_test name)
   endif()
   if(ARG_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(ARG_GUI)
+    list(APPEND properties LABELS gui TIMEOUT 60)
   endif()
   if(properties)
     set(properties PROPERTIES ${properties})

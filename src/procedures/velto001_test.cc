@@ -451,8 +451,9 @@ TEST_F(MainWindowTest, PositionIsKeptBetweenRuns) {
   user_.inMain([&](Window& w) {
     const ui::testing::Point screen = driver().screenCentre();
     const ui::testing::Point frame = driver().frameCentre(w);
-    EXPECT_LE(std::abs(frame.x - screen.x), 1);
-    EXPECT_LE(std::abs(frame.y - screen.y), 1);
+    const ui::testing::Point slack = driver().centringSlack(w);
+    EXPECT_LE(std::abs(frame.x - screen.x), 1 + slack.x);
+    EXPECT_LE(std::abs(frame.y - screen.y), 1 + slack.y);
     w.position(&x, &y);
     click(w, OKBUTTON);
   });

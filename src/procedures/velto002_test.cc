@@ -310,17 +310,23 @@ TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
   driver().answerNextMessageBox();
   ui::testing::Driver::MessageBoxSeen seen;
   ui::testing::Point window;
+  ui::testing::Point slack;
   run({[&](Window& w) {
     seen = driver().messageBoxSeen();
     window = driver().frameCentre(w);
+    // A window manager may stand a dialog over its owner by a rule of its own: up to a frame's
+    // decoration away (none offscreen and on Windows).
+    slack = driver().centringSlack(w);
     click(w, CANCELBUTTON);
   }});
   ui::setMessageBoxes(before);
   ASSERT_TRUE(seen.answered) << "no message box came up";
   EXPECT_EQ(seen.caption, "No Global Data");
   EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
-  EXPECT_LE(std::abs(seen.centre.x - window.x), 2) << "the box is not over its window";
-  EXPECT_LE(std::abs(seen.centre.y - window.y), 2) << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2 + 2 * slack.x)
+      << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2 + 2 * slack.y)
+      << "the box is not over its window";
   const ui::testing::Point screen = driver().screenCentre();
   EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
       << "the window stands away from the centre of the screen, and so does its box";
@@ -407,19 +413,48 @@ const std::string kCannotTakeQuestion =
     "X: is a second field X in globales\n"
     "\nWrite OUTPUT.TXD anyway?";
 
-class ProcesarAsks : public ProcesarTest, public ::testing::WithParamInterface<bool> {};
+using Answer = ui::testing::Driver::Answer;
 
+const char* nameOf(Answer answer) {
+  switch (answer) {
+    case Answer::kYes: return "YesWrites";
+    case Answer::kNo: return "NoGoesBackWithTheMarks";
+    case Answer::kEscape: return "EscapeIsNo";
+    case Answer::kCloseBox: return "TheCloseBoxIsNo";
+  }
+  return "";
+}
+
+}  // namespace
+
+namespace ui::testing {
+void PrintTo(Driver::Answer answer, std::ostream* os) { *os << nameOf(answer); }
+}  // namespace ui::testing
+
+namespace {
+
+class ProcesarAsks : public ProcesarTest, public ::testing::WithParamInterface<Answer> {};
+
+// Yes writes; No, Escape and the frame's close box all go back to the window with the marks.
+// The box, on both systems, stands over the window it asks for, wherever that window is.
 TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
-  const bool yes = GetParam();
+  const bool yes = GetParam() == Answer::kYes;
   writeFile("app.txa", testing::namedExport());
   writeFile("OUTPUT.TXD", "old\r\n");
+  INIMgr.Update("procesar", "Maximize", "No");
+  INIMgr.Update("procesar", "Minimize", "No");
+  INIMgr.Update("procesar", "XPos", 4);
+  INIMgr.Update("procesar", "YPos", 6);
   ui::MessageBoxes* before = driver().useDesktopMessageBoxes();
   ui::testing::Driver::QuestionSeen seen;
+  ui::testing::Point window, slack;
   std::vector<std::string> marks;
   std::vector<Step> steps = {
       [](Window& w) { click(w, BUTTON3); },
-      [yes](Window& w) {
-        driver().answerNextQuestion(yes);
+      [&](Window& w) {
+        window = driver().frameCentre(w);
+        slack = driver().centringSlack(w);  // see AMessageBoxIsOwnedByItsWindowAndStandsOverIt
+        driver().answerNextQuestion(GetParam());
         click(w, OKBUTTON);
       },
   };
@@ -446,6 +481,14 @@ TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
   std::sort(buttons.begin(), buttons.end());
   EXPECT_EQ(buttons, (std::vector<std::string>{"No", "Yes"}));
   EXPECT_EQ(seen.defaultButton, "No");
+  EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2 + 2 * slack.x)
+      << "the question is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2 + 2 * slack.y)
+      << "the question is not over its window";
+  const ui::testing::Point screen = driver().screenCentre();
+  EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
+      << "the window stands away from the centre of the screen, and so does its question";
   if (yes) {
     // Written as without the question: the declarations as they stand.
     EXPECT_NE(readFile(dir_ / "OUTPUT.TXD").find("\r\ncs                       CriticalSection\r\n"),
@@ -457,9 +500,11 @@ TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(YesOrNo, ProcesarAsks, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "YesWrites" : "NoGoesBackWithTheMarks";
+INSTANTIATE_TEST_SUITE_P(Answers, ProcesarAsks,
+                         ::testing::Values(Answer::kYes, Answer::kNo, Answer::kEscape,
+                                           Answer::kCloseBox),
+                         [](const ::testing::TestParamInfo<Answer>& p) {
+                           return std::string(nameOf(p.param));
                          });
 
 // Ten declarations are named, the rest counted; No, and a Listo again that asks again.
@@ -551,15 +596,16 @@ TEST_F(ProcesarTest, ProcessingAgainStartsUnmarkedInFileOrder) {
 }
 
 TEST_F(ProcesarTest, PositionIsStoredAndUsedAgain) {
-  ui::testing::Point firstCentre;
+  ui::testing::Point firstCentre, slack;
   run({[&](Window& w) {
     firstCentre = driver().frameCentre(w);
+    slack = driver().centringSlack(w);
     w.setPosition(40, 30);
     click(w, CANCELBUTTON);
   }});
   const ui::testing::Point screenCentre = driver().screenCentre();
-  EXPECT_NEAR(firstCentre.x, screenCentre.x, 1);
-  EXPECT_NEAR(firstCentre.y, screenCentre.y, 1);
+  EXPECT_NEAR(firstCentre.x, screenCentre.x, 1 + slack.x);
+  EXPECT_NEAR(firstCentre.y, screenCentre.y, 1 + slack.y);
   EXPECT_EQ(INIMgr.TryFetch("procesar", "XPos"), "40");
   EXPECT_EQ(INIMgr.TryFetch("procesar", "YPos"), "30");
   EXPECT_EQ(INIMgr.TryFetch("procesar", "Maximize"), "No");
@@ -589,7 +635,11 @@ TEST_P(ProcesarCloseRequest, EndsTheWindowAndKillRuns) {
   GlobalErrors.SetProcedureName("Main");
   run({
       [](Window& w) { click(w, BUTTON3); },
-      [](Window& w) { w.setPosition(21, 13); },
+      [](Window& w) {
+        w.setPosition(21, 13);
+        // A window manager moves a shown window in its own time.
+        driver().frameOrigin(w);
+      },
       GetParam().ask,
   });
   // Kill popped the name it pushed, stored the position and closed the files.

@@ -20,12 +20,10 @@ int answer(const velto::CommandLine& line) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // Where the window system can hold none of them, they are judged before it starts: help,
-  // version and a wrong use then work without a display.
-  if (!velto::mayHoldWindowSystemOptions(given)) {
-    const velto::CommandLine line = velto::readCommandLine(given);
-    if (line.asks != velto::CommandLine::Asks::kRun) return answer(line);
-  }
+  // Judged before the window system starts, without its own options: help, version and a
+  // wrong use work without a display.
+  const velto::CommandLine before = velto::readCommandLine(velto::withoutWindowSystemOptions(given));
+  if (before.asks != velto::CommandLine::Asks::kRun) return answer(before);
   return velto::ui::runDesktop(argc, argv, [](const std::vector<std::string>& arguments) {
     const velto::CommandLine line = velto::readCommandLine(arguments);
     if (line.asks != velto::CommandLine::Asks::kRun) return answer(line);

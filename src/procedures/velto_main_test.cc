@@ -41,9 +41,20 @@ TEST(VeltoProgramTest, HelpVersionAndAWrongUseNeedNoDisplay) {
       {{"a.txa", "b.txa"}, 2, "", "velto: one file at most, not 'b.txa' (" + usage + ")" + kLineEnd},
       {{"--version", "a.txa"}, 2, "",
        "velto: '--version' takes nothing else (" + usage + ")" + kLineEnd},
+      {{"--bogus"}, 2, "", "velto: unknown option '--bogus' (" + usage + ")" + kLineEnd},
+      {{"-x"}, 2, "", "velto: unknown option '-x' (" + usage + ")" + kLineEnd},
+      {{"--hel"}, 2, "", "velto: unknown option '--hel' (" + usage + ")" + kLineEnd},
+#ifndef _WIN32
+      {{"-platform", "xcb", "--bogus"}, 2, "",
+       "velto: unknown option '--bogus' (" + usage + ")" + kLineEnd},
+      // No display to open a window on: said in one line.
+      {{}, 1, "", "velto: no display to open its windows on (could not connect to display)\n"},
+#endif
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
+    std::string given;
+    for (const std::string& a : c.arguments) given += "[" + a + "]";
+    SCOPED_TRACE(given);
     const fs::path out = dir / "out", err = dir / "err";
     EXPECT_EQ(testing::runProgram(VELTO_PATH, c.arguments, dir, out.string(), err.string()),
               c.status);

@@ -1,5 +1,8 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace velto {
 
 namespace {
@@ -59,11 +62,34 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-bool mayHoldWindowSystemOptions(const std::vector<std::string>& arguments) {
-  for (const std::string& a : arguments) {
-    if (isOption(a) && !isOurOption(a)) return true;
+std::vector<std::string> withoutWindowSystemOptions(const std::vector<std::string>& arguments) {
+#ifdef _WIN32
+  return arguments;
+#else
+  // QGuiApplication's, QApplication's and the X11 platform's, as Qt documents them; Qt takes
+  // each with two dashes too.
+  static constexpr std::string_view kWithValue[] = {
+      "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+      "-qwindowicon", "-qwindowtitle", "-session", "-display", "-geometry", "-style",
+      "-stylesheet", "-qmljsdebugger"};
+  static constexpr std::string_view kAlone[] = {"-reverse", "-widgetcount", "-nograb",
+                                                "-dograb", "-sync"};
+  static constexpr std::string_view kJoined[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+  std::vector<std::string> left;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view a = arguments[i];
+    if (a.substr(0, 2) == "--") a.remove_prefix(1);
+    const auto is = [a](std::string_view name) { return a == name; };
+    const auto begins = [a](std::string_view start) { return a.substr(0, start.size()) == start; };
+    if (std::any_of(std::begin(kWithValue), std::end(kWithValue), is) && i + 1 < arguments.size()) {
+      ++i;
+    } else if (!std::any_of(std::begin(kAlone), std::end(kAlone), is) &&
+               !std::any_of(std::begin(kJoined), std::end(kJoined), begins)) {
+      left.push_back(arguments[i]);
+    }
   }
-  return false;
+  return left;
+#endif
 }
 
 std::string answerText(const CommandLine& line) {

@@ -19,10 +19,11 @@ struct CommandLine {
 // Reads the arguments after the program's name.
 CommandLine readCommandLine(const std::vector<std::string>& arguments);
 
-// Whether the window system may take any of `arguments` for itself: only then can a use be
-// judged only once the window system is up. Help, version and a wrong use otherwise need no
-// display.
-bool mayHoldWindowSystemOptions(const std::vector<std::string>& arguments);
+// `arguments` without the window system's own documented options and their values (on Linux
+// Qt's: -platform NAME, -display DISPLAY, -style STYLE, ...; on Windows none), which it takes
+// for itself when it starts. What is left is judged before any window system starts, so that
+// help, version and a wrong use need no display.
+std::vector<std::string> withoutWindowSystemOptions(const std::vector<std::string>& arguments);
 
 // What the program says for `line` (help, version or wrong use), and the exit status it then
 // ends with: 0, or 2 for a wrong use.

@@ -42,14 +42,30 @@ TEST(CommandLineTest, ReadsAFileHelpVersionOrAWrongUse) {
   }
 }
 
-// Qt's options begin with a dash, so only arguments without one (our own options aside) can
-// be judged before the window system has taken its own.
-TEST(CommandLineTest, OnlyDashedArgumentsMayBeTheWindowSystems) {
-  EXPECT_FALSE(mayHoldWindowSystemOptions({}));
-  EXPECT_FALSE(mayHoldWindowSystemOptions({"a.txa", "b.txa"}));
-  EXPECT_FALSE(mayHoldWindowSystemOptions({"--help", "--version", "-"}));
-  EXPECT_TRUE(mayHoldWindowSystemOptions({"-platform", "offscreen", "a.txa"}));
-  EXPECT_TRUE(mayHoldWindowSystemOptions({"a.txa", "--style=fusion"}));
+// Qt's own documented options (and their values) are its own; any other dashed argument is
+// ours to judge, before the window system starts.
+TEST(CommandLineTest, OnlyQtsDocumentedOptionsAreLeftToIt) {
+  using Args = std::vector<std::string>;
+  const struct {
+    Args given, left;
+  } cases[] = {
+      {{}, {}},
+      {{"a.txa", "b.txa"}, {"a.txa", "b.txa"}},
+      {{"--help", "--version", "-"}, {"--help", "--version", "-"}},
+#ifndef _WIN32
+      {{"-platform", "offscreen", "a.txa"}, {"a.txa"}},
+      {{"a.txa", "-style=fusion", "--style", "fusion", "-reverse"}, {"a.txa"}},
+      {{"-display", ":1", "-geometry", "400x300", "--bogus"}, {"--bogus"}},
+      {{"-platform"}, {"-platform"}},  // no value: not Qt's to take
+#endif
+      {{"--bogus"}, {"--bogus"}},
+      {{"-x", "--hel"}, {"-x", "--hel"}},
+  };
+  for (const auto& c : cases) {
+    std::string given;
+    for (const std::string& a : c.given) given += "[" + a + "]";
+    EXPECT_EQ(withoutWindowSystemOptions(c.given), c.left) << given;
+  }
 }
 
 TEST(CommandLineTest, AnswersAreWhatTheUserReads) {

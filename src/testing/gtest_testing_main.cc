@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "testing/process_testing.h"
 
@@ -24,6 +25,12 @@ void letThreadsStart(const char* when) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
+  // Qt's windows need no display unless the caller names a platform for them (the pass of
+  // ./test on a virtual X server with a window manager names xcb). The programs these tests
+  // start take it along.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   { SCOPED_TRACE("GoogleTest's own thread started before the first test"); }
   letThreadsStart("before the first test");

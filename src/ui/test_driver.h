@@ -6,6 +6,7 @@
 // Texts are bytes of the Windows ANSI code page, as the program gave them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@
 #include "ui/window.h"
 
 namespace velto::ui::testing {
+
+// However loaded the machine, a dialog comes up within this, closes on its answer within it,
+// and a window manager puts a window where it was asked within it. A wait that lasts longer
+// ends: the dialog is closed, the window taken as it is, and the test fails naming the wait.
+inline constexpr std::chrono::seconds kLongestWait{20};
 
 enum class Key { kTab, kEnter, kEscape, kAltF4, kSpace, kUp, kDown, kPageUp, kPageDown, kHome, kEnd };
 
@@ -78,13 +84,23 @@ class Driver {
   virtual Box client(Window& w) = 0;
   virtual DialogUnits units(Window& w) = 0;
   // The top left corner and the centre of the window's frame, and the centre of the screen's
-  // work area.
+  // work area. What the frame shows is read once the window system has put it where it was
+  // placed (a window manager does so in its own time).
   virtual Point frameOrigin(Window& w) = 0;
   virtual Point frameCentre(Window& w) = 0;
   virtual Point screenCentre() = 0;
+  // How far across and down the centre of a window centred on opening may stand from where it
+  // was aimed: a window manager frames a window only once it is shown, so that the first one
+  // is centred with its decoration guessed (the next ones take what the last one got). Half
+  // that decoration then; nothing where the frame is known before it is shown.
+  virtual Point centringSlack(Window& w) = 0;
   // The window's frame and the work area of the screen it is on, in screen pixels.
   virtual Box frame(Window& w) = 0;
   virtual Box workArea(Window& w) = 0;
+
+  // Every dialog below is waited for kLongestWait at most, and so is its closing after its
+  // answer; a wait that ends so fails the test, naming what it waited for, and closes the
+  // dialog (unanswered) if it comes up after all.
 
   // --- the window system's own file-open dialog ---
   // Installs it (ui::setFileDialog) in place of whatever answers now.
@@ -114,9 +130,10 @@ class Driver {
     Point centre;            // of its frame, in screen pixels
   };
   virtual MessageBoxSeen messageBoxSeen() = 0;
-  // The next question box that comes up is answered by a click on Yes or on No. What it
-  // showed is kept for questionSeen().
-  virtual void answerNextQuestion(bool yes) = 0;
+  // The next question box that comes up is answered: a click on Yes or on No, Escape, or the
+  // close box of its frame. What it showed is kept for questionSeen().
+  enum class Answer { kYes, kNo, kEscape, kCloseBox };
+  virtual void answerNextQuestion(Answer answer) = 0;
   struct QuestionSeen {
     bool answered = false;
     std::string title;
@@ -124,6 +141,8 @@ class Driver {
     bool questionIcon = false;
     std::vector<std::string> buttons;  // their texts without the mnemonic's "&", in order
     std::string defaultButton;
+    std::string ownerTitle;  // the title of the window that owns it; empty when none
+    Point centre;            // of its frame, in screen pixels
   };
   virtual QuestionSeen questionSeen() = 0;
 };

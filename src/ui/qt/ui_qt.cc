@@ -3,18 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/qt/ui_qt.h"
+#include "ui/qt/ui_qt_screen.h"
 #include "ui/qt/ui_qt_window.h"
+#include "ui/window_core.h"
 
 namespace velto::ui {
 
@@ -31,19 +37,53 @@ QWidget* dialogParent() {
   return window ? window->widget() : nullptr;
 }
 
+// The owner of a box about to come up, framed (see awaitFrame).
+QWidget* boxOwner() {
+  QWidget* owner = dialogParent();
+  if (owner) awaitFrame(*owner);
+  return owner;
+}
+
+PixelBox boxOf(const QRect& r) { return PixelBox{r.x(), r.y(), r.width(), r.height()}; }
+
 }  // namespace
 
+// The box takes its size when it is shown, before the window system has it: it is placed
+// then, where the core puts every box, so that nothing jumps.
+void PlacedBox::showEvent(QShowEvent* event) {
+  QMessageBox::showEvent(event);
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const PixelBox area = boxOf(screen->availableGeometry());
+  PixelBox over = area;
+  if (owner) {
+    // Where the owner was put, which the window manager may not have done yet (a box that
+    // comes up as its window opens).
+    auto* window = dynamic_cast<QtWindow*>(currentWindow());
+    const QPoint at = window && window->widget() == owner ? window->placedAt()
+                                                          : owner->frameGeometry().topLeft();
+    const QSize size = frameSizeOf(*owner);
+    over = PixelBox{at.x(), at.y(), size.width(), size.height()};
+  }
+  const QSize frame = frameSizeOf(*this);
+  const PixelBox at = centredOver(over, frame.width(), frame.height(), area);
+  placedAt_ = QPoint(at.x, at.y);
+  putFrameAt(*this, placedAt_);
+}
+
 void QtMessageBox::show(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Warning, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
-                  dialogParent());
+  PlacedBox box(QMessageBox::Warning, fromAnsi(caption), fromAnsi(text), QMessageBox::Ok,
+                boxOwner());
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 
 bool QtMessageBox::ask(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
-                  QMessageBox::Yes | QMessageBox::No, dialogParent());
+  PlacedBox box(QMessageBox::Question, fromAnsi(caption), fromAnsi(text),
+                QMessageBox::Yes | QMessageBox::No, boxOwner());
   box.setDefaultButton(QMessageBox::No);
+  // Escape and the close box answer No.
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
@@ -84,9 +124,46 @@ std::string QtFileDialog::openFile(const FileOpenRequest& request) {
 
 }  // namespace qt
 
+namespace {
+
+// While Qt starts, what its platform layer says is held back: without a display it says so in
+// several lines and aborts. The program says it in one line instead and ends with status 1;
+// once Qt is up, what was held goes out as Qt would have written it.
+std::string startingProgram;
+std::vector<std::string> heldMessages;
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category ? context.category : "";
+  if (type == QtFatalMsg) {
+    std::string reason = heldMessages.empty() ? text.section(QLatin1Char('\n'), 0, 0).toStdString()
+                                              : heldMessages.front();
+    reason.erase(0, reason.find(": ") == std::string::npos ? 0 : reason.find(": ") + 2);
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+    std::fprintf(stderr, "%s: no display to open its windows on (%s)\n", startingProgram.c_str(),
+                 reason.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  const std::string line = (category.empty() || category == "default" ? "" : category + ": ") +
+                           text.toStdString();
+  if (category.rfind("qt.qpa", 0) == 0) {
+    heldMessages.push_back(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
 int runDesktop(int argc, char** argv, int (*body)(const std::vector<std::string>& arguments)) {
+  startingProgram = argc > 0 ? QFileInfo(QFile::decodeName(argv[0])).fileName().toStdString()
+                             : std::string("velto");
+  const QtMessageHandler before = qInstallMessageHandler(&holdWhileStarting);
   // Qt takes its own arguments out of argv.
   QApplication app(argc, argv);
+  qInstallMessageHandler(before);
+  for (const std::string& line : heldMessages) std::fprintf(stderr, "%s\n", line.c_str());
+  heldMessages.clear();
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   qt::QtMessageBox boxes;
   qt::QtFileDialog dialog;

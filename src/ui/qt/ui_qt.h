@@ -1,6 +1,8 @@
 // The Qt message boxes and file dialog. Private to the desktop implementation and its tests.
 #pragma once
 
+#include <QMessageBox>
+#include <QPoint>
 #include <QString>
 
 #include <string>
@@ -10,6 +12,21 @@
 #include "ui/message_box.h"
 
 namespace velto::ui::qt {
+
+// A message box that stands where every box does (centredOver): over the window it speaks
+// for, whole on the screen.
+class PlacedBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  // Where its frame's top left corner was put; the window manager puts it there in its own time.
+  QPoint placedAt() const { return placedAt_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QPoint placedAt_;
+};
 
 // A box with the caption, the text and OK (or Yes and No), modal over the current window.
 class QtMessageBox : public MessageBoxes {

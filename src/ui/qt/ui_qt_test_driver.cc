@@ -12,10 +12,16 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "ui/test_driver.h"
 #include "ui/qt/ui_qt.h"
@@ -26,9 +32,7 @@ namespace velto::ui::testing {
 namespace {
 
 using qt::QtWindow;
-
-// However loaded the machine, a dialog comes up well within this.
-constexpr std::chrono::seconds kDialogComesUpWithin{30};
+using Clock = std::chrono::steady_clock;
 
 // Back to the program's bytes: what the window shows is what it decoded from them.
 std::string toAnsi(const QString& text) { return encodeCp1252(text.toStdU16String()); }
@@ -46,6 +50,137 @@ Qt::KeyboardModifiers modifiersOf(std::uint32_t held) {
 QPoint rowCentre(QtWindow& w, int field, std::int32_t row) {
   qt::ListView* list = w.list(field);
   return list->visualRect(list->model()->index(row - 1, 0)).center();
+}
+
+// Waits for a dialog from a timer, which runs in the dialog's own loop too: `find` looks for
+// it, `act` answers it (false: not ready for it yet, asked again). A dialog that does not come
+// up within kLongestWait, or that is still open kLongestWait after its answer, fails the test
+// naming `what`, and is closed, then or whenever it comes up.
+class DialogWatch {
+ public:
+  using Find = std::function<QDialog*()>;
+  using Act = std::function<bool(QDialog*)>;
+
+  void start(std::string what, Find find, Act act) {
+    what_ = std::move(what);
+    find_ = std::move(find);
+    act_ = std::move(act);
+    acted_ = gaveUp_ = false;
+    until_ = Clock::now() + kLongestWait;
+    timer_ = std::make_unique<QTimer>();
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { look(); });
+    timer_->start(5);
+  }
+  void stop() { timer_.reset(); }
+
+ private:
+  void look() {
+    // An answer may wait in an event loop of its own, where the timer comes again.
+    if (busy_) return;
+    busy_ = true;
+    lookOnce();
+    busy_ = false;
+  }
+
+  void lookOnce() {
+    QDialog* dialog = find_();
+    if (gaveUp_) {
+      if (dialog) dialog->reject();
+      return;
+    }
+    if (!acted_ && dialog && act_(dialog)) {
+      acted_ = true;
+      until_ = Clock::now() + kLongestWait;
+      return;
+    }
+    if (Clock::now() < until_) return;
+    gaveUp_ = true;
+    ADD_FAILURE() << what_ << ": " << (acted_ ? "still open " : "did not come up within ")
+                  << kLongestWait.count() << " s" << (acted_ ? " after its answer" : "");
+    if (dialog) dialog->reject();
+  }
+
+  std::string what_;
+  Find find_;
+  Act act_;
+  bool acted_ = false, gaveUp_ = false, busy_ = false;
+  Clock::time_point until_;
+  std::unique_ptr<QTimer> timer_;
+};
+
+// The shown message box that `wanted` takes, null when none is.
+QMessageBox* shownBox(const std::function<bool(QMessageBox*)>& wanted) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(top);
+    if (box && box->isVisible() && wanted(box)) return box;
+  }
+  return nullptr;
+}
+
+QFileDialog* shownFileDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
+// A window manager frames a window and moves it in its own time after it is shown
+// (offscreen's frame is there at once); it may also keep it whole on the screen its own way.
+// A frame is taken as placed once it is framed and stands where it was put, or has stood
+// still this long since it was framed.
+constexpr std::chrono::milliseconds kFrameStandsStill{300};
+
+bool framed(const QWidget& widget) {
+  const QWindow* window = widget.windowHandle();
+  return window && window->isExposed() && widget.frameGeometry() != widget.geometry();
+}
+
+// Waits until the frame of `widget`, put at `at`, is placed (see kFrameStandsStill),
+// kLongestWait at most; then it is read as it stands, and the test fails naming `what`.
+void waitUntilPlaced(const QWidget& widget, QPoint at, const std::string& what) {
+  const Clock::time_point until = Clock::now() + kLongestWait;
+  QRect last;
+  Clock::time_point still = Clock::now();
+  for (;;) {
+    const QRect frame = widget.frameGeometry();
+    if (!framed(widget) || frame != last) {
+      last = frame;
+      still = Clock::now();
+    } else if (frame.topLeft() == at || Clock::now() - still >= kFrameStandsStill) {
+      return;
+    }
+    if (Clock::now() > until) {
+      ADD_FAILURE() << what << " was not framed and placed " << kLongestWait.count()
+                    << " s after it was put at " << at.x() << "," << at.y() << " (it stands at "
+                    << frame.x() << "," << frame.y() << ")";
+      return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    QTest::qSleep(5);
+  }
+}
+
+std::string withoutMnemonic(const QString& text) {
+  QString plain = text;
+  plain.remove(QLatin1Char('&'));
+  return toAnsi(plain);
+}
+
+std::string ownerTitle(const QWidget& box) {
+  const QWidget* owner = box.parentWidget();
+  return owner ? toAnsi(owner->window()->windowTitle()) : std::string();
+}
+
+Point centreOf(const QWidget& widget) {
+  const QPoint centre = widget.frameGeometry().center();
+  return Point{centre.x(), centre.y()};
+}
+
+// A box is read once it stands where it was put.
+void waitUntilBoxPlaced(const QMessageBox& box) {
+  if (const auto* placed = dynamic_cast<const qt::PlacedBox*>(&box)) {
+    waitUntilPlaced(box, placed->placedAt(), "the box \"" + toAnsi(box.windowTitle()) + "\"");
+  }
 }
 
 class QtDriver : public Driver {
@@ -157,20 +292,24 @@ class QtDriver : public Driver {
     return Box{0, 0, s.width(), s.height()};
   }
   DialogUnits units(Window& w) override { return qtWindow(w).units(); }
-  Point frameCentre(Window& w) override {
-    const QPoint c = qtWindow(w).widget()->frameGeometry().center();
-    return Point{c.x(), c.y()};
+  Point frameCentre(Window& w) override { return centreOf(placed(w)); }
+  Point centringSlack(Window& w) override {
+    // Offscreen frames are known before they are shown.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return Point{};
+    const QWidget& frame = placed(w);
+    const QSize decoration = frame.frameGeometry().size() - frame.geometry().size();
+    return Point{(decoration.width() + 1) / 2, (decoration.height() + 1) / 2};
   }
   Point frameOrigin(Window& w) override {
-    const QPoint p = qtWindow(w).widget()->pos();
+    const QPoint p = placed(w).pos();
     return Point{p.x(), p.y()};
   }
   Box frame(Window& w) override {
-    const QRect r = qtWindow(w).widget()->frameGeometry();
+    const QRect r = placed(w).frameGeometry();
     return Box{r.x(), r.y(), r.width(), r.height()};
   }
   Box workArea(Window& w) override {
-    const QScreen* screen = qtWindow(w).widget()->screen();
+    const QScreen* screen = placed(w).screen();
     const QRect r = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
     return Box{r.x(), r.y(), r.width(), r.height()};
   }
@@ -180,24 +319,24 @@ class QtDriver : public Driver {
   }
   void answerNextFileDialog(const std::string& path) override {
     seen_ = FileDialogSeen{};
-    giveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    timer_ = std::make_unique<QTimer>();
-    QObject::connect(timer_.get(), &QTimer::timeout, [this, path] { lookForDialog(path); });
-    timer_->start(5);
+    fileWatch_.start("the file dialog", [] { return shownFileDialog(); },
+                     [this, path](QDialog* dialog) {
+                       return typeName(*static_cast<QFileDialog*>(dialog), path);
+                     });
   }
   FileDialogSeen fileDialogSeen() override {
-    timer_.reset();
+    fileWatch_.stop();
     return seen_;
   }
   void answerNextMessageBox() override {
     boxSeen_ = MessageBoxSeen{};
-    boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    boxTimer_ = std::make_unique<QTimer>();
-    QObject::connect(boxTimer_.get(), &QTimer::timeout, [this] { lookForMessageBox(); });
-    boxTimer_->start(5);
+    boxWatch_.start(
+        "the message box",
+        [] { return shownBox([](QMessageBox* b) { return b->button(QMessageBox::Ok) != nullptr; }); },
+        [this](QDialog* box) { return pressOk(*static_cast<QMessageBox*>(box)); });
   }
   MessageBoxSeen messageBoxSeen() override {
-    boxTimer_.reset();
+    boxWatch_.stop();
     return boxSeen_;
   }
   Point screenCentre() override {
@@ -208,15 +347,15 @@ class QtDriver : public Driver {
     static qt::QtMessageBox boxes;
     return setMessageBoxes(&boxes);
   }
-  void answerNextQuestion(bool yes) override {
+  void answerNextQuestion(Answer answer) override {
     question_ = QuestionSeen{};
-    questionGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    questionTimer_ = std::make_unique<QTimer>();
-    QObject::connect(questionTimer_.get(), &QTimer::timeout, [this, yes] { lookForQuestion(yes); });
-    questionTimer_->start(5);
+    questionWatch_.start("the question", [] { return shownBox([](QMessageBox*) { return true; }); },
+                         [this, answer](QDialog* box) {
+                           return answerQuestion(*static_cast<QMessageBox*>(box), answer);
+                         });
   }
   QuestionSeen questionSeen() override {
-    questionTimer_.reset();
+    questionWatch_.stop();
     return question_;
   }
 
@@ -232,97 +371,74 @@ class QtDriver : public Driver {
     static_cast<void>(QTest::qWaitForWindowActive(frame, 1000));
   }
 
-  void lookForMessageBox() {
-    QMessageBox* box = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      auto* b = qobject_cast<QMessageBox*>(top);
-      if (b && b->isVisible() && b->button(QMessageBox::Ok)) box = b;
+  // The frame of `w`, once the window system has put it where the window placed it.
+  static QWidget& placed(Window& w) {
+    QtWindow& q = qtWindow(w);
+    if (q.widget()->isVisible()) {
+      waitUntilPlaced(*q.widget(), q.placedAt(), "the window \"" + q.definition().title + "\"");
     }
-    if (!box) {
-      if (std::chrono::steady_clock::now() > boxGiveUp_) boxTimer_->stop();
-      return;
-    }
-    boxTimer_->stop();
-    boxSeen_.caption = toAnsi(box->windowTitle());
-    boxSeen_.text = toAnsi(box->text());
-    if (const QWidget* owner = box->parentWidget()) {
-      boxSeen_.ownerTitle = toAnsi(owner->window()->windowTitle());
-    }
-    const QPoint centre = box->frameGeometry().center();
-    boxSeen_.centre = Point{centre.x(), centre.y()};
+    return *q.widget();
+  }
+
+  bool pressOk(QMessageBox& box) {
+    waitUntilBoxPlaced(box);
+    boxSeen_.caption = toAnsi(box.windowTitle());
+    boxSeen_.text = toAnsi(box.text());
+    boxSeen_.ownerTitle = ownerTitle(box);
+    boxSeen_.centre = centreOf(box);
     boxSeen_.answered = true;
-    box->button(QMessageBox::Ok)->click();
+    box.button(QMessageBox::Ok)->click();
+    return true;
   }
 
-  static std::string withoutMnemonic(const QString& text) {
-    QString plain = text;
-    plain.remove(QLatin1Char('&'));
-    return toAnsi(plain);
-  }
-
-  void lookForQuestion(bool yes) {
-    QMessageBox* box = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) box = b;
-    }
-    if (std::chrono::steady_clock::now() > questionGiveUp_) {
-      // Never came up: end the wait, the test sees it unanswered.
-      questionTimer_->stop();
-      return;
-    }
-    if (!box) return;
-    questionTimer_->stop();
-    question_.title = toAnsi(box->windowTitle());
-    question_.text = toAnsi(box->text());
-    question_.questionIcon = box->icon() == QMessageBox::Question;
+  bool answerQuestion(QMessageBox& box, Answer answer) {
+    waitUntilBoxPlaced(box);
+    question_.title = toAnsi(box.windowTitle());
+    question_.text = toAnsi(box.text());
+    question_.questionIcon = box.icon() == QMessageBox::Question;
+    question_.ownerTitle = ownerTitle(box);
+    question_.centre = centreOf(box);
     // In the order they stand in, left to right.
-    QList<QAbstractButton*> buttons = box->buttons();
+    QList<QAbstractButton*> buttons = box.buttons();
     std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
       return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
     });
     for (QAbstractButton* b : buttons) question_.buttons.push_back(withoutMnemonic(b->text()));
-    if (QPushButton* d = box->defaultButton()) question_.defaultButton = withoutMnemonic(d->text());
-    QAbstractButton* answer = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-    if (!answer) {
-      box->reject();
-      return;
+    if (QPushButton* d = box.defaultButton()) question_.defaultButton = withoutMnemonic(d->text());
+    switch (answer) {
+      case Answer::kYes:
+      case Answer::kNo: {
+        QAbstractButton* button =
+            box.button(answer == Answer::kYes ? QMessageBox::Yes : QMessageBox::No);
+        if (!button) return true;  // unanswered: the watch closes the box in a while
+        QTest::mouseClick(button, Qt::LeftButton);
+        break;
+      }
+      case Answer::kEscape: QTest::keyClick(&box, Qt::Key_Escape); break;
+      // What a window manager does when the frame's close box is clicked.
+      case Answer::kCloseBox: box.close(); break;
     }
-    QTest::mouseClick(answer, Qt::LeftButton);
     question_.answered = true;
+    return true;
   }
 
-  void lookForDialog(const std::string& path) {
-    QFileDialog* dialog = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
-    }
-    auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-    if (std::chrono::steady_clock::now() > giveUp_) {
-      // Never came up: end the wait, the test sees it unanswered.
-      timer_->stop();
-      if (dialog) dialog->reject();
-      return;
-    }
-    if (!name) return;
-    timer_->stop();
-    seen_.title = toAnsi(dialog->windowTitle());
-    seen_.filter = toAnsi(dialog->selectedNameFilter());
-    seen_.folder = QFile::encodeName(QDir::toNativeSeparators(dialog->directory().absolutePath()))
+  bool typeName(QFileDialog& dialog, const std::string& path) {
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return false;
+    seen_.title = toAnsi(dialog.windowTitle());
+    seen_.filter = toAnsi(dialog.selectedNameFilter());
+    seen_.folder = QFile::encodeName(QDir::toNativeSeparators(dialog.directory().absolutePath()))
                        .toStdString();
     // The whole path at once: typed key by key it would bring up the completer.
     name->setText(QFile::decodeName(QByteArray::fromStdString(path)));
     QTest::keyClick(name, Qt::Key_Return);
     seen_.answered = true;
+    return true;
   }
 
-  std::unique_ptr<QTimer> timer_;
-  std::chrono::steady_clock::time_point giveUp_;
+  DialogWatch fileWatch_, boxWatch_, questionWatch_;
   FileDialogSeen seen_;
-  std::unique_ptr<QTimer> boxTimer_;
-  std::chrono::steady_clock::time_point boxGiveUp_;
   MessageBoxSeen boxSeen_;
-  std::unique_ptr<QTimer> questionTimer_;
-  std::chrono::steady_clock::time_point questionGiveUp_;
   QuestionSeen question_;
 };
 

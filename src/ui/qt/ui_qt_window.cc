@@ -335,12 +335,18 @@ PixelBox QtWindow::workArea() const {
 }
 
 PixelBox QtWindow::frameBox() const {
-  const QRect frame = frame_->frameGeometry();
-  return PixelBox{frame.x(), frame.y(), frame.width(), frame.height()};
+  const QPoint at = frame_->frameGeometry().topLeft();
+  const QSize size = frameSizeOf(*frame_);
+  return PixelBox{at.x(), at.y(), size.width(), size.height()};
 }
 
 // On a whole unit, so that the place the window is stored at puts it on this pixel again.
-void QtWindow::moveFrame(int x, int y) { frame_->move(units().onGridX(x), units().onGridY(y)); }
+void QtWindow::moveFrame(int x, int y) { putFrame(QPoint(units().onGridX(x), units().onGridY(y))); }
+
+void QtWindow::putFrame(QPoint at) {
+  placedAt_ = at;
+  putFrameAt(*frame_, at);
+}
 
 void QtWindow::showFrame(FrameState state) {
   Qt::WindowStates states = frame_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
@@ -470,7 +476,7 @@ void QtWindow::showRow(int field, std::int32_t row) {
 
 // --- geometry ---------------------------------------------------------------------------------
 
-void QtWindow::placeFrame(int x, int y) { frame_->move(reachablePlace(*frame_, QPoint(x, y))); }
+void QtWindow::placeFrame(int x, int y) { putFrame(reachablePlace(*frame_, QPoint(x, y))); }
 
 PixelBox QtWindow::clientBox() const { return PixelBox{0, 0, frame_->width(), frame_->height()}; }
 

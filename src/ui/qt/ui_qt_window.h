@@ -67,6 +67,9 @@ class QtWindow final : public WindowCore {
   QWidget* control(int field) const;
   ListView* list(int field) const;
   RowModel* model(int field) const;
+  // Where the frame's top left corner was last put; the window manager puts it there in its
+  // own time.
+  QPoint placedAt() const { return placedAt_; }
 
  private:
   struct Control {
@@ -104,6 +107,7 @@ class QtWindow final : public WindowCore {
   PixelBox naturalSize(int field, const std::string& text) const override;
   int pictureWidth(int length) const override;
 
+  void putFrame(QPoint at);
   void build();
   void buildFrame();
   QWidget* buildButton(int field, const ControlDef& c);
@@ -112,6 +116,7 @@ class QtWindow final : public WindowCore {
 
   QFont font_;
   QPointer<Frame> frame_;
+  QPoint placedAt_;
   std::vector<Control> controls_;
   QEventLoop* waiting_ = nullptr;
   QPointer<QWidget> owner_;

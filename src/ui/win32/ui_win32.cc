@@ -33,51 +33,79 @@ constexpr DWORD kPathRoom = 32768;
 
 namespace {
 
-// The window the box being opened speaks for, and the hook that places the box over it: the
-// system centres a message box on the screen, whatever its owner.
-HWND boxOwner = nullptr;
-HHOOK boxHook = nullptr;
+// The box being opened: the window it speaks for, whether it is a question, and the hook that
+// readies it when it is activated. The system centres a message box on the screen, whatever
+// its owner; and a box without a Cancel button takes no Escape and has no close box.
+struct OpeningBox {
+  HWND owner = nullptr;
+  bool question = false;
+  HHOOK hook = nullptr;
+};
+OpeningBox opening;
 
-LRESULT CALLBACK placeBox(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && boxHook) {
+PixelBox boxOf(const RECT& r) { return PixelBox{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+// Where the core puts every box: over the window it speaks for, whole on the screen.
+void placeBox(HWND box) {
+  RECT frame, over;
+  GetWindowRect(box, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(opening.owner ? opening.owner : box, MONITOR_DEFAULTTONEAREST),
+                  &monitor);
+  const PixelBox area = boxOf(monitor.rcWork);
+  if (opening.owner) GetWindowRect(opening.owner, &over);
+  const PixelBox at = centredOver(opening.owner ? boxOf(over) : area, frame.right - frame.left,
+                                  frame.bottom - frame.top, area);
+  SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A question's Escape (IDCANCEL from the dialog manager) and its close box answer No.
+LRESULT CALLBACK questionProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR) {
+  if ((message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE) {
+    EndDialog(box, IDNO);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(box, &questionProcedure, id);
+  return DefSubclassProc(box, message, wParam, lParam);
+}
+
+LRESULT CALLBACK readyBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && opening.hook) {
     const HWND box = reinterpret_cast<HWND>(wParam);
-    if (GetWindow(box, GW_OWNER) == boxOwner) {
-      RECT owner, frame;
-      GetWindowRect(boxOwner, &owner);
-      GetWindowRect(box, &frame);
-      MONITORINFO monitor{};
-      monitor.cbSize = sizeof monitor;
-      GetMonitorInfoA(MonitorFromWindow(boxOwner, MONITOR_DEFAULTTONEAREST), &monitor);
-      const RECT& work = monitor.rcWork;
-      const PixelBox at = centredOver(
-          PixelBox{owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
-          frame.right - frame.left, frame.bottom - frame.top,
-          PixelBox{work.left, work.top, work.right - work.left, work.bottom - work.top});
-      SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      UnhookWindowsHookEx(boxHook);
-      boxHook = nullptr;
+    if (GetWindow(box, GW_OWNER) == opening.owner) {
+      placeBox(box);
+      if (opening.question) {
+        SetWindowSubclass(box, &questionProcedure, 1, 0);
+        EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+      }
+      UnhookWindowsHookEx(opening.hook);
+      opening.hook = nullptr;
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// MessageBoxA owned by the current window, readied as above.
+int runBox(std::string_view caption, std::string_view text, UINT type, bool question) {
+  const std::string c(caption), t(text);
+  opening = OpeningBox{dialogOwner(), question, nullptr};
+  opening.hook = SetWindowsHookExA(WH_CBT, &readyBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxA(opening.owner, t.c_str(), c.c_str(), type);
+  if (opening.hook) UnhookWindowsHookEx(opening.hook);
+  opening = OpeningBox{};
+  return answer;
+}
+
 }  // namespace
 
 void Win32MessageBox::show(std::string_view caption, std::string_view text) {
-  const std::string c(caption), t(text);
-  boxOwner = dialogOwner();
-  if (boxOwner) boxHook = SetWindowsHookExA(WH_CBT, &placeBox, nullptr, GetCurrentThreadId());
-  MessageBoxA(boxOwner, t.c_str(), c.c_str(), MB_OK | MB_ICONEXCLAMATION);
-  if (boxHook) UnhookWindowsHookEx(boxHook);
-  boxHook = nullptr;
-  boxOwner = nullptr;
+  runBox(caption, text, MB_OK | MB_ICONEXCLAMATION, false);
 }
 
 bool Win32MessageBox::ask(std::string_view caption, std::string_view text) {
-  const std::string c(caption), t(text);
-  // Without a Cancel button the box takes no Escape and has no close box: Yes or No it is.
-  return MessageBoxA(dialogOwner(), t.c_str(), c.c_str(),
-                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return runBox(caption, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, true) == IDYES;
 }
 
 std::string Win32FileDialog::filter(const FileOpenRequest& request) {

@@ -11,7 +11,8 @@
 namespace velto::ui::win32 {
 
 // MessageBoxA with the caption, the text, the warning icon and OK (or the question icon, Yes
-// and No), owned by the current window.
+// and No), owned by the current window and standing over it (centredOver). A question's
+// Escape and close box answer No.
 class Win32MessageBox : public MessageBoxes {
  public:
   void show(std::string_view caption, std::string_view text) override;

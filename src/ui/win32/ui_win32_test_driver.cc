@@ -5,11 +5,16 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "ui/test_driver.h"
 #include "ui/win32/ui_win32.h"
@@ -20,10 +25,7 @@ namespace {
 
 using win32::Win32Window;
 
-// However loaded the machine (Wine's first dialog of a session is slow), a dialog comes up
-// well within the first, and closes on its answer well within the second.
-constexpr std::chrono::seconds kDialogComesUpWithin{60};
-constexpr std::chrono::seconds kDialogTakesAnAnswerWithin{20};
+using Clock = std::chrono::steady_clock;
 // A tip shows after the system's pause (half a second); a row without one shows none at all.
 constexpr std::chrono::seconds kTipShowsWithin{3};
 constexpr int kTipAttempts = 3;
@@ -75,6 +77,107 @@ void handOver(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
 // posted message would reach them all the same, so the driver leaves it out.
 bool takesMouse(HWND control) {
   return IsWindowEnabled(control) && IsWindowEnabled(GetAncestor(control, GA_ROOT));
+}
+
+struct DialogSearch {
+  const std::function<bool(HWND)>* wanted;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK matchDialog(HWND hwnd, LPARAM to) {
+  auto& search = *reinterpret_cast<DialogSearch*>(to);
+  char name[16] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  if (IsWindowVisible(hwnd) && std::string_view(name) == "#32770" && (*search.wanted)(hwnd)) {
+    search.found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The shown dialog of this thread (class #32770) that `wanted` takes, null when none is.
+HWND shownDialog(const std::function<bool(HWND)>& wanted) {
+  DialogSearch search{&wanted};
+  EnumThreadWindows(GetCurrentThreadId(), &matchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Waits for a dialog from a thread timer, which the dialog's own loop runs too: `find` looks
+// for it, `act` answers it (false: not ready for it yet, asked again). A dialog that does not
+// come up within kLongestWait, or that is still open kLongestWait after its answer, fails the
+// test naming `what`, and is closed, then or whenever it comes up.
+class DialogWatch {
+ public:
+  using Find = std::function<HWND()>;
+  using Act = std::function<bool(HWND)>;
+
+  ~DialogWatch() { stop(); }
+
+  void start(std::string what, Find find, Act act) {
+    stop();
+    what_ = std::move(what);
+    find_ = std::move(find);
+    act_ = std::move(act);
+    acted_ = gaveUp_ = false;
+    until_ = Clock::now() + kLongestWait;
+    timer_ = SetTimer(nullptr, 0, 10, &DialogWatch::onTimer);
+    watches()[timer_] = this;
+  }
+  void stop() {
+    if (!timer_) return;
+    KillTimer(nullptr, timer_);
+    watches().erase(timer_);
+    timer_ = 0;
+  }
+
+ private:
+  static std::map<UINT_PTR, DialogWatch*>& watches() {
+    static std::map<UINT_PTR, DialogWatch*> all;
+    return all;
+  }
+  static void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    const auto found = watches().find(id);
+    if (found != watches().end()) found->second->look();
+  }
+
+  void look() {
+    const HWND dialog = find_();
+    if (gaveUp_) {
+      if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (!acted_ && dialog && act_(dialog)) {
+      acted_ = true;
+      until_ = Clock::now() + kLongestWait;
+      return;
+    }
+    if (Clock::now() < until_) return;
+    gaveUp_ = true;
+    ADD_FAILURE() << what_ << ": " << (acted_ ? "still open " : "did not come up within ")
+                  << kLongestWait.count() << " s" << (acted_ ? " after its answer" : "");
+    if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+
+  std::string what_;
+  Find find_;
+  Act act_;
+  bool acted_ = false, gaveUp_ = false;
+  Clock::time_point until_;
+  UINT_PTR timer_ = 0;
+};
+
+// A message box's text is its static control 0xFFFF.
+constexpr int kBoxText = 0xFFFF;
+
+std::string ownerTitle(HWND box) {
+  const HWND owner = GetWindow(box, GW_OWNER);
+  return owner ? windowText(owner) : std::string();
+}
+
+Point centreOf(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 class Win32Driver : public Driver {
@@ -279,6 +382,8 @@ class Win32Driver : public Driver {
     GetWindowRect(winWindow(w).handle(), &r);
     return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
+  // The system knows a frame before it is shown.
+  Point centringSlack(Window&) override { return Point{}; }
   Point frameOrigin(Window& w) override {
     RECT r;
     GetWindowRect(winWindow(w).handle(), &r);
@@ -301,27 +406,26 @@ class Win32Driver : public Driver {
     setFileDialog(&dialog);
   }
   void answerNextFileDialog(const std::string& path) override {
-    pending_ = path;
     seen_ = FileDialogSeen{};
-    giveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    driverOf() = this;
-    // The dialog runs a loop of its own; the timer's calls come from it.
-    timer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onTimer);
+    fileWatch_.start("the file dialog", [] { return shownDialog([](HWND) { return true; }); },
+                     [this, path](HWND dialog) { return typeName(dialog, path); });
   }
   FileDialogSeen fileDialogSeen() override {
-    if (timer_) KillTimer(nullptr, timer_);
-    timer_ = 0;
+    fileWatch_.stop();
     return seen_;
   }
   void answerNextMessageBox() override {
     boxSeen_ = MessageBoxSeen{};
-    boxGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    driverOf() = this;
-    boxTimer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onBoxTimer);
+    // A box with OK alone, not a question.
+    boxWatch_.start(
+        "the message box",
+        [] {
+          return shownDialog([](HWND d) { return GetDlgItem(d, kBoxText) && GetDlgItem(d, IDOK); });
+        },
+        [this](HWND box) { return pressOk(box); });
   }
   MessageBoxSeen messageBoxSeen() override {
-    if (boxTimer_) KillTimer(nullptr, boxTimer_);
-    boxTimer_ = 0;
+    boxWatch_.stop();
     return boxSeen_;
   }
   Point screenCentre() override {
@@ -335,17 +439,13 @@ class Win32Driver : public Driver {
     static win32::Win32MessageBox boxes;
     return setMessageBoxes(&boxes);
   }
-  void answerNextQuestion(bool yes) override {
+  void answerNextQuestion(Answer answer) override {
     question_ = QuestionSeen{};
-    questionYes_ = yes;
-    questionGiveUp_ = std::chrono::steady_clock::now() + kDialogComesUpWithin;
-    driverOf() = this;
-    // The box runs a loop of its own; the timer's calls come from it.
-    questionTimer_ = SetTimer(nullptr, 0, 10, &Win32Driver::onQuestionTimer);
+    questionWatch_.start("the question", [] { return shownDialog([](HWND) { return true; }); },
+                         [this, answer](HWND box) { return answerQuestion(box, answer); });
   }
   QuestionSeen questionSeen() override {
-    if (questionTimer_) KillTimer(nullptr, questionTimer_);
-    questionTimer_ = 0;
+    questionWatch_.stop();
     return question_;
   }
 
@@ -389,11 +489,6 @@ class Win32Driver : public Driver {
     return text;
   }
 
-  static void CALLBACK onQuestionTimer(HWND, UINT, UINT_PTR, DWORD) {
-    Win32Driver* self = driverOf();
-    if (self && self->questionTimer_) self->lookForQuestion();
-  }
-
   // What a box shows, from its child windows: the text, the icon, the buttons left to right.
   struct BoxChildren {
     std::string text;
@@ -424,139 +519,82 @@ class Win32Driver : public Driver {
     return text;
   }
 
-  void lookForQuestion() {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
-                      reinterpret_cast<LPARAM>(&box));
-    if (std::chrono::steady_clock::now() > questionGiveUp_) {
-      KillTimer(nullptr, questionTimer_);
-      questionTimer_ = 0;
-      return;
-    }
-    if (!box || question_.answered) return;
+  bool answerQuestion(HWND box, Answer answer) {
     BoxChildren seen;
     EnumChildWindows(box, &Win32Driver::readChild, reinterpret_cast<LPARAM>(&seen));
-    if (seen.buttons.empty()) return;  // still being built
+    if (seen.buttons.empty()) return false;  // still being built
     std::sort(seen.buttons.begin(), seen.buttons.end());
     question_.title = windowText(box);
     question_.text = seen.text;
     // The system's icons are shared: the box shows the very one LoadIcon gives.
     question_.questionIcon = seen.icon && seen.icon == LoadIconA(nullptr, IDI_QUESTION);
-    HWND answer = nullptr;
-    for (const auto& [left, button] : seen.buttons) {
-      question_.buttons.push_back(withoutMnemonic(windowText(button)));
+    question_.ownerTitle = ownerTitle(box);
+    question_.centre = centreOf(box);
+    HWND button = nullptr;
+    for (const auto& [left, b] : seen.buttons) {
+      question_.buttons.push_back(withoutMnemonic(windowText(b)));
       // The one Enter presses wears the default frame.
-      if ((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      if ((GetWindowLongA(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
         question_.defaultButton = question_.buttons.back();
       }
-      if (GetDlgCtrlID(button) == (questionYes_ ? IDYES : IDNO)) answer = button;
+      if (GetDlgCtrlID(b) == (answer == Answer::kYes ? IDYES : IDNO)) button = b;
     }
-    if (!answer) return;
-    PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(answer), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(answer));
-    question_.answered = true;
-    KillTimer(nullptr, questionTimer_);
-    questionTimer_ = 0;
-  }
-
-  static Win32Driver*& driverOf() {
-    static Win32Driver* driver = nullptr;
-    return driver;
-  }
-
-  static BOOL CALLBACK findDialog(HWND hwnd, LPARAM found) {
-    char name[16] = {};
-    GetClassNameA(hwnd, name, sizeof name);
-    if (IsWindowVisible(hwnd) && std::string_view(name) == "#32770") {
-      *reinterpret_cast<HWND*>(found) = hwnd;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD) {
-    Win32Driver* self = driverOf();
-    if (self && self->timer_) self->lookForDialog();
-  }
-
-  static void CALLBACK onBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
-    Win32Driver* self = driverOf();
-    if (self && self->boxTimer_) self->lookForMessageBox();
-  }
-
-  void lookForMessageBox() {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
-                      reinterpret_cast<LPARAM>(&box));
-    // A message box's text is its static control 0xFFFF.
-    constexpr int kBoxText = 0xFFFF;
-    const HWND text = box ? GetDlgItem(box, kBoxText) : nullptr;
-    // A box with OK alone, not a question.
-    if (!text || !GetDlgItem(box, IDOK)) {
-      if (std::chrono::steady_clock::now() > boxGiveUp_) {
-        KillTimer(nullptr, boxTimer_);
-        boxTimer_ = 0;
+    switch (answer) {
+      case Answer::kYes:
+      case Answer::kNo:
+        if (!button) return true;  // unanswered: the watch closes the box in a while
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button));
+        break;
+      case Answer::kEscape: {
+        // To the focused button, through the box's own loop and its dialog manager.
+        const HWND focus = GetFocus();
+        const HWND target = focus && IsChild(box, focus) ? focus : box;
+        PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageA(target, WM_KEYUP, VK_ESCAPE, 1 | (3u << 30));
+        break;
       }
-      return;
+      case Answer::kCloseBox:
+        // What a click on the close box sends, which a greyed one does not.
+        if (GetMenuState(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) {
+          return true;  // unanswered
+        }
+        PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
     }
-    KillTimer(nullptr, boxTimer_);
-    boxTimer_ = 0;
+    question_.answered = true;
+    return true;
+  }
+
+  bool pressOk(HWND box) {
     boxSeen_.caption = windowText(box);
-    boxSeen_.text = windowText(text);
-    if (const HWND owner = GetWindow(box, GW_OWNER)) boxSeen_.ownerTitle = windowText(owner);
-    RECT r;
-    GetWindowRect(box, &r);
-    boxSeen_.centre = Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    boxSeen_.text = windowText(GetDlgItem(box, kBoxText));
+    boxSeen_.ownerTitle = ownerTitle(box);
+    boxSeen_.centre = centreOf(box);
     boxSeen_.answered = true;
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+    return true;
   }
 
-  void lookForDialog() {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &Win32Driver::findDialog,
-                      reinterpret_cast<LPARAM>(&dialog));
+  bool typeName(HWND dialog, const std::string& path) {
     // The file name box of the Explorer-style dialog: a combo box (cmb13) or, in older
     // layouts, an edit (edt1).
     constexpr int kNameCombo = 0x47c, kNameEdit = 0x480, kFilterCombo = 0x470;
-    HWND name = dialog ? GetDlgItem(dialog, kNameCombo) : nullptr;
-    if (!name && dialog) name = GetDlgItem(dialog, kNameEdit);
-    const auto now = std::chrono::steady_clock::now();
-    if (now > giveUp_ || (seen_.answered && now > answeredAt_ + kDialogTakesAnAnswerWithin)) {
-      // Never came up, or did not take the answer (a message of its own stands over it): end
-      // the wait, the test sees it unanswered.
-      if (dialog) {
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-        seen_.answered = false;
-        return;
-      }
-      KillTimer(nullptr, timer_);
-      timer_ = 0;
-      return;
-    }
-    if (!name || seen_.answered) return;
-    answeredAt_ = now;
+    if (!GetDlgItem(dialog, kNameCombo) && !GetDlgItem(dialog, kNameEdit)) return false;
     seen_.title = windowText(dialog);
     seen_.filter = windowText(GetDlgItem(dialog, kFilterCombo));
     char folder[MAX_PATH * 4] = {};
     SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
     seen_.folder = folder;
-    SendMessageA(dialog, CDM_SETCONTROLTEXT, kNameCombo,
-                 reinterpret_cast<LPARAM>(pending_.c_str()));
+    SendMessageA(dialog, CDM_SETCONTROLTEXT, kNameCombo, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     seen_.answered = true;
+    return true;
   }
 
-  std::string pending_;
-  UINT_PTR timer_ = 0;
-  UINT_PTR boxTimer_ = 0;
-  std::chrono::steady_clock::time_point boxGiveUp_;
-  MessageBoxSeen boxSeen_;
-  std::chrono::steady_clock::time_point giveUp_;
-  std::chrono::steady_clock::time_point answeredAt_;
+  DialogWatch fileWatch_, boxWatch_, questionWatch_;
   FileDialogSeen seen_;
-  UINT_PTR questionTimer_ = 0;
-  bool questionYes_ = false;
-  std::chrono::steady_clock::time_point questionGiveUp_;
+  MessageBoxSeen boxSeen_;
   QuestionSeen question_;
 };
 
