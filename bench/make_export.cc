@@ -1,5 +1,5 @@
 // make_export: writes a large application text export for measuring txa2txd.
-//   make_export [--declarations N] [--giant LINES] [--recent]
+//   make_export [--declarations N] [--giant LINES] [--recent] [--shuffled]
 //               [--plain N --uses N [--procedures N] [--code-lines N]] -o FILE
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: make_export [--declarations N] [--giant LINES] [--recent]\n"
+    "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled]\n"
     "                   [--plain N --uses N [--procedures N] [--code-lines N]] -o FILE\n";
 }  // namespace
 
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
       shape.giantLines = std::atoll(argv[++i]);
     } else if (a == "--recent") {
       shape.recent = true;
+    } else if (a == "--shuffled") {
+      shape.shuffled = true;
     } else if (a == "--plain" && i + 1 < argc) {
       shape.plainGlobals = std::atoll(argv[++i]);
     } else if (a == "--uses" && i + 1 < argc) {

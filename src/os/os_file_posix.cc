@@ -408,7 +408,7 @@ std::string systemErrorText(int code) {
   return std::strerror(err);
 }
 
-int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
+int holdIfInOrder(const std::string&, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
   auto* opened = static_cast<SystemFile*>(file.get());
   if (!opened->inOrderOnly()) {
     *out = std::move(file);
@@ -417,15 +417,13 @@ int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::uniq
   struct stat st;
   if (::fstat(opened->fd(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     // Opened without waiting, a FIFO that nobody writes yet reads as empty: like any reader
-    // of one, wait for its writer, on the descriptor already open. (A second, waiting open
-    // missed a writer that came through the first one and was done before it: it then waited
-    // for another writer, for ever.) The FIFO is readable once its writer has written, or
-    // hung up once it has come and gone.
-    pollfd ready{opened->fd(), POLLIN, 0};
-    int polled;
-    do polled = ::poll(&ready, 1, -1);
-    while (polled == -1 && errno == EINTR);
-    if (polled == -1) return openError(errno, name);
+    // of one, wait for its writer. On the descriptor already open, not a second one: a writer
+    // that came with the first open may have written everything and gone by then, and a
+    // second open would wait for another that never comes. (A FIFO that no writer has opened
+    // yet is not at its end for poll; one whose writer has gone is.)
+    struct pollfd wait{opened->fd(), POLLIN, 0};
+    while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
+    }
   }
   return holdStream(opened->fd(), out);
 }
