@@ -290,12 +290,14 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
   std::string whole;
   MiQueue::TextParts text;
   std::uint64_t from = 0;
+  bool lineFeeds = false;  // its lines end with LF alone, as the source has them
   do {
     if (!queue.textPartsAt(position, text, from)) {
       sourceFailed = true;
       return sourceFailure(queue);
     }
     whole.append(text.head).append(text.digits()).append(text.tail);
+    lineFeeds = lineFeeds || text.lineFeeds;
     from = text.next;
   } while (text.more);
   const std::string_view label = copy.label;
@@ -314,7 +316,8 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
       removes.emplace_back(naming + begin, end - begin);
     }
   }
-  if (int err = Output.ADD(edited(whole, inserts, removes))) return err;
+  const std::string out = edited(whole, inserts, removes);
+  if (int err = lineFeeds ? Output.ADDWithCrLf(out, {}, {}) : Output.ADD(out)) return err;
   if (copy.written) tellWritten(queue, position, lineRead, line, copy);
   return 0;
 }
