@@ -316,8 +316,18 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
       removes.emplace_back(naming + begin, end - begin);
     }
   }
-  const std::string out = edited(whole, inserts, removes);
-  if (int err = lineFeeds ? Output.ADDWithCrLf(out, {}, {}) : Output.ADD(out)) return err;
+  std::string out = edited(whole, inserts, removes);
+  // (Few entries come this way: their LFs are made CR LF here, in one pass.)
+  if (lineFeeds) {
+    std::string crlf;
+    crlf.reserve(out.size() + out.size() / 16);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) crlf.push_back('\r');
+      crlf.push_back(out[i]);
+    }
+    out.swap(crlf);
+  }
+  if (int err = Output.ADD(out)) return err;
   if (copy.written) tellWritten(queue, position, lineRead, line, copy);
   return 0;
 }
