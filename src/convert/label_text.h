@@ -5,19 +5,12 @@
 #include <cstddef>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace velto::label_text {
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
+using ascii::sameIgnoringCase;
+using ascii::upper;
 
 // What a label word begins with: a letter or an underscore.
 constexpr bool isLetter(char c) {
