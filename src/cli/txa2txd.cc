@@ -22,6 +22,7 @@
 #include "cli/options.h"
 #include "cli/pattern.h"
 #include "convert/dictionary_writer.h"
+#include "convert/export_grammar.h"
 #include "convert/extraction.h"
 #include "convert/field_names.h"
 #include "classlib/error_class.h"
@@ -371,10 +372,8 @@ int run(const Options& o) {
     return 1;
   }
   if (!state.dataFound) {
-    std::fprintf(stderr,
-                 "txa2txd: warning: %s holds no global data section ([PROGRAM], [COMMON], "
-                 "FROM ABC ABC or FROM Clarion Clarion, [DATA])\n",
-                 shownInput.c_str());
+    std::fprintf(stderr, "txa2txd: warning: %s holds no global data section (%s)\n",
+                 shownInput.c_str(), grammar::headerLines().c_str());
   }
   if (o.sort) queue.sortItems();
   if (o.mode == Mode::kList) {

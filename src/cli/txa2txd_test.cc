@@ -654,7 +654,8 @@ TEST_F(Txa2txd, AnExportThroughAPipeIsTheFile) {
   const Result empty = run({"--list", "-"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
-  EXPECT_NE(empty.err.find("txa2txd: warning: standard input holds no global data section"),
+  EXPECT_NE(empty.err.find("txa2txd: warning: standard input holds no global data section "
+                           "([PROGRAM], [COMMON], FROM ABC ABC or FROM Clarion Clarion, [DATA])\n"),
             std::string::npos)
       << empty.err;
 }

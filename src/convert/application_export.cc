@@ -29,7 +29,7 @@ Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredI
 }
 
 std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
-                                        const DataSection& data) {
+                                        const grammar::DataSection& data) {
   std::sort(declarations.begin(), declarations.end(),
             [](const ByteRange& a, const ByteRange& b) { return a.at < b.at; });
   std::vector<ByteRange> out;
@@ -47,7 +47,7 @@ std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
   return out;
 }
 
-ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSection& data,
+ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const grammar::DataSection& data,
                                 const LabelSet* declaredInProgram) {
   ApplicationPlan plan;
   plan.leaving = DeclarationsLeavingApplication(queue, declaredInProgram);

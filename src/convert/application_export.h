@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/export_grammar.h"
 #include "convert/field_names.h"
 #include "convert/use_renaming.h"
 #include "os/os_file.h"
@@ -17,17 +18,6 @@
 #include "text/replacement_file.h"
 
 namespace velto {
-
-// Where the scan found the program's global data: the "[DATA]" line (from its first byte to
-// the first byte of the line after it) and where the line that ends the data begins, or the
-// end of the file when no line did; and where the "[PROGRAM]" line of its header begins. No
-// data section: `line.at` < 0.
-struct DataSection {
-  ByteRange line{-1, -1};
-  std::int64_t end = -1;
-  std::int64_t program = 0;
-  bool found() const { return line.at >= 0; }
-};
 
 // The marked entries of `queue` that leave the application: those OUTPUT.TXD declares under
 // the very name the application gives them (a label PREFIX:NAME), or as GLO:LABEL for a plain
@@ -45,7 +35,7 @@ Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredI
 // them when they take out every byte between it and the end of the data, as the IDE writes a
 // program without global data.
 std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
-                                        const DataSection& data);
+                                        const grammar::DataSection& data);
 
 // What copying came to: the first error of each side, 0 when none.
 struct CopyResult {
@@ -65,7 +55,7 @@ struct ApplicationPlan {
   std::vector<ByteRange> leftOut;
   UseRenaming renaming;
 };
-ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSection& data,
+ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const grammar::DataSection& data,
                                 const LabelSet* declaredInProgram = nullptr);
 
 // Appends `source` as it is now, less `leftOut` (in file order, not overlapping, as

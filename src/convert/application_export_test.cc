@@ -494,7 +494,7 @@ TEST(CopyWithout, InsertsThePrefixesIntoTheSameBytesOnly) {
 }
 
 TEST(StretchesLeftOut, JoinsTouchingOnesAndTakesTheDataLineOnlyWithAllTheData) {
-  DataSection data;
+  grammar::DataSection data;
   data.line = {100, 108};
   data.end = 300;
   struct Case {
@@ -509,7 +509,7 @@ TEST(StretchesLeftOut, JoinsTouchingOnesAndTakesTheDataLineOnlyWithAllTheData) {
       {{{-1, -1}, {108, 300}}, {{100, 300}}},                 // one of no known place
   };
   for (const Case& c : cases) EXPECT_EQ(StretchesLeftOut(c.given, data), c.expected);
-  EXPECT_EQ(StretchesLeftOut({{108, 300}}, DataSection{}), (std::vector<ByteRange>{{108, 300}}));
+  EXPECT_EQ(StretchesLeftOut({{108, 300}}, grammar::DataSection{}), (std::vector<ByteRange>{{108, 300}}));
 }
 
 }  // namespace

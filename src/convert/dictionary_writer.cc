@@ -9,6 +9,8 @@
 
 #include "convert/field_names.h"
 #include "convert/use_renaming.h"
+#include "text/ascii.h"
+#include "text/placed_text.h"
 
 namespace velto {
 
@@ -49,7 +51,7 @@ class OtherTables {
   // Notes the marked entry at `position`, whose field goes to the table of `prefix`.
   void add(std::int32_t position, std::string_view prefix) {
     std::string key(prefix);
-    for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    for (char& c : key) c = ascii::upper(c);
     auto [it, added] = index_.try_emplace(std::move(key), static_cast<std::uint32_t>(prefixes_.size()));
     if (added) prefixes_.emplace_back(prefix);
     fields_.push_back({position, it->second});
@@ -77,7 +79,7 @@ int addTableHead(LineFile& Output, std::string_view prefix, std::int32_t ident) 
   const std::string head[] = {
       std::string(),
       TableName(prefix) + " FILE,DRIVER('TOPSPEED'),PRE(" + std::string(pre) + "),CREATE,THREAD",
-      "!!> IDENT(" + std::to_string(ident) + "),USAGE(Global)",
+      "!!> " + std::string(kIdent) + std::to_string(ident) + "),USAGE(Global)",
       std::string(kRecord),
   };
   for (const std::string& line : head) {

@@ -85,7 +85,7 @@ struct ApplicationOutput {
   // The export the list was read from, open: OUTPUT.TXA is made from its bytes, and it is
   // closed before OUTPUT.TXA takes its place (it may be that very file).
   LineFile* source = nullptr;
-  DataSection data;  // where the scan found the global data in it
+  grammar::DataSection data;  // where the scan found the global data in it
   // The labels the program's own code declares (use_renaming.h), as the judging was told.
   const LabelSet* declaredInProgram = nullptr;
 };

@@ -5,23 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/ascii.h"
 #include "text/placed_text.h"
 
 namespace velto::grammar {
 
 namespace {
 
-// Whether `word` is `upper` in any letter case.
-bool sameWordAnyCase(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-  }
-  return true;
-}
-
-inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // What may follow END or ".": the end of the line, a space, a comment or another statement.
 inline bool endsStatementAt(const char* p, const char* end) {
@@ -61,6 +52,12 @@ inline const char* skipSpaces(const char* p, const char* end) {
   return p;
 }
 
+// typeStart on the line's bytes.
+inline const char* typeAt(const char* p, const char* end) {
+  if (p != end && *p != ' ') p = findSpace(p, end);
+  return skipSpaces(p, end);
+}
+
 // Later versions of the IDE mark an attribute line with GUID('...') where older ones had an
 // IDENT(n); a dictionary wants the IDENT, so the GUID gives way to one.
 constexpr std::string_view kGuidOpen = "GUID('"sv;
@@ -78,12 +75,26 @@ constexpr std::int64_t kMostShiftAhead = INT16_MAX;
 
 }  // namespace
 
+std::string headerLines() {
+  return std::string(kProgram) + ", " + std::string(kCommon) + ", " + std::string(kFromAbc) +
+         " or " + std::string(kFromClarion) + ", " + std::string(kData);
+}
+
+std::size_t typeStart(std::string_view line) {
+  return static_cast<std::size_t>(typeAt(line.data(), line.data() + line.size()) - line.data());
+}
+
+std::string_view declarationType(std::string_view line) {
+  const std::size_t at = typeStart(line);
+  std::size_t to = at;
+  while (to < line.size() && line[to] != ' ' && line[to] != '(' && line[to] != ',') ++to;
+  return line.substr(at, to - at);
+}
+
 Nesting nestingOf(std::string_view line) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  if (p == end || *p == '[') return Nesting::kNone;
-  if (*p != ' ') p = findSpace(p, end);
-  p = skipSpaces(p, end);
+  if (isBlockLine(line)) return Nesting::kNone;
+  const char* const end = line.data() + line.size();
+  const char* const p = typeAt(line.data(), end);
   if (p == end) return Nesting::kNone;
   if (*p == '.') return endsStatementAt(p + 1, end) ? Nesting::kCloses : Nesting::kNone;
   switch (*p) {
@@ -96,19 +107,19 @@ Nesting nestingOf(std::string_view line) {
   const char* q = p;
   while (q < end && isLetter(*q)) ++q;
   const std::string_view word(p, static_cast<std::size_t>(q - p));
-  if (sameWordAnyCase(word, "END"sv)) {
+  if (ascii::sameIgnoringCase(word, "END"sv)) {
     return endsStatementAt(q, end) ? Nesting::kCloses : Nesting::kNone;
   }
   if (!endsStatementAt(q, end) && *q != ',' && *q != '(') return Nesting::kNone;
   for (std::string_view type : {"GROUP"sv, "QUEUE"sv, "RECORD"sv, "CLASS"sv, "INTERFACE"sv,
                                 "ITEMIZE"sv, "FILE"sv, "VIEW"sv}) {
-    if (sameWordAnyCase(word, type)) return Nesting::kOpens;
+    if (ascii::sameIgnoringCase(word, type)) return Nesting::kOpens;
   }
   return Nesting::kNone;
 }
 
 Renumbering guidOf(std::string_view line) {
-  if (line.size() < 2 || line[0] != '!' || line[1] != '!') return {};
+  if (!isAttributeLine(line)) return {};
   const std::size_t open = line.find(kGuidOpen);
   if (open == std::string_view::npos) return {};
   const std::size_t close = line.find(kGuidClose, open + kGuidOpen.size());

@@ -1,6 +1,8 @@
 // What the scan knows of an application text export's lines: the header that leads to the
-// global data, the sections that end it, the structures that group declarations, and how a
-// line of the data takes its new number. Its tests are the scan's (extraction_test.cc).
+// global data, the sections that end it, the kinds of a declaration's lines, the label and
+// the type of a declaration line, the structures that group declarations, and how a line of
+// the data takes its new number. Its tests are the scan's (extraction_test.cc) and the
+// judging's.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/byte_range.h"
 #include "text/line_file.h"
 
 namespace velto::grammar {
@@ -22,6 +25,21 @@ inline constexpr std::string_view kCommon = "[COMMON]"sv;
 inline constexpr std::string_view kFromAbc = "FROM ABC ABC"sv;
 inline constexpr std::string_view kFromClarion = "FROM Clarion Clarion"sv;
 inline constexpr std::string_view kData = "[DATA]"sv;
+
+// The header's lines as a message names them: "[PROGRAM], [COMMON], FROM ABC ABC or FROM
+// Clarion Clarion, [DATA]".
+std::string headerLines();
+
+// Where the scan found the program's global data: the "[DATA]" line (from its first byte to
+// the first byte of the line after it) and where the line that ends the data begins, or the
+// end of the file when no line did; and where the "[PROGRAM]" line of its header begins. No
+// data section: `line.at` < 0.
+struct DataSection {
+  ByteRange line{-1, -1};
+  std::int64_t end = -1;
+  std::int64_t program = 0;
+  bool found() const { return line.at >= 0; }
+};
 
 // The export's own section lines that can follow the global data, any of which ends it:
 // Clarion 6 writes the program's prompts next, later versions its embedded source, its end,
@@ -48,16 +66,49 @@ inline bool endsData(std::string_view line) {
   }
 }
 
+// What a line of a declaration is, by its first characters: its attributes ("!!", which end
+// the declaration unless a structure is open in it), a control line or a comment ("!"), a
+// block of the declaration ("[SCREENCONTROLS]", "[REPORTCONTROLS]", ...), or a line of the
+// declaration itself, which names it and may open or close a structure.
+enum class LineKind : std::uint8_t { kAttributes, kRemark, kBlock, kDeclaration };
+
+// Whether the line begins with "!": attributes, a control line or a comment.
+constexpr bool beginsWithBang(std::string_view line) { return !line.empty() && line[0] == '!'; }
+// Whether the line is attributes: every line of the data is asked, most are told by their
+// first byte.
+constexpr bool isAttributeLine(std::string_view line) {
+  return beginsWithBang(line) && line.size() > 1 && line[1] == '!';
+}
+
+// Whether the line is a block of a declaration.
+constexpr bool isBlockLine(std::string_view line) { return !line.empty() && line[0] == '['; }
+
+constexpr LineKind lineKindOf(std::string_view line) {
+  if (beginsWithBang(line)) return isAttributeLine(line) ? LineKind::kAttributes : LineKind::kRemark;
+  return isBlockLine(line) ? LineKind::kBlock : LineKind::kDeclaration;
+}
+
+// Where the type of a declaration line begins: after its label, the line's first word (up to
+// a space; none when the line begins with one), and the spaces after it; the line's size when
+// nothing follows. A label stands in column 1, so the type is the second word of a line that
+// begins with one and the first of a line that begins with a space. Every declaration line is
+// split here, for its structure and for its judging, as the list takes its label (labelAt):
+// the reader has made any tab spaces.
+std::size_t typeStart(std::string_view line);
+
+// The declaration's type: the word where typeStart says, up to "(", ",", a space or the
+// line's end ("QUEUE" of "Q QUEUE(T),PRE(Q)", "&WINDOW" of "Ref &WINDOW").
+std::string_view declarationType(std::string_view line);
+
 enum class Nesting { kNone, kOpens, kCloses };
 
 // What a data line that does not begin with "!" does to the structures open around it. A
 // structure (GROUP, QUEUE, RECORD, CLASS, INTERFACE, ITEMIZE, FILE, VIEW, in any letter case,
-// with "(...)" and attributes or without) lists its members and ends with END or ".". A label
-// stands in column 1, so the type is the second word of a line that begins with one and the
-// first word of a line that begins with a space. A reference ("&QUEUE") or a LIKE(...) opens
-// nothing, and neither does a bracketed line, which is a block of a declaration
-// ("[SCREENCONTROLS]"), never one itself. This runs for every declaration line: most types
-// are told apart by their first letter.
+// with "(...)" and attributes or without) lists its members and ends with END or ".", in the
+// place of the type (typeStart). A reference ("&QUEUE") or a LIKE(...) opens nothing, and
+// neither does a bracketed line, which is a block of a declaration ("[SCREENCONTROLS]"), never
+// one itself. This runs for every declaration line: most types are told apart by their first
+// letter.
 Nesting nestingOf(std::string_view line);
 
 // How a line of the data takes its new number: a line holding "IDENT(" keeps its first ten
@@ -83,7 +134,7 @@ Renumbering guidOf(std::string_view line);
 inline Renumbering renumberingOf(std::string_view line, bool ident) {
   constexpr std::size_t kKeptPrefix = 10;  // what stays of a renumbered line before its number
   if (!ident) {
-    if (line.size() < 2 || line[0] != '!' || line[1] != '!') return {};
+    if (!isAttributeLine(line)) return {};
     return guidOf(line);
   }
   const std::size_t close = line.find(')');

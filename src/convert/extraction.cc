@@ -9,6 +9,7 @@
 
 #include "convert/export_grammar.h"
 #include "convert/line_search.h"
+#include "text/line_end.h"
 #include "text/placed_text.h"
 
 namespace velto {
@@ -18,6 +19,7 @@ namespace {
 using namespace std::string_view_literals;
 using grammar::endsData;
 using grammar::following;
+using grammar::LineKind;
 using grammar::Nesting;
 using grammar::Renumbering;
 using grammar::renumberLine;
@@ -25,7 +27,6 @@ using grammar::renumberingOf;
 using line_search::holdsIdent;
 using line_search::plainLineEnd;
 
-constexpr std::string_view kLineBreak = "\r\n"sv;
 constexpr std::string_view kNoName = "????"sv;
 
 // A line as the scan has read it, for placeLine.
@@ -36,12 +37,8 @@ struct ReadLine {
   std::string_view text;      // as read
   std::size_t clippedLength;  // without trailing spaces
   std::int64_t end;           // where its bytes end in the file, its line end included
-  std::uint8_t lineEnd;       // the bytes of that end, as the file has it: CR LF 2, LF alone 1
+  std::uint8_t lineEnd;       // the bytes of that end, as the file has it (line_end::endOfBytes)
 };
-
-constexpr std::string_view lineEndOf(std::uint8_t bytes) {
-  return bytes == 1 ? std::string_view("\n") : kLineBreak;
-}
 
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
@@ -127,7 +124,7 @@ class Scanner {
   PlaceCheck checkSoFar() const {
     if (!placing_) return copyCheck_;
     PlaceCheck check = place_.check;
-    const std::string_view end = lineEndOf(place_.lineEnd);
+    const std::string_view end = line_end::endOfBytes(place_.lineEnd);
     check.add(end.data(), end.size());
     return check;
   }
@@ -245,15 +242,13 @@ inline void Scanner::startItem() {
   copyCheck_ = {};
 }
 
-// A line beginning "!!" closes the item (unless a structure is open in it), one not beginning
-// with "!" names it (unless the item is a structure, named by its own line) and may open or
-// close a structure. `line` is the line as the item has it. Both readings, one line and many
-// at a time, end lines here, so it is kept inline.
+// Attributes close the item (unless a structure is open in it); a line that is not a remark
+// names it (unless the item is a structure, named by its own line), and a declaration line may
+// open or close a structure. `line` is the line as the item has it. Both readings, one line
+// and many at a time, end lines here, so it is kept inline.
 void Scanner::endLine(std::string_view line) {
-  // The record's first two characters; a short line is padded with spaces.
-  const char first = line.empty() ? ' ' : line[0];
-  const char second = line.size() < 2 ? ' ' : line[1];
-  if (first == '!' && second == '!') {
+  const LineKind kind = grammar::lineKindOf(line);
+  if (kind == LineKind::kAttributes) {
     if (depth_ > 0) {
       // Attributes of a member, or of the structure itself: the item goes on.
       throughLastAttributes_ = placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size();
@@ -274,14 +269,14 @@ void Scanner::endLine(std::string_view line) {
     startItem();
     return;
   }
-  if (first == '!') return;
+  if (kind == LineKind::kRemark) return;
   if (!structure_) {
     queue_.MIQ_VARIABLE.assign(line);
     // The line is the last the item has so far.
     queue_.namingLineStart =
         (placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size()) - line.size();
   }
-  if (first == '[') return;  // a block of the declaration ("[SCREENCONTROLS]", ...)
+  if (kind == LineKind::kBlock) return;
   switch (grammar::nestingOf(line)) {
     case Nesting::kOpens:
       ++depth_;
@@ -329,7 +324,7 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
   }
   if (placed && checked_ && !unchecked_) {
     if (!first) {
-      const std::string_view end = lineEndOf(separator);
+      const std::string_view end = line_end::endOfBytes(separator);
       place_.check.add(end.data(), end.size());
     }
     unchecked_ = read.text.data();
@@ -338,7 +333,7 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
   if (how) {
     // The renumbered line keeps its first characters, so a placed one that begins with "!"
     // is not looked at again: it is put into the record only if it stays the last.
-    if (placed && line[0] == '!') {
+    if (placed && grammar::beginsWithBang(line)) {
       pending = state_.IDENTS;
     } else {
       // Whole, however long it grows; the record shows what it can of it.
@@ -357,7 +352,7 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
       text.assign(line.data(), line.size());
     } else {
       text.resize(clip(text).size());
-      text.append(kLineBreak);
+      text.append(line_end::kCrLf);
       text.append(line);
     }
   }
@@ -389,7 +384,7 @@ bool Scanner::takePlacedRun() {
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
     if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
     const Renumbering how = renumberingOf(line, ident);
-    if (how && line[0] != '!') break;  // renumbered in the record at once
+    if (how && !grammar::beginsWithBang(line)) break;  // renumbered in the record at once
     const std::int64_t lineAt = run.offset + static_cast<std::int64_t>(at);
     const ReadLine read{true,        lineAt, line.size(),
                         line,        line.size(),
@@ -401,7 +396,9 @@ bool Scanner::takePlacedRun() {
   if (at == 0) return false;
   // The run ends with a LF; with a CR before it, the last line's end was CR LF (a line ended
   // by LF alone never ends with a CR).
-  const std::size_t lastEnd = at - last >= 2 && run.bytes[at - 2] == '\r' ? 2 : 1;
+  const std::size_t lastEnd = at - last >= line_end::kCrLfBytes && run.bytes[at - 2] == line_end::kCR
+                                  ? line_end::kCrLfBytes
+                                  : line_end::kLoneLfBytes;
   settleCheck(run.bytes + at - lastEnd);
   file_.takePlainRun(at, last);
   raw_ = std::string_view(run.bytes + last, at - last - lastEnd);

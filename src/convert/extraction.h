@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "convert/application_export.h"
+#include "convert/export_grammar.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 
@@ -25,7 +25,7 @@ struct ScanState {
   std::uint8_t PRIMERO = 0;  // 1 when the next data line begins an item
   bool dataFound = false;    // the header lines were found (set by every scan)
   int readError = 0;         // the disk refused a read, which ended the scan there (0: none)
-  DataSection data;          // where the global data stand in the file, once found
+  grammar::DataSection data;  // where the global data stand in the file, once found
   // Given: whether the texts kept by place get the checksum an export checks them by. Only
   // a list that is never exported does without (txa2txd --list).
   bool forExport = true;

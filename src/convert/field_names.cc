@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "convert/export_grammar.h"
 #include "convert/label_text.h"
 #include "text/item_list.h"
 
@@ -313,19 +314,7 @@ std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_
 }
 
 std::string_view DeclarationType(std::string_view namingLine) {
-  // Every exported declaration is judged by it: the label's end is found by memchr, the
-  // padding after it skipped eight spaces at a time (find_first_of looked each byte up in its
-  // set, a quarter of all the judging's instructions).
-  const std::size_t n = namingLine.size();
-  // The label: everything up to the first blank; a line that begins with a blank has none.
-  std::size_t at = std::min({namingLine.find(' '), namingLine.find('\t'), n});
-  while (at + 8 <= n && std::memcmp(namingLine.data() + at, "        ", 8) == 0) at += 8;
-  while (at < n && isBlank(namingLine[at])) ++at;
-  std::size_t end = at;
-  while (end < n && !isBlank(namingLine[end]) && namingLine[end] != '(' && namingLine[end] != ',') {
-    ++end;
-  }
-  return namingLine.substr(at, end - at);
+  return grammar::declarationType(namingLine);
 }
 
 std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine,

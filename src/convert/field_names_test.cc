@@ -54,28 +54,6 @@ TEST(PlaceField, PrefixNameAndTable) {
   }
 }
 
-TEST(DeclarationType, WordAfterTheLabel) {
-  struct Case {
-    std::string line;
-    std::string type;
-  };
-  const Case cases[] = {
-      {"GLO:Contador             LONG", "LONG"},
-      {"GLO:NombreDelClienteActual STRING(60)", "STRING"},
-      {"EditorQueue QUEUE(EditorQueueType),PRE(EQ)", "QUEUE"},
-      {"Q QUEUE,PRE(Q)", "QUEUE"},
-      {"AppFrameRef &WINDOW", "&WINDOW"},
-      {"x LONG  ! a comment", "LONG"},
-      {"   LONG", "LONG"},  // no label
-      {"Alone", ""},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(DeclarationType(c.line), c.type);
-  }
-}
-
 const std::string kRenamed = "; its uses are renamed in OUTPUT.TXA";
 const std::string kExternal =
     "is EXTERNAL: the dictionary declares it external only where the application asks for "

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -19,9 +20,11 @@
 
 namespace velto::line_search {
 
-// Whether "IDENT(" begins at c (six readable bytes).
+// Whether "IDENT(" begins at c (six readable bytes). Most candidates are some other word with
+// an I: the second letter sends them away before the rest is compared.
 inline bool identAt(const char* c) {
-  return c[0] == 'I' && c[1] == 'D' && c[2] == 'E' && c[3] == 'N' && c[4] == 'T' && c[5] == '(';
+  return c[0] == kIdent[0] && c[1] == kIdent[1] &&
+         std::memcmp(c + 2, kIdent.data() + 2, kIdent.size() - 2) == 0;
 }
 
 // Whether "IDENT(" occurs in the line's bytes, one place after the other.
@@ -49,19 +52,19 @@ inline const char* plainLineEndBytewise(const char* begin, bool* ident, std::uin
       (end[0] != line_end::kLF && (end[0] != line_end::kCR || end[1] != line_end::kLF))) {
     return nullptr;
   }
-  *endBytes = end[0] == line_end::kLF ? 1 : 2;
+  *endBytes = end[0] == line_end::kLF ? line_end::kLoneLfBytes : line_end::kCrLfBytes;
   *ident = holdsIdentBytewise(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   return end;
 }
 
 #if defined(__SSE2__)
-// Which of the sixteen places from p begin an "ID" pair, as bits from the lowest (17 bytes
-// are read). Few lines hold one anywhere but in the attribute.
+// Which of the sixteen places from p begin "IDENT("'s first two letters, as bits from the
+// lowest (17 bytes are read). Few lines hold them anywhere but in the attribute.
 inline unsigned identPairs(const char* p) {
   const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  return static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('I')), _mm_cmpeq_epi8(b, _mm_set1_epi8('D')))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+      _mm_cmpeq_epi8(a, _mm_set1_epi8(kIdent[0])), _mm_cmpeq_epi8(b, _mm_set1_epi8(kIdent[1])))));
 }
 
 // holdsIdentBytewise, sixteen places at a time for "ID". The 17 bytes from the line's start
@@ -94,10 +97,11 @@ inline bool holdsIdentSse2(std::string_view line) {
 }
 
 // plainLineEndBytewise in one pass over the line's bytes for both answers, thirty-two at a
-// time: one mask marks the control bytes and the letters "I", and only those are looked at.
+// time: one mask marks the control bytes and the first letter of "IDENT(", and only those are
+// looked at.
 inline const char* plainLineEndSse2(const char* begin, bool* ident, std::uint8_t* endBytes) {
   *ident = false;
-  const __m128i letter = _mm_set1_epi8('I');
+  const __m128i letter = _mm_set1_epi8(kIdent[0]);
   const __m128i top = _mm_set1_epi8(31);
   auto marks = [&](const char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -110,16 +114,16 @@ inline const char* plainLineEndSse2(const char* begin, bool* ident, std::uint8_t
   for (const char* p = begin; p < begin + kPlainReach; p += 32) {
     for (unsigned mask = marks(p) | marks(p + 16) << 16; mask != 0; mask &= mask - 1) {
       const char* c = p + std::countr_zero(mask);
-      if (*c == 'I') {
+      if (*c == kIdent[0]) {
         // "IDENT(" holds no control byte, so a match lies before the line's end.
         found = found || identAt(c);
         continue;
       }
       if (!line_end::special(*c)) continue;
       if (c[0] == line_end::kLF) {
-        *endBytes = 1;
+        *endBytes = line_end::kLoneLfBytes;
       } else if (c[0] == line_end::kCR && c[1] == line_end::kLF) {
-        *endBytes = 2;
+        *endBytes = line_end::kCrLfBytes;
       } else {
         return nullptr;
       }

@@ -531,10 +531,11 @@ void UseScanner::dataLine(std::int64_t at, std::string_view text) {
     continued_ = structureTokens(at, text, 0, false);
     return;
   }
-  if (text.empty() || text[0] == '[') return;
-  if (text[0] == '!') {
+  const grammar::LineKind kind = grammar::lineKindOf(text);
+  if (text.empty() || kind == grammar::LineKind::kBlock) return;
+  if (kind != grammar::LineKind::kDeclaration) {
     // An attribute line, a comment, a description: not code. A control line is, after its "!".
-    if (mode_ == Mode::kControls && !(text.size() > 1 && text[1] == '!')) {
+    if (mode_ == Mode::kControls && kind == grammar::LineKind::kRemark) {
       continued_ = structureTokens(at, text, 1, false);
     }
     return;
@@ -866,8 +867,8 @@ std::vector<std::size_t> ControlLineUses(std::string_view text, std::string_view
     while (!head.empty() && isBlank(head.back())) head.remove_suffix(1);
     if (head == "[SCREENCONTROLS]"sv || head == "[REPORTCONTROLS]"sv) {
       controls = true;
-    } else if (controls && (continued || (!line.empty() && line[0] == '!' &&
-                                          !(line.size() > 1 && line[1] == '!')))) {
+    } else if (controls &&
+               (continued || grammar::lineKindOf(line) == grammar::LineKind::kRemark)) {
       if (!continued) depth = 0;
       continued = forEachName(line, continued ? 0 : 1, depth,
                               [&](std::size_t i, std::string_view token, char before, char after,

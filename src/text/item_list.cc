@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "text/line_end.h"
 #include "text/line_file.h"
 
 namespace velto {
@@ -193,7 +194,7 @@ SourceText MiQueue::placeOf(const Entry& e) {
   where.at = e.at;
   where.head = e.head;
   where.lineFeeds = e.lineFeeds != 0;
-  where.lineEnd = e.lastLineFeed ? 1 : 2;
+  where.lineEnd = e.lastLineFeed ? line_end::kLoneLfBytes : line_end::kCrLfBytes;
   if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
     where.numbered = true;
     where.withIdent = e.kind == Kind::kSourceIdent;
@@ -246,56 +247,52 @@ bool MiQueue::sourceBytes(const SourceText& where, LongText& out) {
     return false;
   }
   const std::int64_t end = placeEnd(where);
-  if (end - where.at > static_cast<std::int64_t>(kReadAhead)) {
-    // A long text is read straight into its place and put together there.
-    if (!readLong(where.at, end, out)) return false;
-    try {
-      if (where.numbered) {
-        const std::string rest =
-            out.substr(static_cast<std::size_t>(tailStart(where) - where.at), where.tail);
-        out.resize(static_cast<std::size_t>(where.head));
-        char digits[kMostPlacedDigits];
-        out.append(digits, placedDigits(where, digits));
-        out.append(rest);
-      }
-    } catch (const std::bad_alloc&) {
-      sourceError_ = os::kNotEnoughMemory;
-      return false;
-    }
-    return true;
-  }
   TextParts parts;
-  if (!sourceParts(where, parts)) return false;
+  LongText whole;
+  if (end - where.at > static_cast<std::int64_t>(kReadAhead)) {
+    // A long text is read whole into memory of its own, not through the shared buffer.
+    if (!readLong(where.at, end, whole)) return false;
+    if (!where.numbered) {
+      out.swap(whole);
+      return true;
+    }
+    partsIn(where, whole.data(), parts);
+  } else if (!sourceParts(where, parts)) {
+    return false;
+  }
   try {
     out.reserve(parts.head.size() + parts.digitCount + parts.tail.size());
     out.assign(parts.head);
     out.append(parts.digits());
     out.append(parts.tail);
   } catch (const std::bad_alloc&) {
-    sourceError_ = os::kReadFault;
+    sourceError_ = os::kNotEnoughMemory;
     return false;
   }
   return true;
 }
 
+void MiQueue::partsIn(const SourceText& where, const char* bytes, TextParts& parts) {
+  parts.head = std::string_view(bytes, static_cast<std::size_t>(where.head));
+  parts.tail = {};
+  parts.digitCount = 0;
+  if (where.numbered) {
+    parts.digitCount = placedDigits(where, parts.digitText);
+    parts.tail = std::string_view(bytes + (tailStart(where) - where.at),
+                                  static_cast<std::size_t>(where.tail));
+  }
+}
+
 inline bool MiQueue::sourceParts(const SourceText& where, TextParts& parts) {
   if (!source_) return false;
-  const std::int64_t tailAt = tailStart(where);
-  if (tailAt < where.at) {
+  if (tailStart(where) < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
     return false;
   }
   const std::int64_t end = placeEnd(where);
   const char* bytes = readSource(where.at, static_cast<std::uint64_t>(end - where.at));
   if (!bytes) return false;
-  parts.head = std::string_view(bytes, static_cast<std::size_t>(where.head));
-  parts.tail = {};
-  parts.digitCount = 0;
-  if (where.numbered) {
-    parts.digitCount = placedDigits(where, parts.digitText);
-    parts.tail =
-        std::string_view(bytes + (tailAt - where.at), static_cast<std::size_t>(where.tail));
-  }
+  partsIn(where, bytes, parts);
   return true;
 }
 
@@ -499,7 +496,8 @@ MiQueue::CopyPlace MiQueue::copyPlaceOfSource(const Entry& e) {
                               static_cast<std::uint32_t>(e.check[1]) << 8 |
                               static_cast<std::uint32_t>(e.check[2]) << 16;
   // Its lines are the file's own, each ended as the file ends it.
-  return {e.at, end + (e.lastLineFeed ? 1 : 2), end, check};
+  const std::uint8_t lineEnd = e.lastLineFeed ? line_end::kLoneLfBytes : line_end::kCrLfBytes;
+  return {e.at, end + lineEnd, end, check};
 }
 
 ByteRange MiQueue::spanAt(std::int32_t position) const {
@@ -530,7 +528,7 @@ int MiQueue::recheckAt(std::int32_t position) {
     const char* bytes = readSource(place.checkEnd, n);
     if (!bytes) return sourceError_;
     // The line end the place was read with: CR LF, or LF alone.
-    same = std::string_view(bytes, n) == (n == 1 ? std::string_view("\n") : std::string_view("\r\n"));
+    same = std::string_view(bytes, n) == line_end::endOfBytes(static_cast<std::uint8_t>(n));
   }
   if (!same) sourceError_ = os::kFileChanged;
   return sourceError_;
@@ -546,7 +544,7 @@ bool MiQueue::appendItem(const SourceText& where) {
   e.at = where.at;
   e.head = where.head;
   e.lineFeeds = where.lineFeeds ? 1 : 0;
-  e.lastLineFeed = where.lineEnd == 1 ? 1 : 0;
+  e.lastLineFeed = where.lineEnd == line_end::kLoneLfBytes ? 1 : 0;
   e.kind = Kind::kSource;
   if (where.numbered) {
     e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;

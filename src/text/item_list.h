@@ -303,8 +303,11 @@ class MiQueue {
   void addEntry(const Entry& e);
   // Where the text of an entry kept by place stands in the source.
   static SourceText placeOf(const Entry& e);
-  // The text at `where` as parts.
+  // The text at `where` as parts: partsIn over its bytes read through the shared buffer.
   bool sourceParts(const SourceText& where, TextParts& parts);
+  // The parts of the text at `where`, whose bytes from where.at to placeEnd(where) are
+  // `bytes`: the one place a renumbered text is put together from its place.
+  static void partsIn(const SourceText& where, const char* bytes, TextParts& parts);
   // n bytes of the source from `at` through the shared buffer; null (sourceError_ set) when
   // they cannot be read.
   const char* readSource(std::int64_t at, std::uint64_t n);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,18 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kTab = 9;
 constexpr char kCtrlZ = 26;
+
+// A line's end as an export has it: CR LF, or LF alone (exports checked out of version
+// control). A line kept by its place remembers which by the number of its bytes.
+inline constexpr std::string_view kCrLf = "\r\n";
+inline constexpr std::string_view kLoneLf = "\n";
+inline constexpr std::uint8_t kCrLfBytes = static_cast<std::uint8_t>(kCrLf.size());
+inline constexpr std::uint8_t kLoneLfBytes = static_cast<std::uint8_t>(kLoneLf.size());
+
+// The line end that takes `bytes` bytes.
+constexpr std::string_view endOfBytes(std::uint8_t bytes) {
+  return bytes == kLoneLfBytes ? kLoneLf : kCrLf;
+}
 
 // Bytes that interrupt a plain copy of a line: the two that end one (CR LF, or LF alone, as
 // in exports checked out of version control with LF line ends), a tab and Ctrl-Z.

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "text/fixed_text.h"
+#include "text/line_end.h"
 #include "text/place_check.h"
 
 namespace velto {
@@ -41,9 +42,9 @@ struct SourceText {
   std::int32_t shift = 0;
   std::uint64_t tail = 0;
   PlaceCheck check;
-  // The bytes of its last line's end in the source, which the text does not hold: 2 for
-  // CR LF, 1 for LF alone.
-  std::uint8_t lineEnd = 2;
+  // The bytes of its last line's end in the source, which the text does not hold
+  // (line_end::kCrLfBytes or kLoneLfBytes).
+  std::uint8_t lineEnd = line_end::kCrLfBytes;
   // Whether a line before its last ends with LF alone: the text then holds that LF.
   bool lineFeeds = false;
 };
@@ -57,14 +58,15 @@ struct NumberedLine {
   std::size_t from;
   bool withIdent;
   std::int32_t number;
-  std::uint8_t lineEnd = 2;
+  std::uint8_t lineEnd = line_end::kCrLfBytes;
 };
 
 // The longest digits a placed text shows for its number: "IDENT(", a sign and ten digits.
 inline constexpr std::size_t kMostPlacedDigits = kIdent.size() + 11;
 
 // The text of one line, `length` bytes from `at`, its line end `lineEnd` bytes.
-inline SourceText placeOfLine(std::int64_t at, std::uint64_t length, std::uint8_t lineEnd = 2) {
+inline SourceText placeOfLine(std::int64_t at, std::uint64_t length,
+                              std::uint8_t lineEnd = line_end::kCrLfBytes) {
   SourceText place;
   place.at = at;
   place.head = length;
@@ -74,9 +76,10 @@ inline SourceText placeOfLine(std::int64_t at, std::uint64_t length, std::uint8_
 
 // Adds the line of `length` bytes that follows the text in the source, after the line end of
 // its last line; the new line's own end is `lineEnd` bytes.
-inline void growPlace(SourceText& place, std::uint64_t length, std::uint8_t lineEnd = 2) {
+inline void growPlace(SourceText& place, std::uint64_t length,
+                      std::uint8_t lineEnd = line_end::kCrLfBytes) {
   (place.numbered ? place.tail : place.head) += place.lineEnd + length;
-  place.lineFeeds = place.lineFeeds || place.lineEnd == 1;
+  place.lineFeeds = place.lineFeeds || place.lineEnd == line_end::kLoneLfBytes;
   place.lineEnd = lineEnd;
 }
 
@@ -99,7 +102,7 @@ inline SourceText placeOfNumberedLine(std::int64_t at, const NumberedLine& line)
 inline void growPlaceNumbered(SourceText& place, const NumberedLine& line) {
   const SourceText added = placeOfNumberedLine(0, line);
   place.head += place.lineEnd + added.head;
-  place.lineFeeds = place.lineFeeds || place.lineEnd == 1;
+  place.lineFeeds = place.lineFeeds || place.lineEnd == line_end::kLoneLfBytes;
   place.lineEnd = added.lineEnd;
   place.numbered = true;
   place.withIdent = added.withIdent;
