@@ -132,7 +132,9 @@ void BM_Writer(benchmark::State& state) {
   output.attach(std::move(sink), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t INDICE = 0;
   for (auto _ : state) {
-    if (WriteDictionary(output, queue, INDICE, scan.IDENTS).failed()) state.SkipWithError("write failed");
+    if (WriteDictionary(output, queue, INDICE, scan.IDENTS, &scan.judging).failed()) {
+      state.SkipWithError("write failed");
+    }
   }
   state.SetBytesProcessed(state.iterations() * file->size());
   state.SetLabel(giant ? "one item of 100000 lines" : "100000 declarations");
@@ -165,7 +167,8 @@ void BM_RenameUses(benchmark::State& state) {
   // What the move does once the dictionary is written: which globals leave, the renaming,
   // and (arg 1) OUTPUT.TXA made.
   for (auto _ : state) {
-    const ApplicationPlan plan = PlanApplication(queue, file, scan.data);
+    const MarkedVerdicts verdicts(queue, scan.judging);
+    const ApplicationPlan plan = PlanApplication(queue, file, scan.data, verdicts);
     uses = plan.renaming.insertAt.size();
     if (state.range(0) != 0) {
       out.clear();

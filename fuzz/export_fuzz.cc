@@ -24,7 +24,9 @@
 #include "convert/dictionary_writer.h"
 #include "convert/export_text_testing.h"
 #include "convert/extraction.h"
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
+#include "convert/field_key.h"
+#include "convert/field_place.h"
 #include "convert/use_renaming.h"
 #include "fuzz_check.h"
 #include "os/os_file.h"
@@ -54,14 +56,21 @@ struct Item {
   std::size_t namingAt = std::string::npos;  // where the naming line begins in the text
 };
 
+// A naming line as what it says: without the spaces and carriage returns it ends with.
+std::string lineText(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 // An entry's label and naming line as the list gives them, from its naming line (if any).
 void nameItem(Item& item, const std::string* line) {
   const std::string name(clipped(item.variable));
   if (!line) {
-    item.label = item.namingLine = name;
+    item.label = name;
+    item.namingLine = lineText(name);
     return;
   }
-  item.namingLine = *line;
+  item.namingLine = lineText(*line);
   item.label = line->empty() || (*line)[0] == ' ' ? name : line->substr(0, line->find(' '));
 }
 
@@ -489,6 +498,33 @@ void checkCopiesAgree(std::string_view bytes, MiQueue& queue, const LineFile::Re
   FUZZ_CHECK(record.view() == after.view(), "the record differs with a small buffer");
 }
 
+// The verdict the scan kept of each entry is the judging of the entry as the list gives it,
+// and every entry whose field key another entry shares is among those it found may.
+void checkJudging(MiQueue& queue, const velto::ScanState& state) {
+  std::vector<std::string> keys;
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) {
+    const std::string label(queue.labelAt(p));
+    const velto::Judgement fresh = velto::JudgeDeclaration(label, queue.namingLineAt(p));
+    const velto::Judgement kept = state.judging.judgementAt(queue, p);
+    FUZZ_CHECK(queue.judgementAt(p) != 0, "entry %d: the scan kept no verdict", p);
+    FUZZ_CHECK(kept.form == fresh.form && kept.kinds == fresh.kinds && kept.detail == fresh.detail,
+               "entry %d: the scan's verdict is not the entry's judging", p);
+    const velto::FieldPlace place = velto::PlaceField(label);
+    std::string key = std::string(place.prefix) + ":" + std::string(place.field);
+    for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    keys.push_back(key);
+  }
+  // Every entry marked, the second fields are exactly the entries whose key another has.
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
+  const velto::MarkedVerdicts verdicts(queue, state.judging);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool twin = std::count(keys.begin(), keys.end(), keys[i]) > 1;
+    FUZZ_CHECK(verdicts.secondFieldAt(static_cast<std::int32_t>(i + 1)) == twin,
+               "entry %zu: second field %d", i + 1, twin ? 1 : 0);
+  }
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "");
+}
+
 // The list and the scan's counters are what the plain reading gives.
 void checkEntries(MiQueue& queue, const velto::ScanState& state, const Scan& want) {
   FUZZ_CHECK(state.IDENTS == want.idents, "IDENTS %d, expected %d", state.IDENTS, want.idents);
@@ -503,6 +539,7 @@ void checkEntries(MiQueue& queue, const velto::ScanState& state, const Scan& wan
     FUZZ_CHECK(queue.labelAt(p) == want.items[i].label, "entry %d: label", p);
     FUZZ_CHECK(queue.namingLineAt(p) == want.items[i].namingLine, "entry %d: naming line", p);
   }
+  checkJudging(queue, state);
 }
 
 // Nothing marked, everything marked, every other entry marked: each export is the plain one,
@@ -572,15 +609,17 @@ bool labelTokenAt(std::string_view text, std::size_t at, const std::vector<std::
 // OUTPUT.TXA of every entry marked differs from the export only by the stretches of the
 // declarations that leave, taken out, and "GLO:" put in before name tokens that are the labels
 // renamed: walked side by side, nothing else may differ.
-void checkApplication(LineFile& input, MiQueue& queue, const velto::ScanState& state,
+void checkApplication(LineFile& input, MiQueue& queue, velto::ScanState& state,
                       std::string_view bytes) {
   if (!state.data.found()) return;
   for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
   velto::os::File& source = *input.osFile();
   int err = 0;
-  const velto::LabelSet declared = velto::ReadProgramDeclarations(source, state.data.end, &err);
+  velto::LabelSet declared = velto::ReadProgramDeclarations(source, state.data.end, &err);
   FUZZ_CHECK(err == 0, "reading the program's declarations failed with %d", err);
-  const velto::ApplicationPlan plan = velto::PlanApplication(queue, source, state.data, &declared);
+  state.judging.setProgramDeclarations(queue, std::move(declared));
+  const velto::MarkedVerdicts verdicts(queue, state.judging);
+  const velto::ApplicationPlan plan = velto::PlanApplication(queue, source, state.data, verdicts);
   FUZZ_CHECK(plan.renaming.readError == 0, "the renaming's read failed");
   FUZZ_CHECK(plan.renaming.declaredAgain.empty(), "a label declared again was to be renamed");
   std::string out;

@@ -24,7 +24,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/export_grammar.h"
 #include "convert/extraction.h"
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
 #include "classlib/error_class.h"
 #include "dictionary/VELTOBC0.h"
 #include "dictionary/export_report.h"
@@ -197,17 +197,20 @@ void warn(std::string_view label, const Finding& f) {
 // standard output, then what renaming their uses in the application would leave for the user
 // to check and how many uses it renames; 3 when there is any, 0 when none, 1 when the export
 // could not be read again or the lines could not be written.
-int check(MiQueue& queue, const ScanState& state, const LabelSet& declared) {
+int check(MiQueue& queue, const ScanState& state) {
   Printer out;
   bool any = false;
-  std::string line;
-  queue.holdMarkedTexts();  // a sorted list's texts read once, in the file's order
-  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+  std::string label, line;
+  const MarkedVerdicts verdicts(queue, state.judging);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (queue.transAt(i) != "SI" || !verdicts.hasFindingsAt(i)) continue;
     any = true;
-    for (const Finding& f : e.findings) out.line(line.assign(e.label).append(": ").append(f.text));
-  }, &declared);
+    const std::vector<Finding> findings = verdicts.findingsAt(i);
+    label.assign(queue.labelAt(i));
+    for (const Finding& f : findings) out.line(line.assign(label).append(": ").append(f.text));
+  }
   if (os::File* source = ArchivoTXA.osFile(); source && state.data.found()) {
-    const ApplicationPlan plan = PlanApplication(queue, *source, state.data, &declared);
+    const ApplicationPlan plan = PlanApplication(queue, *source, state.data, verdicts);
     if (plan.renaming.readError) {
       GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
                              plan.renaming.readError);
@@ -284,21 +287,18 @@ std::string twoOutputsInOne(const Options& o) {
 
 // Writes the marked entries into the output, and the application export when asked for;
 // 0, or 1 after saying what failed.
-int writeExport(const Options& o, MiQueue& queue, const ScanState& state,
-                const LabelSet& declared) {
+int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
   ReplacementFile application(o.application);
   ApplicationOutput toApplication;
-  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data, &declared};
-  // Each declaration is judged as the writer copies it, its findings told as warnings in the
-  // order of the export: its text is not read a second time for them.
-  const EntryJudge judge(queue, HashFieldKey, &declared);
-  auto told = [&judge](std::int32_t position, std::string_view label, std::string_view line) {
-    for (const Finding& f : judge.judge(position, label, line)) warn(label, f);
+  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data};
+  // The findings, told as warnings in the order of the export as each declaration is written.
+  auto told = [](std::int32_t, std::string_view label, const std::vector<Finding>& findings) {
+    for (const Finding& f : findings) warn(label, f);
   };
-  const ExportResult result = ExportDictionary(Output, queue, INDICE, state.IDENTS, told,
-                                               toApplication);
+  const ExportResult result = ExportDictionary(Output, queue, INDICE, state.IDENTS,
+                                               &state.judging, told, toApplication);
   // The places the renaming of the uses left as they are, once OUTPUT.TXA holds the rest.
   for (const std::string& place : result.usesToCheck) {
     std::fprintf(stderr, "txa2txd: warning: %s\n", place.c_str());
@@ -310,13 +310,17 @@ int writeExport(const Options& o, MiQueue& queue, const ScanState& state,
 }
 
 // The labels the program's own code declares, which no global of the same label may leave
-// for: read after the global data, up to the first module. A read that fails is told.
-bool readProgramDeclarations(const ScanState& state, LabelSet& declared) {
+// for: read after the global data, up to the first module, for the judging. A read that
+// fails is told.
+bool readProgramDeclarations(MiQueue& queue, ScanState& state) {
   os::File* const source = ArchivoTXA.osFile();
   if (!source || !state.data.found()) return true;
   int err = 0;
-  declared = ReadProgramDeclarations(*source, state.data.end, &err);
-  if (err == 0) return true;
+  LabelSet declared = ReadProgramDeclarations(*source, state.data.end, &err);
+  if (err == 0) {
+    state.judging.setProgramDeclarations(queue, std::move(declared));
+    return true;
+  }
   GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), err);
   return false;
 }
@@ -382,10 +386,9 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  LabelSet declared;
-  if (!readProgramDeclarations(state, declared)) return 1;
-  if (o.check) return check(queue, state, declared);
-  return writeExport(o, queue, state, declared);
+  if (!readProgramDeclarations(queue, state)) return 1;
+  if (o.check) return check(queue, state);
+  return writeExport(o, queue, state);
 }
 
 }  // namespace

@@ -3,35 +3,28 @@
 #include <algorithm>
 #include <string_view>
 
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
 #include "text/line_end.h"
 #include "text/place_check.h"
 
 namespace velto {
 
-Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredInProgram) {
-  // Only a declaration with a finding may stay: one without any has its name kept.
-  std::vector<bool> stays(static_cast<std::size_t>(queue.itemCount()) + 1, false);
+Leaving DeclarationsLeavingApplication(MiQueue& queue, const MarkedVerdicts& verdicts) {
   Leaving leaving;
-  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
-    if (!LeavesApplication(e.label, e.findings)) {
-      stays[static_cast<std::size_t>(e.position)] = true;
-    } else if (IsPlainLabel(e.label)) {
-      leaving.renamed.push_back(e.label);
-    }
-  }, declaredInProgram);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) == "SI" && !stays[static_cast<std::size_t>(i)]) {
-      leaving.positions.push_back(i);
-    }
+    if (queue.transAt(i) != "SI" || !verdicts.leavesApplicationAt(i)) continue;
+    leaving.positions.push_back(i);
+    if (verdicts.formAt(i) == LabelForm::kPlain) leaving.renamed.emplace_back(queue.labelAt(i));
   }
   return leaving;
 }
 
 std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
                                         const grammar::DataSection& data) {
-  std::sort(declarations.begin(), declarations.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.at < b.at; });
+  auto byStart = [](const ByteRange& a, const ByteRange& b) { return a.at < b.at; };
+  if (!std::is_sorted(declarations.begin(), declarations.end(), byStart)) {
+    std::sort(declarations.begin(), declarations.end(), byStart);
+  }
   std::vector<ByteRange> out;
   for (const ByteRange& r : declarations) {
     if (r.end <= r.at) continue;
@@ -48,9 +41,9 @@ std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
 }
 
 ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const grammar::DataSection& data,
-                                const LabelSet* declaredInProgram) {
+                                const MarkedVerdicts& verdicts) {
   ApplicationPlan plan;
-  plan.leaving = DeclarationsLeavingApplication(queue, declaredInProgram);
+  plan.leaving = DeclarationsLeavingApplication(queue, verdicts);
   std::vector<ByteRange> moved;
   moved.reserve(plan.leaving.positions.size());
   for (std::int32_t position : plan.leaving.positions) moved.push_back(queue.spanAt(position));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/export_grammar.h"
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
 #include "convert/use_renaming.h"
 #include "os/os_file.h"
 #include "text/byte_range.h"
@@ -21,17 +21,18 @@ namespace velto {
 
 // The marked entries of `queue` that leave the application: those OUTPUT.TXD declares under
 // the very name the application gives them (a label PREFIX:NAME), or as GLO:LABEL for a plain
-// label, whose uses the application then gets renamed; and that no finding keeps there
-// (LeavesApplication). One the dictionary may not declare as it stands stays where it is: the
-// user has been told of each. `declaredInProgram` as for the judging (field_names.h).
+// label, whose uses the application then gets renamed; and that nothing keeps there
+// (MarkedVerdicts::leavesApplicationAt). One the dictionary may not declare as it stands stays
+// where it is: the user has been told of each.
 struct Leaving {
   std::vector<std::int32_t> positions;  // in the list's order
   std::vector<std::string> renamed;     // the plain labels among them, in the same order
 };
-Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredInProgram = nullptr);
+Leaving DeclarationsLeavingApplication(MiQueue& queue, const MarkedVerdicts& verdicts);
 
 // What the application export leaves out: the declarations' stretches in file order (given in
-// any order, as a sorted list has them), joined where they touch, and the "[DATA]" line with
+// any order, as a sorted list has them; in the list's order nearly always in file order
+// already, and then not sorted), joined where they touch, and the "[DATA]" line with
 // them when they take out every byte between it and the end of the data, as the IDE writes a
 // program without global data.
 std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
@@ -56,7 +57,7 @@ struct ApplicationPlan {
   UseRenaming renaming;
 };
 ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const grammar::DataSection& data,
-                                const LabelSet* declaredInProgram = nullptr);
+                                const MarkedVerdicts& verdicts);
 
 // Appends `source` as it is now, less `leftOut` (in file order, not overlapping, as
 // StretchesLeftOut gives them) and with kRenamePrefix before each use `renaming` found, to

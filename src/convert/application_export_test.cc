@@ -130,9 +130,9 @@ class Move : public ::testing::Test {
   }
 
   // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move unless the test made its
-  // own; `told` hears of each entry as it is written; `declaredInProgram` as the judging was
-  // told.
-  ExportResult listo(bool earlierMove = true, const EntryWritten& told = {},
+  // own; `told` hears of each entry with a finding as it is written; `declaredInProgram` as
+  // the judging was told.
+  ExportResult listo(bool earlierMove = true, const EntryTold& told = {},
                      const LabelSet* declaredInProgram = nullptr) {
     if (earlierMove) {
       spit(path("OUTPUT.TXD"), "old dictionary\r\n");
@@ -145,8 +145,10 @@ class Move : public ::testing::Test {
     output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite);
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
-    return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, told,
-                            {&application, &input_, scan_.data, declaredInProgram});
+    Judging judging = scan_.judging;
+    if (declaredInProgram) judging.setProgramDeclarations(queue_, *declaredInProgram);
+    return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, &judging, told,
+                            {&application, &input_, scan_.data});
   }
 
   std::string application() const { return readFile(path("OUTPUT.TXA")); }
@@ -370,7 +372,7 @@ TEST_F(Move, OutputTxaThatCannotTakeItsPlaceIsToldLeftOld) {
   spit(path("OUTPUT.TXD"), "old dictionary\r\n");
   spit(path("OUTPUT.TXA"), "old application\r\n");
   std::unique_ptr<os::File> holder;
-  const ExportResult result = listo(false, [&](std::int32_t, std::string_view, std::string_view) {
+  const ExportResult result = listo(false, [&](std::int32_t, std::string_view, const std::vector<Finding>&) {
     if (holder || fs::is_directory(path("OUTPUT.TXA"))) return;
 #ifdef _WIN32
     ASSERT_EQ(os::openFile(path("OUTPUT.TXA").string(), os::Access::kReadOnly,

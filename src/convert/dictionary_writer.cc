@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
+#include "convert/field_place.h"
 #include "convert/use_renaming.h"
 #include "text/ascii.h"
 #include "text/placed_text.h"
@@ -132,20 +134,10 @@ bool sliceEquals(const Slice& s, std::string_view text) {
   return text.empty();
 }
 
-// What copying one entry needs besides the list and the file: room for its label (a view of
-// it lasts only until the list reads the text) and its naming line, and whom to tell.
-struct EntryCopy {
-  std::string label;
-  std::string namingLine;
-  const EntryWritten* written = nullptr;
-};
-
-// One entry on its way: where its naming line begins in its text (kNoNamingLine for none
-// known, or none asked for), and the prefix its label loses with where that begins (empty
-// for none).
+// One entry on its way: the prefix its label loses (a view of its label, empty for none) and
+// where that begins in its text.
 struct EntryPlan {
-  std::size_t naming = MiQueue::kNoNamingLine;
-  std::string_view prefix;  // of EntryCopy::label
+  std::string_view prefix;
   std::uint64_t cutAt = 0;
 };
 
@@ -160,54 +152,20 @@ int addPart(LineFile& Output, const MiQueue::TextParts& text, std::string_view a
   return text.lineFeeds ? Output.ADDPartWithCrLf(a, b, c) : Output.ADDPart(a, b, c);
 }
 
-// Adds to `line` the bytes of the piece from `at` up to the end of the line (its LF included);
-// true once that end is there.
-bool collectLine(const MiQueue::TextParts& text, std::uint64_t from, std::uint64_t at,
-                 std::string& line) {
-  const Slice rest = slice(text, from, std::max(from, at), text.next);
-  for (std::string_view part : {rest.a, rest.b, rest.c}) {
-    const std::size_t lf = part.find('\n');
-    line.append(part.substr(0, lf == std::string_view::npos ? part.size() : lf + 1));
-    if (lf != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-// Tells `copy.written` of the entry just copied, with its naming line `line` as the copy read
-// it, or, where it could not (no line known, or a text stored since that no longer holds it
-// there), as the list gives it.
-void tellWritten(MiQueue& queue, std::int32_t position, bool lineRead, std::string_view line,
-                 const EntryCopy& copy) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  std::string_view seen = clip(line);
-  // Its first characters give the entry its name, padded with spaces: mostly the line is the
-  // longer, and they are the same bytes.
-  const std::string_view start = seen.substr(0, MiQueue::kVariableLength);
-  const std::string_view name = queue.variableAt(position);
-  if (!lineRead || !(start.size() == name.size() ? start == name : equals(start, name))) {
-    seen = queue.namingLineAt(position);
-  }
-  (*copy.written)(position, copy.label, seen);
-}
-
 // Nearly every entry: its text in one piece whose head (the bytes before a renumbered number,
-// which comes on a later line) holds its whole naming line. Written, and told of, with no
-// slice or copy of the line; false, with nothing done, for any other entry.
-bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
-                 const MiQueue::TextParts& text, const EntryPlan& plan, const EntryCopy& copy,
+// which comes on a later line) holds its label's prefix. Written with no slice; false, with
+// nothing done, for any other entry.
+bool addFromHead(LineFile& Output, const MiQueue::TextParts& text, const EntryPlan& plan,
                  int& err) {
   const std::string_view head = text.head;
-  const bool named = plan.naming != MiQueue::kNoNamingLine;
-  if (text.more || (named && plan.naming > head.size())) return false;
-  std::string_view line;
-  if (named) {
-    const std::size_t lf = head.find('\n', plan.naming);
-    if (lf == std::string_view::npos) return false;
-    line = head.substr(plan.naming, lf - plan.naming);
+  if (text.more) return false;
+  if (plan.prefix.empty()) {
+    err = addLine(Output, text, head, text.digits(), text.tail);
+    return true;
   }
   const std::size_t cutAt = static_cast<std::size_t>(plan.cutAt);
-  if (!plan.prefix.empty() && cutAt + plan.prefix.size() > head.size()) return false;
-  if (!plan.prefix.empty() && head.substr(cutAt, plan.prefix.size()) == plan.prefix) {
+  if (cutAt + plan.prefix.size() > head.size()) return false;
+  if (head.substr(cutAt, plan.prefix.size()) == plan.prefix) {
     if (cutAt > 0) err = addPart(Output, text, head.substr(0, cutAt), {}, {});
     if (!err) {
       err = addLine(Output, text, head.substr(cutAt + plan.prefix.size()), text.digits(), text.tail);
@@ -215,18 +173,13 @@ bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
   } else {
     err = addLine(Output, text, head, text.digits(), text.tail);
   }
-  if (!err && copy.written) tellWritten(queue, position, named, line, copy);
   return true;
 }
 
 // Writes one piece of an entry's text (from `from` on), its label's prefix left out where the
-// piece holds it, and adds to the copy's naming line what the piece holds of it. `lineRead`
-// turns true once that line's end has been seen.
+// piece holds it.
 int addPiece(LineFile& Output, const MiQueue::TextParts& text, std::uint64_t from,
-             const EntryPlan& plan, EntryCopy& copy, bool& lineRead) {
-  if (!lineRead && text.next > plan.naming) {
-    lineRead = collectLine(text, from, plan.naming, copy.namingLine);
-  }
+             const EntryPlan& plan) {
   // The part of the prefix that this piece holds (all of it, but for a piece boundary that
   // falls inside the label).
   const std::uint64_t cutEnd = plan.cutAt + plan.prefix.size();
@@ -286,9 +239,9 @@ bool namingLineIn(std::string_view whole, std::size_t naming, std::string_view& 
 
 // An entry the dictionary wants changed beyond its label's prefix (a plain label's control
 // lines, a naming line's EXTERNAL): its text taken whole, changed, and written. Few entries
-// are, so the text is held whole. `copy.label` holds its label.
-int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
-              bool plain, EntryCopy& copy, bool& sourceFailed) {
+// are, so the text is held whole. `cut` is the length of the label's prefix and its colon.
+int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::string_view label,
+              std::size_t cut, bool plain, bool& sourceFailed) {
   std::string whole;
   MiQueue::TextParts text;
   std::uint64_t from = 0;
@@ -302,14 +255,11 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
     lineFeeds = lineFeeds || text.lineFeeds;
     from = text.next;
   } while (text.more);
-  const std::string_view label = copy.label;
   std::vector<std::size_t> inserts;
   if (plain) inserts = ControlLineUses(whole, label);
   std::vector<std::pair<std::size_t, std::size_t>> removes;
   const std::size_t naming = queue.namingLineOffsetAt(position);
-  std::string_view line;
-  const bool lineRead = namingLineIn(whole, naming, line);
-  if (lineRead) {
+  if (std::string_view line; namingLineIn(whole, naming, line)) {
     // The prefix goes only where the text holds it, as for any other entry.
     if (cut && std::string_view(whole).substr(naming, cut) == label.substr(0, cut)) {
       removes.emplace_back(naming, cut);
@@ -322,89 +272,53 @@ int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size
   // (Few entries come this way: their LFs are made CR LF here, in one pass.)
   if (lineFeeds) {
     std::string crlf;
-    crlf.reserve(out.size() + out.size() / 16);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) crlf.push_back('\r');
-      crlf.push_back(out[i]);
-    }
+    lineFeedsToCrLf(out, crlf);
     out.swap(crlf);
   }
-  if (int err = Output.ADD(out)) return err;
-  if (copy.written) tellWritten(queue, position, lineRead, line, copy);
-  return 0;
+  return Output.ADD(out);
 }
 
-// Whether the entry, whose first piece is `text`, is one addEdited writes: its naming line has
-// EXTERNAL. Mostly that line lies whole in the head; otherwise it is read from the list,
-// after which `text` must be asked for again (`reread`).
-bool namesExternal(MiQueue& queue, std::int32_t position, std::size_t naming,
-                   const MiQueue::TextParts& text, bool& reread) {
-  reread = false;
-  if (naming == MiQueue::kNoNamingLine) return false;
-  if (!text.more && naming < text.head.size()) {
-    const std::size_t lf = text.head.find('\n', naming);
-    if (lf != std::string_view::npos) {
-      const std::string_view line = text.head.substr(naming, lf - naming);
-      return MayBeExternal(line) && !ExternalAttributes(clip(line)).empty();
-    }
+// Writes the marked entry at `position`, whose label has the form `form`, whole, its label
+// without a prefix that names its table: an entry longer than the record keeps every one of
+// its lines, and a long one kept by place comes in pieces, the last of which ends the line.
+// The text goes from the list to the file without passing through the item buffer. The prefix
+// goes only where the text holds it: a text stored since the scan with another first line
+// keeps what it has. `label` is room for the label (a view of it lasts only until the list
+// reads the text).
+int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, LabelForm form,
+             const MarkedVerdicts& verdicts, std::string& label, bool& sourceFailed) {
+  label.clear();  // then appended: assign takes a slower path, for text that may overlap
+  std::size_t cut = 0;
+  if (form != LabelForm::kOther) {
+    label.append(queue.labelAt(position));
+    // GLO in any case, and its colon.
+    cut = form == LabelForm::kGlobal ? kGlobalPrefix.size() + 1 : PlaceOfForm(label, form).cut;
   }
-  reread = true;
-  return !ExternalAttributes(std::string(queue.namingLineAt(position))).empty();
-}
-
-// Writes the entry's text whole, its label without a prefix that names its table: an entry
-// longer than the record keeps every one of its lines, and a long one kept by place comes in
-// pieces, the last of which ends the line. The text goes from the list to the file without
-// passing through the item buffer. The prefix goes only where the text holds it: a text stored
-// since the scan with another first line keeps what it has. `cut` is the length of that
-// prefix and its colon at the start of `label` (0 for none).
-int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string_view label,
-             std::size_t cut, EntryCopy& copy, bool& sourceFailed) {
+  // A plain label's own controls are the dictionary's, which name the global GLO:LABEL; the
+  // dictionary's field is never EXTERNAL.
+  const bool plain = form == LabelForm::kPlain;
+  if (plain || verdicts.externalAt(position)) {
+    return addEdited(Output, queue, position, label, cut, plain, sourceFailed);
+  }
   EntryPlan plan;
-  const std::size_t naming = queue.namingLineOffsetAt(position);
-  plan.naming = naming;
-  copy.label.clear();  // then appended: assign takes a slower path, for text that may overlap
-  copy.label.append(label);
-  // A plain label's own controls are the dictionary's, which name the global GLO:LABEL.
-  if (cut == 0 && IsPlainLabel(label)) {
-    return addEdited(Output, queue, position, cut, true, copy, sourceFailed);
+  if (const std::size_t naming = queue.namingLineOffsetAt(position);
+      cut && naming != MiQueue::kNoNamingLine) {
+    plan.prefix = std::string_view(label).substr(0, cut);
+    plan.cutAt = naming;
   }
-  if (cut && plan.naming != MiQueue::kNoNamingLine) {
-    plan.prefix = std::string_view(copy.label).substr(0, cut);
-    plan.cutAt = plan.naming;
-  }
-  if (!copy.written) plan.naming = MiQueue::kNoNamingLine;  // no line to read
   MiQueue::TextParts text;
   std::uint64_t from = 0;
-  bool lineRead = plan.naming == MiQueue::kNoNamingLine;  // nothing to read
-  copy.namingLine.clear();
   do {
     if (!queue.textPartsAt(position, text, from)) {
       sourceFailed = true;
       return sourceFailure(queue);
     }
     int err = 0;
-    if (from == 0) {
-      bool reread = false;
-      if (namesExternal(queue, position, naming, text, reread)) {
-        return addEdited(Output, queue, position, cut, false, copy, sourceFailed);
-      }
-      // The line's read took the piece's views: the same piece again.
-      if (reread && !queue.textPartsAt(position, text, from)) {
-        sourceFailed = true;
-        return sourceFailure(queue);
-      }
-      if (addFromHead(Output, queue, position, text, plan, copy, err)) return err;
-    }
-    err = addPiece(Output, text, from, plan, copy, lineRead);
+    if (from == 0 && addFromHead(Output, text, plan, err)) return err;
+    err = addPiece(Output, text, from, plan);
     if (err) return err;
     from = text.next;
   } while (text.more);
-  if (copy.written) {
-    // A line that runs to the text's end has no line end to find.
-    const bool read = plan.naming != MiQueue::kNoNamingLine && (lineRead || from > plan.naming);
-    tellWritten(queue, position, read, copy.namingLine, copy);
-  }
   return 0;
 }
 
@@ -427,7 +341,7 @@ int recheckMarked(MiQueue& queue) {
 }
 
 int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std::int32_t IDENTS,
-                    const EntryWritten& written, bool& sourceFailed) {
+                    const MarkedVerdicts& verdicts, const EntryTold& told, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   sourceFailed = true;
@@ -446,23 +360,29 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
     if (int err = addFixed(Output, text)) return err;
   }
 
+  // Only the entries with findings are told: nearly none.
+  const bool telling = static_cast<bool>(told);
+  auto tell = [&](std::int32_t position) {
+    if (!telling || !verdicts.hasFindingsAt(position)) return;
+    const std::vector<Finding> findings = verdicts.findingsAt(position);
+    told(position, queue.labelAt(position), findings);
+  };
   // `globales` first, with the fields of no other table; the others after it.
   const std::int32_t n = queue.itemCount();
   OtherTables others;
-  EntryCopy copy;
-  if (written) copy.written = &written;
+  std::string label;
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
     if (!isMarked(queue, INDICE)) continue;
-    const std::string_view label = queue.labelAt(INDICE);
-    const FieldPlace place = PlaceField(label);
-    if (!place.inGlobales()) {
-      others.add(INDICE, place.prefix);
+    const LabelForm form = verdicts.formAt(INDICE);
+    if (form == LabelForm::kPrefixed) {
+      others.add(INDICE, PlaceOfForm(queue.labelAt(INDICE), form).prefix);
       continue;
     }
-    if (int err = addEntry(Output, queue, INDICE, label, place.cut, copy, sourceFailed)) {
+    if (int err = addEntry(Output, queue, INDICE, form, verdicts, label, sourceFailed)) {
       return err;
     }
+    tell(INDICE);
   }
   if (int err = addTableEnd(Output)) return err;
 
@@ -475,11 +395,12 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
       const std::int32_t ident = IDENTS + static_cast<std::int32_t>(table);
       if (int err = addTableHead(Output, others.prefixes()[table], ident)) return err;
     }
-    const std::string_view label = queue.labelAt(fields[f].position);
-    const std::size_t cut = PlaceField(label).cut;
-    if (int err = addEntry(Output, queue, fields[f].position, label, cut, copy, sourceFailed)) {
+    const std::int32_t position = fields[f].position;
+    if (int err = addEntry(Output, queue, position, LabelForm::kPrefixed, verdicts, label,
+                           sourceFailed)) {
       return err;
     }
+    tell(position);
     if (f + 1 == fields.size() || fields[f + 1].table != table) {
       if (int err = addTableEnd(Output)) return err;
     }
@@ -493,19 +414,27 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   return Output.flush();
 }
 
+// The judging of a list whose caller has none: every entry judged as it is asked for.
+const Judging& judgingOr(const Judging* judging) {
+  static const Judging none;
+  return judging ? *judging : none;
+}
+
+WriteResult writeWith(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std::int32_t IDENTS,
+                      const MarkedVerdicts& verdicts, const EntryTold& told) {
+  WriteResult result;
+  result.errorCode =
+      writeDictionary(Output, queue, INDICE, IDENTS, verdicts, told, result.sourceFailed);
+  if (!result.errorCode) result.sourceFailed = false;
+  return result;
+}
+
 }  // namespace
 
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                            std::int32_t IDENTS) {
-  return WriteDictionary(Output, queue, INDICE, IDENTS, {});
-}
-
-WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                            std::int32_t IDENTS, const EntryWritten& written) {
-  WriteResult result;
-  result.errorCode = writeDictionary(Output, queue, INDICE, IDENTS, written, result.sourceFailed);
-  if (!result.errorCode) result.sourceFailed = false;
-  return result;
+                            std::int32_t IDENTS, const Judging* judging, const EntryTold& told) {
+  const MarkedVerdicts verdicts(queue, judgingOr(judging));
+  return writeWith(Output, queue, INDICE, IDENTS, verdicts, told);
 }
 
 namespace {
@@ -526,19 +455,21 @@ ExportResult sourceFailed(int err) {
 
 // OUTPUT.TXA, begun, made from `source` beside the old one and ready to take its place; the
 // failure, if any, and otherwise the places left for the user to check.
-ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
+ExportResult makeApplication(MiQueue& queue, const MarkedVerdicts& verdicts,
+                             const Judging& judging, const ApplicationOutput& application,
                              os::File& source) {
   // A caller that read no program declarations has the judging know none: they are read here,
   // so that a global the program declares again stays where the judging said.
   LabelSet readHere;
-  const LabelSet* declared = application.declaredInProgram;
-  if (!declared && application.data.found()) {
+  std::optional<MarkedVerdicts> withRead;
+  if (!judging.programDeclarations() && application.data.found()) {
     int err = 0;
     readHere = ReadProgramDeclarations(source, application.data.end, &err);
     if (err) return failure(ExportResult::Failure::kSourceRead, err);
-    declared = &readHere;
+    withRead.emplace(queue, judging, &readHere);
   }
-  const ApplicationPlan plan = PlanApplication(queue, source, application.data, declared);
+  const ApplicationPlan plan =
+      PlanApplication(queue, source, application.data, withRead ? *withRead : verdicts);
   if (plan.renaming.readError) return sourceFailed(plan.renaming.readError);
   // The program's code declares a label again that it did not when the list was judged.
   if (!plan.renaming.declaredAgain.empty()) {
@@ -608,7 +539,7 @@ ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
 }
 
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const EntryWritten& told,
+                              std::int32_t IDENTS, const Judging* judging, const EntryTold& told,
                               const ApplicationOutput& application) {
   std::unique_ptr<os::File> renamed;
   if (application.file && application.source) {
@@ -627,7 +558,9 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     }
   }
   const MarkedTextsHeld held(queue);
-  const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
+  // The marks are as they are now for both files: their second fields are found once.
+  const MarkedVerdicts verdicts(queue, judgingOr(judging));
+  const WriteResult written = writeWith(Output, queue, INDICE, IDENTS, verdicts, told);
   if (written.failed()) {
     // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.
     Output.discard();
@@ -646,7 +579,8 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   os::File* const source = renamed                ? renamed.get()
                            : application.source ? application.source->osFile()
                                                 : nullptr;
-  ExportResult made = source ? makeApplication(queue, application, *source)
+  ExportResult made = source ? makeApplication(queue, verdicts, judgingOr(judging), application,
+                                               *source)
                               : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
   if (made.failed()) {
     application.file->discard();

@@ -1,6 +1,6 @@
 // The writer of the dictionary text export: the data file `globales`, whose record holds the
 // marked declarations of the item list as its fields, in the list's order; and after it a
-// Global table for each other prefix the marked labels carry (field_names.h).
+// Global table for each other prefix the marked labels carry (field_place.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/application_export.h"
+#include "convert/declaration_judging.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
 #include "text/replacement_file.h"
@@ -27,28 +28,28 @@ struct WriteResult {
   bool failed() const { return errorCode != 0; }
 };
 
+// Told of every entry that has a finding as soon as the writer has copied it, in the order of
+// OUTPUT.TXD: its position, its label (as labelAt gives it) and its findings, as the marks
+// stood when the export began. Nearly every entry has none and is not told. A reader that
+// reports what is written does so without a judging of its own. It may use the list, but not
+// change it; the label's view lasts until it next does.
+using EntryTold = std::function<void(std::int32_t position, std::string_view label,
+                                     const std::vector<Finding>& findings)>;
+
 // Empties `Output` and writes the export: the opening lines, `globales` with every entry whose
 // mark is "SI" (all of its lines) that goes to no other table, then each other table with its
 // entries; then writes out what is buffered. A label GLO:NAME or P:NAME is written NAME, the
 // rest of the entry byte for byte, but for two things the dictionary wants otherwise: a plain
 // label's own control lines name the global GLO:LABEL (ControlLineUses), and a naming line's
-// EXTERNAL and DLL attributes go (ExternalAttributes). INDICE is the caller's position index, which the loop runs
-// through the list. IDENTS is the number the scan would have given next: the other tables take
-// it and the numbers after it, so that no IDENT of the export is used twice. The texts go from
-// the list to the file directly: the item buffer is left as it was.
+// EXTERNAL and DLL attributes go (ExternalAttributes). INDICE is the caller's position index,
+// which the loop runs through the list. IDENTS is the number the scan would have given next:
+// the other tables take it and the numbers after it, so that no IDENT of the export is used
+// twice. The texts go from the list to the file directly: the item buffer is left as it was.
+// What each entry comes to is `judging`'s, the scan's of the list (declaration_judging.h);
+// without one, each entry is judged as it is written.
 WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                            std::int32_t IDENTS);
-
-// Told of every entry as soon as the writer has copied it, in the order of OUTPUT.TXD: its
-// position, its label (as labelAt gives it), and the line that named it as the copy read it,
-// without trailing spaces (as namingLineAt gives it, which it asks only where the copy holds
-// no such line). A reader that judges what is written does so without reading the export
-// once more, nor asking the list for the label, which could take the line's view from under
-// it. It may use the list, but not change it; the views last until it next does.
-using EntryWritten = std::function<void(std::int32_t position, std::string_view label,
-                                        std::string_view namingLine)>;
-WriteResult WriteDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                            std::int32_t IDENTS, const EntryWritten& written);
+                            std::int32_t IDENTS, const Judging* judging = nullptr,
+                            const EntryTold& told = {});
 
 // What an export came to, for each program to report in its own way.
 struct ExportResult {
@@ -86,8 +87,6 @@ struct ApplicationOutput {
   // closed before OUTPUT.TXA takes its place (it may be that very file).
   LineFile* source = nullptr;
   grammar::DataSection data;  // where the scan found the global data in it
-  // The labels the program's own code declares (use_renaming.h), as the judging was told.
-  const LabelSet* declaredInProgram = nullptr;
 };
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close
@@ -99,9 +98,11 @@ struct ApplicationOutput {
 // application (DeclarationsLeavingApplication). It is begun before anything is written, so
 // that one that may not be written is refused while both files are as they were; both new
 // files are written and on the disk before either replaces its old one; OUTPUT.TXD moves
-// first.
+// first. Where `judging` does not know what the program's code declares, it is read for
+// OUTPUT.TXA.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const EntryWritten& written = {},
+                              std::int32_t IDENTS, const Judging* judging = nullptr,
+                              const EntryTold& told = {},
                               const ApplicationOutput& application = {});
 
 }  // namespace velto

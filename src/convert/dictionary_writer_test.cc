@@ -11,7 +11,8 @@
 #include "convert/extraction.h"
 #include "os/os_file.h"
 #include "convert/export_text_testing.h"
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
+#include "text/ascii.h"
 #include "convert/names_fixture_testing.h"
 
 namespace velto {
@@ -204,14 +205,14 @@ TEST_F(Writer, DiskFullAnywhereIsReported) {
 // The export of `queue` into a new file in memory: its bytes, or a failure of the test and
 // "export failed". The loop index ends in *INDICE when asked for.
 std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* INDICE = nullptr,
-                           const EntryWritten& told = {}) {
+                           const Judging* judging = nullptr, const EntryTold& told = {}) {
   LineFile::Record out;
   LineFile output(out, 1 << 12, 2000);
   auto owned = std::make_unique<os::MemoryFile>();
   const std::unique_ptr<os::MemoryFile> file = owned->share();
   output.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyWrite);
   std::int32_t index = 0;
-  const int err = ExportDictionary(output, queue, index, IDENTS, told).errorCode;
+  const int err = ExportDictionary(output, queue, index, IDENTS, judging, told).errorCode;
   if (INDICE) *INDICE = index;
   if (err != 0) {
     ADD_FAILURE() << "export failed with " << err;
@@ -499,9 +500,21 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     const auto& named = testing::kNamedDeclarations;
     std::string text;
     for (std::size_t i : order) {
-      if (SamePrefix(named[i].table, table)) text += named[i].written + "\r\n";
+      if (ascii::sameIgnoringCase(named[i].table, table)) text += named[i].written + "\r\n";
     }
     return text;
+  };
+  // What is told as it is written, in the same order: each entry's findings.
+  auto findings = [](const std::vector<std::size_t>& order, const std::vector<std::string>& tables) {
+    const auto& named = testing::kNamedDeclarations;
+    std::vector<std::string> told;
+    for (const std::string& table : tables) {
+      for (std::size_t i : order) {
+        if (!ascii::sameIgnoringCase(named[i].table, table)) continue;
+        told.insert(told.end(), named[i].findings.begin(), named[i].findings.end());
+      }
+    }
+    return told;
   };
   auto head = [](const std::string& prefix, int ident) {
     return "\r\nglobales_" + prefix + " FILE,DRIVER('TOPSPEED'),PRE(" + prefix +
@@ -515,15 +528,18 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     const char* what;
     bool sort;
     std::string expected;
+    std::vector<std::string> told;
   };
   const Case cases[] = {
       {"file order", false,
        kOpening + entries(fileOrder, "") + kClosing + head("glot", 23) +
            entries(fileOrder, "GLOT") + kClosing + head("ALQ", 24) + entries(fileOrder, "ALQ") +
-           kClosing},
+           kClosing,
+       findings(fileOrder, {"", "GLOT", "ALQ"})},
       {"sorted", true,
        kOpening + entries(sorted, "") + kClosing + head("ALQ", 23) + entries(sorted, "ALQ") +
-           kClosing + head("GLOT", 24) + entries(sorted, "GLOT") + kClosing},
+           kClosing + head("GLOT", 24) + entries(sorted, "GLOT") + kClosing,
+       findings(sorted, {"", "ALQ", "GLOT"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -531,28 +547,30 @@ TEST(WriterNames, LabelsLoseThePrefixOfTheirTable) {
     ASSERT_EQ(scan.queue.itemCount(), static_cast<std::int32_t>(all.size()));
     ASSERT_EQ(scan.state.IDENTS, testing::kNamedNextIdent);
     if (c.sort) scan.queue.sortItems();
-    // Each entry is told as it is written, with its naming line as the list gives it.
-    std::vector<std::string> told, lines, toldLabels, labels;
-    std::vector<std::int32_t> order;
+    // Each entry with a finding is told as it is written, with its label as the list gives it.
+    std::vector<std::string> told;
     std::int32_t INDICE = 0;
-    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, &INDICE,
+    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, &INDICE, &scan.state.judging,
                              [&](std::int32_t position, std::string_view label,
-                                 std::string_view line) {
-                               order.push_back(position);
-                               toldLabels.emplace_back(label);
-                               told.emplace_back(line);
+                                 const std::vector<Finding>& found) {
+                               EXPECT_EQ(label, scan.queue.labelAt(position));
+                               for (const Finding& f : found) {
+                                 told.push_back(std::string(label) + ": " + f.text);
+                               }
                              }),
               c.expected);
-    for (std::int32_t p : order) {
-      lines.emplace_back(scan.queue.namingLineAt(p));
-      labels.emplace_back(scan.queue.labelAt(p));
-    }
-    EXPECT_EQ(told, lines);
-    EXPECT_EQ(toldLabels, labels);
-    ASSERT_EQ(order.size(), all.size());
-    EXPECT_NE(std::find(told.begin(), told.end(), "GLO:Pathname             STRING(255)"),
-              told.end())
-        << "the line as the export has it, its label whole";
+    EXPECT_EQ(told, c.told);
+    // Without the scan's judging, each entry is judged as it is written: the same.
+    told.clear();
+    EXPECT_EQ(exportInMemory(scan.queue, scan.state.IDENTS, nullptr, nullptr,
+                             [&](std::int32_t, std::string_view label,
+                                 const std::vector<Finding>& found) {
+                               for (const Finding& f : found) {
+                                 told.push_back(std::string(label) + ": " + f.text);
+                               }
+                             }),
+              c.expected);
+    EXPECT_EQ(told, c.told);
     // The list keeps the labels as the export has them.
     EXPECT_EQ(scan.queue.labelAt(c.sort ? 6 : 1), "GLO:Pathname");
   }
@@ -574,25 +592,26 @@ TEST(WriterNames, ThePrefixGoesWhereverThePiecesFall) {
   ASSERT_TRUE(scan.queue.hasSource());
   ASSERT_EQ(scan.queue.itemCount(), 3);
   std::string expected;
-  std::vector<std::string> lines;
   for (std::int32_t i = 1; i <= 3; ++i) {
     std::string text = scan.queue.extraDataAt(i);
     const std::size_t at = scan.queue.namingLineOffsetAt(i);
     ASSERT_EQ(text.compare(at, 4, "GLO:"), 0) << i;
     expected += text.erase(at, 4) + "\r\n";
-    lines.push_back(std::string(scan.queue.labelAt(i)) + " | " +
-                    std::string(scan.queue.namingLineAt(i)));
   }
   ASSERT_GT(expected.size(), std::size_t{3} << 17) << "the group must come in pieces";
-  std::vector<std::string> told;
-  const std::string written =
-      exportInMemory(scan.queue, scan.state.IDENTS, nullptr,
-                     [&](std::int32_t, std::string_view label, std::string_view line) {
-                       told.push_back(std::string(label) + " | " + std::string(line));
-                     });
-  // Compared as a whole, not printed: the group runs to half a megabyte.
-  EXPECT_TRUE(written == kOpening + expected + kClosing);
-  EXPECT_EQ(told, lines);
+  const Judging* const judgings[] = {&scan.state.judging, nullptr};
+  for (const Judging* judging : judgings) {
+    std::vector<std::string> told;
+    const std::string written =
+        exportInMemory(scan.queue, scan.state.IDENTS, nullptr, judging,
+                       [&](std::int32_t, std::string_view label, const std::vector<Finding>& found) {
+                         for (const Finding& f : found) told.push_back(std::string(label) + ": " + f.text);
+                       });
+    // Compared as a whole, not printed: the group runs to half a megabyte.
+    EXPECT_TRUE(written == kOpening + expected + kClosing);
+    // The renumbered line names its entry as it is written: its old number's ")" ends the label.
+    EXPECT_EQ(told, (std::vector<std::string>{"GLO:Number4)),OVER: has no type"}));
+  }
 }
 
 // Entries copied into the list rather than kept by place, and only some marked: an unmarked
@@ -677,21 +696,27 @@ TEST(WriterNames, WhatTheDictionaryWantsOtherwise) {
     }
     PlacedScan scan(text);
     ASSERT_EQ(scan.queue.itemCount(), 6);
-    // Each is judged by its naming line as the export has it, EXTERNAL and all.
+    // Each is judged by its naming line as the export has it, EXTERNAL and all, and told in
+    // the order of OUTPUT.TXD.
     std::vector<std::string> told;
     const std::string written =
-        exportInMemory(scan.queue, scan.state.IDENTS, nullptr,
-                       [&](std::int32_t, std::string_view, std::string_view line) {
-                         told.emplace_back(line.substr(0, 40));
+        exportInMemory(scan.queue, scan.state.IDENTS, nullptr, &scan.state.judging,
+                       [&](std::int32_t, std::string_view label, const std::vector<Finding>& found) {
+                         for (const Finding& f : found) {
+                           told.push_back(std::string(label) + ": " + f.text);
+                         }
                        });
     EXPECT_TRUE(written == expected) << written.substr(0, 1200);
+    const std::string renamed = "; its uses are renamed in OUTPUT.TXA";
+    const std::string external =
+        "is EXTERNAL: the dictionary declares it external only where the application asks "
+        "for external global data";
     EXPECT_EQ(told, (std::vector<std::string>{
-                        "szRoot                   CSTRING(256)",
-                        "GLO:Contador             LONG,EXTERNAL,D",
-                        "Total   LONG,DLL(1),EXTERNAL,THREAD",
-                        "GLO:Big GROUP,PRE(B),EXTERNAL,DLL(dll_mo",
-                        "Plain GROUP,PRE(P)",
-                        "GLOT:Ext                 LONG,EXTERNAL"}));
+                        "szRoot: will be declared GLO:szRoot" + renamed,
+                        "GLO:Contador: " + external,
+                        "Total: will be declared GLO:Total" + renamed, "Total: " + external,
+                        "GLO:Big: " + external, "Plain: will be declared GLO:Plain" + renamed,
+                        "GLOT:Ext: " + external}));
   }
 }
 

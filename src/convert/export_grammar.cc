@@ -1,6 +1,7 @@
 #include "convert/export_grammar.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -52,10 +53,11 @@ inline const char* skipSpaces(const char* p, const char* end) {
   return p;
 }
 
-// typeStart on the line's bytes.
-inline const char* typeAt(const char* p, const char* end) {
-  if (p != end && *p != ' ') p = findSpace(p, end);
-  return skipSpaces(p, end);
+// splitDeclaration on the line's bytes.
+inline DeclarationSplit splitBytes(const char* begin, const char* end) {
+  const char* const labelEnd = begin != end && *begin != ' ' ? findSpace(begin, end) : begin;
+  return {static_cast<std::size_t>(labelEnd - begin),
+          static_cast<std::size_t>(skipSpaces(labelEnd, end) - begin)};
 }
 
 // Later versions of the IDE mark an attribute line with GUID('...') where older ones had an
@@ -80,21 +82,35 @@ std::string headerLines() {
          " or " + std::string(kFromClarion) + ", " + std::string(kData);
 }
 
-std::size_t typeStart(std::string_view line) {
-  return static_cast<std::size_t>(typeAt(line.data(), line.data() + line.size()) - line.data());
+DeclarationSplit splitDeclaration(std::string_view line) {
+  return splitBytes(line.data(), line.data() + line.size());
 }
 
-std::string_view declarationType(std::string_view line) {
-  const std::size_t at = typeStart(line);
-  std::size_t to = at;
-  while (to < line.size() && line[to] != ' ' && line[to] != '(' && line[to] != ',') ++to;
-  return line.substr(at, to - at);
+std::string_view typeAt(std::string_view line, std::size_t typeStart) {
+  if (typeStart >= line.size()) return {};
+  // The bytes that end a type word, looked up: every declaration line's type is read.
+  static constexpr auto kEndsType = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : {' ', '(', ','}) ends[c] = true;
+    return ends;
+  }();
+  const char* const begin = line.data() + typeStart;
+  const char* const end = line.data() + line.size();
+  const char* p = begin;
+  while (p < end && !kEndsType[static_cast<unsigned char>(*p)]) ++p;
+  return {begin, static_cast<std::size_t>(p - begin)};
 }
 
-Nesting nestingOf(std::string_view line) {
+namespace {
+
+// nestingOf, and the split into `split` when there is one to give.
+inline __attribute__((always_inline)) Nesting nestingAt(std::string_view line,
+                                                   DeclarationSplit* split) {
   if (isBlockLine(line)) return Nesting::kNone;
   const char* const end = line.data() + line.size();
-  const char* const p = typeAt(line.data(), end);
+  const DeclarationSplit parts = splitBytes(line.data(), end);
+  if (split) *split = parts;
+  const char* const p = line.data() + parts.typeStart;
   if (p == end) return Nesting::kNone;
   if (*p == '.') return endsStatementAt(p + 1, end) ? Nesting::kCloses : Nesting::kNone;
   switch (*p) {
@@ -116,6 +132,14 @@ Nesting nestingOf(std::string_view line) {
     if (ascii::sameIgnoringCase(word, type)) return Nesting::kOpens;
   }
   return Nesting::kNone;
+}
+
+}  // namespace
+
+Nesting nestingOf(std::string_view line) { return nestingAt(line, nullptr); }
+
+Nesting nestingOf(std::string_view line, DeclarationSplit& split) {
+  return nestingAt(line, &split);
 }
 
 Renumbering guidOf(std::string_view line) {

@@ -88,17 +88,25 @@ constexpr LineKind lineKindOf(std::string_view line) {
   return isBlockLine(line) ? LineKind::kBlock : LineKind::kDeclaration;
 }
 
-// Where the type of a declaration line begins: after its label, the line's first word (up to
-// a space; none when the line begins with one), and the spaces after it; the line's size when
-// nothing follows. A label stands in column 1, so the type is the second word of a line that
-// begins with one and the first of a line that begins with a space. Every declaration line is
-// split here, for its structure and for its judging, as the list takes its label (labelAt):
-// the reader has made any tab spaces.
-std::size_t typeStart(std::string_view line);
+// A declaration line split into its label, the line's first word (up to a space; none when
+// the line begins with one), and its type, which begins after the spaces that follow: where
+// each ends or begins, the line's size for none. A label stands in column 1, so the type is
+// the second word of a line that begins with one and the first of a line that begins with a
+// space. Every declaration line is split here, for its structure and for its judging, as the
+// list takes its label (labelAt): the reader has made any tab spaces.
+struct DeclarationSplit {
+  std::size_t labelEnd = 0;
+  std::size_t typeStart = 0;
+};
+DeclarationSplit splitDeclaration(std::string_view line);
+inline std::size_t typeStart(std::string_view line) { return splitDeclaration(line).typeStart; }
 
-// The declaration's type: the word where typeStart says, up to "(", ",", a space or the
+// The declaration's type: the word where the split says, up to "(", ",", a space or the
 // line's end ("QUEUE" of "Q QUEUE(T),PRE(Q)", "&WINDOW" of "Ref &WINDOW").
-std::string_view declarationType(std::string_view line);
+std::string_view typeAt(std::string_view line, std::size_t typeStart);
+inline std::string_view declarationType(std::string_view line) {
+  return typeAt(line, typeStart(line));
+}
 
 enum class Nesting { kNone, kOpens, kCloses };
 
@@ -110,6 +118,9 @@ enum class Nesting { kNone, kOpens, kCloses };
 // one itself. This runs for every declaration line: most types are told apart by their first
 // letter.
 Nesting nestingOf(std::string_view line);
+// The same, with the split it made of a line that is no block (`split` left as it was for
+// one): the scan keeps it for the line that names the declaration.
+Nesting nestingOf(std::string_view line, DeclarationSplit& split);
 
 // How a line of the data takes its new number: a line holding "IDENT(" keeps its first ten
 // characters, gets the number, then the line again from its first ")" (from its start when

@@ -137,6 +137,16 @@ class Scanner {
   void noteReadFrom(std::int64_t end, const PlaceCheck& check) {
     queue_.readFrom = {{itemAt_, end}, checked_ ? check.kept() : 0};
   }
+  // The naming line of the item being read, for its judging once the item is in the list: a
+  // view where it lasts (the lines of a run stay in the read buffer until the run ends),
+  // else a copy.
+  void keepNamingLine() {
+    if (!named_ || namingLine_.data() == namingCopy_.data()) return;
+    namingCopy_.assign(namingLine_);
+    namingLine_ = namingCopy_;
+  }
+  // The item just appended judged, as the list will name it.
+  void judgeAppended();
 
   LineFile& file_;
   LineFile::Record& record_;  // TXA:DATO
@@ -174,6 +184,16 @@ class Scanner {
   std::optional<std::uint64_t> throughLastAttributes_;
   std::int64_t lastAttributesEnd_ = -1;  // where that line ends in the file
   PlaceCheck lastAttributesCheck_;       // and the check of the item up to there
+
+  // The judging of every entry (null: none), and the line that names the item being read,
+  // with where its type begins once the line is split (namingSplit_).
+  Judging* judging_ = nullptr;
+  bool named_ = false;
+  std::string_view namingLine_;
+  std::string namingCopy_;
+  bool namingSplit_ = false;
+  std::size_t namingLabelEnd_ = 0;
+  std::size_t namingTypeStart_ = 0;
 
   // Lines are looked at where the file has them; the record is filled only when something
   // needs it there (renumbering) and at the end, so that it holds the last line read.
@@ -234,6 +254,8 @@ inline void Scanner::startItem() {
   queue_.MIQ_EXTRADATA.clear();
   queue_.MIQ_VARIABLE.assign(kNoName);
   queue_.namingLineStart = MiQueue::kNoNamingLine;
+  named_ = false;
+  namingSplit_ = false;
   placing_ = byPlace_;
   depth_ = 0;
   structure_ = false;
@@ -259,25 +281,45 @@ void Scanner::endLine(std::string_view line) {
       }
       return;
     }
+    bool appended;
     if (placing_) {
       settleCheck(line.data() + line.size());
-      queue_.appendItem(place_);
+      appended = queue_.appendItem(place_);
     } else {
       noteReadFrom(itemEnd_, copyCheck_);
-      queue_.appendItem();
+      appended = queue_.appendItem();
     }
+    if (appended && judging_) judgeAppended();
     startItem();
     return;
   }
   if (kind == LineKind::kRemark) return;
-  if (!structure_) {
+  // The judging needs the line that names the item, and its split (a list never exported,
+  // nothing of either).
+  const bool naming = !structure_;
+  if (naming) {
     queue_.MIQ_VARIABLE.assign(line);
     // The line is the last the item has so far.
     queue_.namingLineStart =
         (placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size()) - line.size();
+    if (judging_) {
+      named_ = true;
+      namingLine_ = line;
+      namingSplit_ = false;
+    }
   }
   if (kind == LineKind::kBlock) return;
-  switch (grammar::nestingOf(line)) {
+  Nesting nesting;
+  if (naming && judging_) {
+    grammar::DeclarationSplit split;
+    nesting = grammar::nestingOf(line, split);
+    namingLabelEnd_ = split.labelEnd;
+    namingTypeStart_ = split.typeStart;
+    namingSplit_ = true;
+  } else {
+    nesting = grammar::nestingOf(line);
+  }
+  switch (nesting) {
     case Nesting::kOpens:
       ++depth_;
       structure_ = true;
@@ -361,7 +403,23 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
 
   state_.PRIMERO = 0;
   endLine(line);
+  if (!inRun && judging_) keepNamingLine();
   return true;
+}
+
+void Scanner::judgeAppended() {
+  const std::string_view name(queue_.MIQ_VARIABLE.data(), MiQueue::kVariableLength);
+  // As the list gives them: no line, or one begun too far into a long text, names it by
+  // its 20 characters alone.
+  const bool lined = named_ && MiQueue::keepsNamingLine(queue_.namingLineStart);
+  const std::string_view line = lined ? namingLine_ : name;
+  // The label ends where the split found the line's first space (MiQueue::labelIn's rule for a
+  // line that begins with none).
+  const std::string_view label = lined && namingSplit_ && !line.empty() && line[0] != ' '
+                                     ? line.substr(0, namingLabelEnd_)
+                                     : MiQueue::labelIn(name, lined ? &line : nullptr);
+  judging_->judgeLast(queue_, label, MiQueue::lineText(line), itemAt_,
+                      lined && namingSplit_ ? &namingTypeStart_ : nullptr);
 }
 
 // The usual data line, taken many at a time where the read buffer holds them: a line of an
@@ -400,6 +458,7 @@ bool Scanner::takePlacedRun() {
                                   ? line_end::kCrLfBytes
                                   : line_end::kLoneLfBytes;
   settleCheck(run.bytes + at - lastEnd);
+  if (judging_) keepNamingLine();
   file_.takePlainRun(at, last);
   raw_ = std::string_view(run.bytes + last, at - last - lastEnd);
   inRecord_ = false;
@@ -485,7 +544,7 @@ void Scanner::finishOpenItem() {
     queue_.MIQ_EXTRADATA.resize(
         std::min<std::size_t>(*throughLastAttributes_, queue_.MIQ_EXTRADATA.size()));
     noteReadFrom(lastAttributesEnd_, lastAttributesCheck_);
-    queue_.appendItem();
+    if (queue_.appendItem() && judging_) judgeAppended();
     startItem();
   }
 }
@@ -500,6 +559,8 @@ void Scanner::run() {
   os::File* const source = file_.osFile();
   byPlace_ = source && queue_.useSource(*source);
   checked_ = state_.forExport;
+  state_.judging.clear();
+  judging_ = state_.forExport ? &state_.judging : nullptr;
 
   file_.SET(1);
   while (findHeader()) {
@@ -510,6 +571,7 @@ void Scanner::run() {
   }
   intoRecord();
   state_.readError = file_.readError();
+  if (judging_) judging_->scanEnded(queue_);
 
   redisplay_();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "convert/declaration_judging.h"
 #include "convert/export_grammar.h"
 #include "text/item_list.h"
 #include "text/line_file.h"
@@ -26,9 +27,12 @@ struct ScanState {
   bool dataFound = false;    // the header lines were found (set by every scan)
   int readError = 0;         // the disk refused a read, which ended the scan there (0: none)
   grammar::DataSection data;  // where the global data stand in the file, once found
-  // Given: whether the texts kept by place get the checksum an export checks them by. Only
-  // a list that is never exported does without (txa2txd --list).
+  // Given: whether the list is for an export, which checks the texts kept by place by a
+  // checksum and tells what the dictionary will make of each declaration: then each is
+  // judged as it is listed (`judging`). Only a list that is never exported does without
+  // either (txa2txd --list).
   bool forExport = true;
+  Judging judging;  // of every entry, when forExport
 };
 
 // Called after every data line and once at the end, so a window can show the list growing.

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
 #include "os/os_file.h"
 #include "text/byte_range.h"
 

@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
-#include "convert/field_names.h"
+#include "convert/declaration_judging.h"
 #include "convert/use_renaming.h"
 #include "classlib/error_class.h"
 #include "ui/message_box.h"
@@ -33,19 +34,15 @@ namespace Field = selection_window;
 // What one call of the procedure owns, created afresh every time.
 struct ProcedureState {
   ::velto::MiQueue MiQueue;
-  ScanState scan;  // IDENTS, PRIMERO, FIN
+  ScanState scan;  // IDENTS, PRIMERO, FIN, and the judging of every entry
   std::int32_t INDICE = 0;
-  // The labels the program's own code declares, read after the scan: a global of such a
-  // label stays in the application, and the tip and the question say so.
-  LabelSet declaredInProgram;
 };
 
 // The list's rows are the entries of the item list, read in place.
 class QueueRows : public ui::RowSource {
  public:
   // The list is not const: the line that named an entry may be read back from the export.
-  QueueRows(::velto::MiQueue& queue, const LabelSet& declaredInProgram)
-      : queue_(queue), declaredInProgram_(declaredInProgram) {}
+  QueueRows(::velto::MiQueue& queue, const Judging& judging) : queue_(queue), judging_(judging) {}
   std::int32_t rowCount() const override { return queue_.itemCount(); }
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
@@ -53,13 +50,13 @@ class QueueRows : public ui::RowSource {
   // The line that named the entry, whole (a row shows only its first 20 characters, which
   // two long labels may share), and under it what the dictionary will not take as it stands.
   std::string_view tooltip(std::int32_t row) const override {
-    tip_ = DeclarationTip(queue_, row, &declaredInProgram_);
+    tip_ = DeclarationTip(queue_, judging_, row);
     return tip_;
   }
 
  private:
   ::velto::MiQueue& queue_;
-  const LabelSet& declaredInProgram_;
+  const Judging& judging_;  // the scan's
   mutable std::string tip_;  // the last one asked for
 };
 
@@ -68,14 +65,20 @@ class QueueRows : public ui::RowSource {
 constexpr std::string_view kCannotTakeTitle = "Declarations A Dictionary Cannot Take";
 constexpr std::size_t kDeclarationsAsked = 10;
 
+// One declaration the question names: its label and what keeps it from arriving as it stands.
+struct Named {
+  std::string label;
+  std::vector<Finding> findings;
+};
+
 // The question's text: the declarations named, and how many more there are.
-std::string cannotTakeQuestion(const std::vector<JudgedEntry>& named, std::size_t more) {
+std::string cannotTakeQuestion(const std::vector<Named>& named, std::size_t more) {
   std::string text = "These marked declarations will not arrive in the dictionary as they stand:\n\n";
-  for (const JudgedEntry& e : named) {
+  for (const Named& e : named) {
     text += e.label + ":";
     const char* separator = " ";
     for (const Finding& f : e.findings) {
-      if (!f.isType()) continue;
+      if (!f.notAsItStands()) continue;
       text.append(separator).append(f.text);
       separator = "; ";
     }
@@ -86,24 +89,26 @@ std::string cannotTakeQuestion(const std::vector<JudgedEntry>& named, std::size_
   return text + "\nWrite OUTPUT.TXD anyway?";
 }
 
-// The marked declarations with a type finding, at most the ten the question names, and how
-// many more there are. What only the generator's prefix changes is not among them: the field
-// is what it was. Only the ones named are kept, however many the list holds.
+// The marked declarations that will not arrive as they stand, at most the ten the question
+// names, and how many more there are. What only the generator's prefix changes is not among
+// them: the field is what it was. Only the ones named are kept, however many the list holds.
 struct CannotTake {
-  std::vector<JudgedEntry> named;
+  std::vector<Named> named;
   std::size_t more = 0;
 };
 
-CannotTake cannotTake(::velto::MiQueue& queue, const LabelSet& declaredInProgram) {
+CannotTake cannotTake(::velto::MiQueue& queue, const Judging& judging) {
   CannotTake found;
-  ForEachJudgedEntry(queue, [&found](const JudgedEntry& e) {
-    if (!e.hasTypeFinding()) return;
+  const MarkedVerdicts verdicts(queue, judging);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (queue.transAt(i) != "SI"sv || !verdicts.notAsItStandsAt(i)) continue;
     if (found.named.size() < kDeclarationsAsked) {
-      found.named.push_back(e);
+      std::vector<Finding> findings = verdicts.findingsAt(i);
+      found.named.push_back({std::string(queue.labelAt(i)), std::move(findings)});
     } else {
       ++found.more;
     }
-  }, &declaredInProgram);
+  }
   return found;
 }
 
@@ -277,10 +282,10 @@ class SelectionWindowManager : public WindowManager {
   // back to the list instead, every mark kept. When it asks, a changed export is told first:
   // there is nothing to answer about declarations that are no longer as they were read.
   bool listo() {
-    // A sorted list's marked texts are read once, in the file's order, for the question, its
+    // A sorted list's marked texts are read once, in the file's order, for the question's
     // check and the export alike.
     procedure_.MiQueue.holdMarkedTexts();
-    const CannotTake found = cannotTake(procedure_.MiQueue, procedure_.declaredInProgram);
+    const CannotTake found = cannotTake(procedure_.MiQueue, procedure_.scan.judging);
     if (!found.named.empty()) {
       if (tell(CheckMarkedSource(procedure_.MiQueue, ArchivoTXA))) return true;
       if (!ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(found.named, found.more))) {
@@ -297,8 +302,8 @@ class SelectionWindowManager : public WindowManager {
   void exportMove() {
     ReplacementFile application(applicationName());
     const ExportResult result = ExportDictionary(
-        Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS, {},
-        {&application, &ArchivoTXA, procedure_.scan.data, &procedure_.declaredInProgram});
+        Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS,
+        &procedure_.scan.judging, {}, {&application, &ArchivoTXA, procedure_.scan.data});
     tell(result);
     if (!result.failed() && !result.usesToCheck.empty()) {
       GlobalErrors.Notice(kUsesLeftTitle, usesLeftNotice(result.usesToCheck));
@@ -311,8 +316,8 @@ class SelectionWindowManager : public WindowManager {
     os::File* const source = ArchivoTXA.osFile();
     if (!source || !procedure_.scan.data.found()) return;
     int err = 0;
-    procedure_.declaredInProgram =
-        ReadProgramDeclarations(*source, procedure_.scan.data.end, &err);
+    LabelSet declared = ReadProgramDeclarations(*source, procedure_.scan.data.end, &err);
+    procedure_.scan.judging.setProgramDeclarations(procedure_.MiQueue, std::move(declared));
     procedure_.scan.readError = err;
   }
 
@@ -369,7 +374,7 @@ class SelectionWindowManager : public WindowManager {
 
 void procesar() {
   ProcedureState state;
-  QueueRows rows(state.MiQueue, state.declaredInProgram);
+  QueueRows rows(state.MiQueue, state.scan.judging);
   auto window = ui::createWindow(selectionWindow(state.scan));
   window->bindRows(Field::LIST1, &rows);
   {

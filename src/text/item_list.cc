@@ -92,8 +92,8 @@ void MiQueue::holdMarkedTexts() {
   bool inOrder = true;
   for (std::size_t i = 0; i < count_; ++i) {
     const Entry& e = entry(i);
-    if (e.trans[0] != 'S' || e.trans[1] != 'I' || e.kind == Kind::kCopy) continue;
-    const std::int64_t at = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
+    if (e.trans[0] != 'S' || e.trans[1] != 'I' || kindOf(e) == Kind::kCopy) continue;
+    const std::int64_t at = kindOf(e) == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
     if (at < previous) inOrder = false;
     previous = at;
     if (first < 0 || at < first) first = at;
@@ -106,7 +106,7 @@ void MiQueue::holdMarkedTexts() {
   // reading it does.
   if (inOrder || !furthest) return;
   const CopyPlace last =
-      furthest->kind == Kind::kCopyPlaced ? copyPlaceOf(*furthest) : copyPlaceOfSource(*furthest);
+      kindOf(*furthest) == Kind::kCopyPlaced ? copyPlaceOf(*furthest) : copyPlaceOfSource(*furthest);
   source_->hold(first, last.end);
 }
 
@@ -195,9 +195,9 @@ SourceText MiQueue::placeOf(const Entry& e) {
   where.head = e.head;
   where.lineFeeds = e.lineFeeds != 0;
   where.lineEnd = e.lastLineFeed ? line_end::kLoneLfBytes : line_end::kCrLfBytes;
-  if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
+  if (kindOf(e) == Kind::kSourceNumbered || kindOf(e) == Kind::kSourceIdent) {
     where.numbered = true;
-    where.withIdent = e.kind == Kind::kSourceIdent;
+    where.withIdent = kindOf(e) == Kind::kSourceIdent;
     where.number = e.number;
     where.shift = e.shift;
     where.tail = e.length;
@@ -480,7 +480,7 @@ bool MiQueue::becomeCopy(Entry& e, std::string_view text, const CopyPlace* place
   if (!kept) return false;
   e.text = kept;
   e.length = text.size();
-  e.kind = place ? Kind::kCopyPlaced : Kind::kCopy;
+  setKind(e, place ? Kind::kCopyPlaced : Kind::kCopy);
   return true;
 }
 
@@ -502,16 +502,14 @@ MiQueue::CopyPlace MiQueue::copyPlaceOfSource(const Entry& e) {
 
 ByteRange MiQueue::spanAt(std::int32_t position) const {
   const Entry* e = at(position);
-  if (!e || e->kind == Kind::kCopy) return {};
-  const CopyPlace place = e->kind == Kind::kCopyPlaced ? copyPlaceOf(*e) : copyPlaceOfSource(*e);
+  if (!e || kindOf(*e) == Kind::kCopy) return {};
+  const CopyPlace place = kindOf(*e) == Kind::kCopyPlaced ? copyPlaceOf(*e) : copyPlaceOfSource(*e);
   return {place.at, place.end};
 }
 
-int MiQueue::recheckAt(std::int32_t position) {
-  const Entry* e = at(position);
-  // A text kept by place is checked whenever it is read.
-  if (!e || e->kind != Kind::kCopyPlaced || !source_) return 0;
-  const CopyPlace place = copyPlaceOf(*e);
+int MiQueue::recheckCopy(const Entry& e) {
+  // (A text kept by place is checked whenever it is read.)
+  const CopyPlace place = copyPlaceOf(e);
   PlaceCheck check;
   // A buffer at a time: a declaration may be longer than any buffer.
   for (std::int64_t from = place.at; from < place.checkEnd;) {
@@ -545,9 +543,9 @@ bool MiQueue::appendItem(const SourceText& where) {
   e.head = where.head;
   e.lineFeeds = where.lineFeeds ? 1 : 0;
   e.lastLineFeed = where.lineEnd == line_end::kLoneLfBytes ? 1 : 0;
-  e.kind = Kind::kSource;
+  setKind(e, Kind::kSource);
   if (where.numbered) {
-    e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
+    setKind(e, where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered);
     e.number = where.number;
     e.shift = static_cast<std::int16_t>(where.shift);
     e.length = where.tail;
@@ -597,27 +595,33 @@ bool MiQueue::storeItem() {
   // A text kept by place counts its naming line in its bytes as the source has them, which
   // may differ from the text given back (LF alone there): it stays kept by place only with
   // both as they were.
+  // What its user decided of it holds only while it is what was decided on.
+  const bool sameName = std::memcmp(e.variable, MIQ_VARIABLE.data(), kVariableLength) == 0;
   if (!isCopy(e)) {
     std::size_t nameLine = kNoNamingLine;
     const bool same = textOf(e, scratch_, &nameLine) && text == scratch_;
     if (same && nameLine == namingLineStart) {
       std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
       std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
+      if (!sameName) e.judgement = 0;
       return true;
     }
     const CopyPlace place = copyPlaceOfSource(e);
     if (!becomeCopy(e, text, &place)) return false;
+    e.judgement = 0;
   } else if (text != std::string_view(e.text, e.length)) {
+    e.judgement = 0;
     if (text.size() <= e.length && e.length > 0) {
       std::memcpy(const_cast<char*>(e.text), text.data(), text.size());
       e.length = text.size();
-    } else if (e.kind == Kind::kCopyPlaced) {
+    } else if (kindOf(e) == Kind::kCopyPlaced) {
       const CopyPlace place = copyPlaceOf(e);
       if (!becomeCopy(e, text, &place)) return false;
     } else if (!becomeCopy(e, text, nullptr)) {
       return false;
     }
   }
+  if (!sameName || e.nameLine != nameLineOf(namingLineStart)) e.judgement = 0;
   std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
   std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
   e.nameLine = nameLineOf(namingLineStart);
@@ -678,10 +682,6 @@ std::string_view MiQueue::variableAt(std::int32_t position) const {
   return e ? std::string_view(e->variable, kVariableLength) : std::string_view();
 }
 
-std::string_view MiQueue::transAt(std::int32_t position) const {
-  const Entry* e = at(position);
-  return e ? std::string_view(e->trans, kTransLength) : std::string_view();
-}
 
 LongText MiQueue::extraDataAt(std::int32_t position) {
   const Entry* e = at(position);
@@ -728,15 +728,21 @@ bool MiQueue::readNamingLine(const Entry& e) {
   return true;
 }
 
+const std::string_view* MiQueue::namingLineHeld(const Entry& e) {
+  if (e.nameLine == kNoNameLine || !readNamingLine(e)) return nullptr;
+  // The line gives the entry its name; a text stored since may no longer hold it there.
+  nameHeld_ = nameScratch_;
+  if (clip(nameHeld_.substr(0, kVariableLength)) != clip({e.variable, kVariableLength})) {
+    return nullptr;
+  }
+  return &nameHeld_;
+}
+
 std::string_view MiQueue::namingLineAt(std::int32_t position) {
   const Entry* e = at(position);
   if (!e) return {};
-  const std::string_view name = clip({e->variable, kVariableLength});
-  if (e->nameLine == kNoNameLine || !readNamingLine(*e)) return name;
-  // The line gives the entry its name; a text stored since may no longer hold it there.
-  const std::string_view line = nameScratch_;
-  if (clip(line.substr(0, kVariableLength)) != name) return name;
-  return line;
+  const std::string_view* line = namingLineHeld(*e);
+  return lineText(line ? *line : std::string_view(e->variable, kVariableLength));
 }
 
 std::size_t MiQueue::namingLineOffsetAt(std::int32_t position) const {
@@ -745,17 +751,26 @@ std::size_t MiQueue::namingLineOffsetAt(std::int32_t position) const {
   return static_cast<std::size_t>(e->nameLine);
 }
 
-std::string_view MiQueue::labelAt(std::int32_t position) {
-  const Entry* e = at(position);
-  if (!e) return {};
-  const std::string_view name(e->variable, kVariableLength);
-  if (e->nameLine == kNoNameLine || name[0] == ' ') return clip(name);
+std::string_view MiQueue::labelIn(std::string_view name, const std::string_view* line) {
+  if (!line || name.empty() || name[0] == ' ') return clip(name);
   // Most labels end within the name: only one that fills it may go on.
   if (const std::size_t space = name.find(' '); space != std::string_view::npos) {
     return name.substr(0, space);
   }
-  const std::string_view line = namingLineAt(position);
-  return line.substr(0, std::min(line.find(' '), line.size()));
+  return line->substr(0, std::min(line->find(' '), line->size()));
+}
+
+std::string_view MiQueue::labelAt(std::int32_t position) {
+  const Entry* e = at(position);
+  if (!e) return {};
+  const std::string_view name(e->variable, kVariableLength);
+  // labelIn's answers where the name alone gives them: no line, one that begins with a blank,
+  // or a label that ends within the name (its line begins with those bytes).
+  if (e->nameLine == kNoNameLine || name[0] == ' ') return clip(name);
+  if (const std::size_t space = name.find(' '); space != std::string_view::npos) {
+    return name.substr(0, space);
+  }
+  return labelIn(name, namingLineHeld(*e));
 }
 
 bool MiQueue::setTransAt(std::int32_t position, std::string_view mark) {

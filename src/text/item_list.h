@@ -38,6 +38,8 @@ class MiQueue {
  public:
   static constexpr std::size_t kVariableLength = 20;
   static constexpr std::size_t kTransLength = 2;
+  // The bits the list keeps with each entry for its user (judgementAt).
+  static constexpr unsigned kJudgementBits = 5;
 
   // The item buffer. A new one holds spaces in the fixed fields and an empty text.
   FixedText<kVariableLength> MIQ_VARIABLE;  // the naming line's first characters; sort key
@@ -130,7 +132,14 @@ class MiQueue {
   // same, or when there is nothing to compare (no place, no source, kept by place);
   // kFileChanged when they differ, or the error of a read that failed, either of which
   // sourceStatus keeps.
-  int recheckAt(std::int32_t position);
+  int recheckAt(std::int32_t position) {
+    // Every export asks of every marked entry; nearly all are kept by place.
+    if (position < 1 || position > itemCount() || !source_ ||
+        kindOf(entry(static_cast<std::size_t>(position) - 1)) != Kind::kCopyPlaced) {
+      return 0;
+    }
+    return recheckCopy(entry(static_cast<std::size_t>(position) - 1));
+  }
   // Copies the entry at `position` into the item buffer and makes it current. Outside
   // 1..itemCount nothing is copied (false); position 0 also leaves no current entry. A text
   // kept by place that cannot be read again leaves the buffer as it was and no current entry
@@ -170,17 +179,34 @@ class MiQueue {
   // stays valid until the list is next changed. The text comes as a copy (empty when a text
   // kept by place cannot be read).
   std::string_view variableAt(std::int32_t position) const;
-  std::string_view transAt(std::int32_t position) const;
+  std::string_view transAt(std::int32_t position) const {
+    if (position < 1 || position > itemCount()) return {};
+    return {entry(static_cast<std::size_t>(position) - 1).trans, kTransLength};
+  }
   LongText extraDataAt(std::int32_t position);
   // The entry's label: the first word of the line that named it, however long; where that
   // line begins with a blank, or no line named the entry, the name without trailing spaces.
   // The view stays valid until the list is next used.
   std::string_view labelAt(std::int32_t position);
-  // The whole line that named the entry, without trailing spaces (for a structure its head
-  // line), e.g. for a tooltip beside the row's 20 characters; the name without trailing
-  // spaces where no line named it, or where the entry's text no longer holds that line. Empty
+  // The same rule for an entry not yet in the list: named `name` (the 20 characters of
+  // MIQ_VARIABLE, padded), by `line` as the entry's text holds it (LineText not yet applied),
+  // or by no line (null). The view is of `name` or of `line`.
+  static std::string_view labelIn(std::string_view name, const std::string_view* line);
+  // The whole line that named the entry (for a structure its head line), as LineText gives
+  // it, e.g. for a tooltip beside the row's 20 characters; the name without trailing spaces
+  // where no line named it, or where the entry's text no longer holds that line. Empty
   // outside the list. The view stays valid until the list is next used.
   std::string_view namingLineAt(std::int32_t position);
+  // A line of an entry's text as what it says: without the spaces and carriage returns it
+  // ends with (a lone CR before the line's end is no part of it), which is how the naming
+  // line is given and judged.
+  static std::string_view lineText(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    return line;
+  }
+  // Whether an entry whose naming line begins `start` bytes into its text keeps where it
+  // begins (one beyond 16 MB into a text is named by its 20 characters alone).
+  static bool keepsNamingLine(std::size_t start) { return start < kNoNameLine; }
   // Where that line begins in the entry's text (as textPartsAt gives it), for a writer that
   // changes the label there; kNoNamingLine where no line named the entry, or where it begins
   // too far into a long text to be kept. Check namingLineAt first when the text may have been
@@ -190,6 +216,22 @@ class MiQueue {
   // through the item buffer, which stays as it is, as does the current entry. False outside
   // the list.
   bool setTransAt(std::int32_t position, std::string_view mark);
+  // kJudgementBits bits the list keeps with each entry for its user, for what it decided of
+  // the entry's text (the converter's judging of the declaration); 0 says nothing is. A new
+  // entry has 0. They stay with the entry when the list is sorted or its mark is set, and go
+  // when a store changes its text, its name or where its naming line begins: they are
+  // always of the entry as it is. 0 outside the list; setting them outside it is false.
+  std::uint8_t judgementAt(std::int32_t position) const {
+    // Asked of every marked entry by every export: inline, as the marks are.
+    if (position < 1 || position > itemCount()) return 0;
+    return entry(static_cast<std::size_t>(position) - 1).judgement;
+  }
+  bool setJudgementAt(std::int32_t position, std::uint8_t bits) {
+    if (position < 1 || position > itemCount()) return false;
+    entry(static_cast<std::size_t>(position) - 1).judgement =
+        bits & ((1u << kJudgementBits) - 1);
+    return true;
+  }
 
  private:
   // kCopyPlaced is a copy whose text is preceded in the arena by a CopyPlace: where it was
@@ -213,7 +255,9 @@ class MiQueue {
     std::uint64_t lastLineFeed : 1;
     std::int32_t number;
     std::int16_t shift;    // within a line of the record's length
-    Kind kind;
+    // Its Kind, and the bits its user keeps with it (judgementAt), in one byte.
+    std::uint8_t kindBits : 3;
+    std::uint8_t judgement : kJudgementBits;
     // From the source: PlaceCheck::kept of the text's check, in three bytes so that an entry
     // stays 56 bytes long (a million of them are the list's memory).
     std::uint8_t check[3];
@@ -229,8 +273,10 @@ class MiQueue {
     std::int64_t checkEnd;
     std::uint32_t check;
   };
+  static Kind kindOf(const Entry& e) { return static_cast<Kind>(e.kindBits); }
+  static void setKind(Entry& e, Kind kind) { e.kindBits = static_cast<std::uint8_t>(kind) & 7u; }
   static bool isCopy(const Entry& e) {
-    return e.kind == Kind::kCopy || e.kind == Kind::kCopyPlaced;
+    return kindOf(e) == Kind::kCopy || kindOf(e) == Kind::kCopyPlaced;
   }
   static CopyPlace copyPlaceOf(const Entry& e);
   // The place of an entry kept by place, as the copy it becomes keeps it.
@@ -242,8 +288,14 @@ class MiQueue {
   static std::uint64_t nameLineOf(std::size_t start) {
     return start < kNoNameLine ? start : kNoNameLine;
   }
+  // recheckAt of a copy that has its place.
+  int recheckCopy(const Entry& e);
   // The naming line of `e` into nameScratch_; false when it cannot be read.
   bool readNamingLine(const Entry& e);
+  // The naming line as the text of `e` holds it, without trailing spaces (LineText not
+  // applied); null where no line named it, or the text no longer holds it, or it cannot be
+  // read. Valid until the list is next used.
+  const std::string_view* namingLineHeld(const Entry& e);
   // The text of `e` as the list gives it back (lines ended by CR LF) into `out`, and where
   // its naming line begins there (kNoNamingLine for none); false when it cannot be read.
   bool textOf(const Entry& e, LongText& out, std::size_t* nameLine);
@@ -336,6 +388,7 @@ class MiQueue {
   int sourceError_ = 0;
   LongText scratch_;
   LongText nameScratch_;
+  std::string_view nameHeld_;  // namingLineHeld's, a view of nameScratch_
   std::vector<os::LargeBlock> blocks_;
   char* blockFree_ = nullptr;  // next free byte of the last shared block
   std::size_t blockLeft_ = 0;  // bytes left there

@@ -139,6 +139,42 @@ TEST_F(ThreeEntries, StoredTextsOfAnyLengthLeaveTheOthersAlone) {
   }
 }
 
+// The bits the list's user keeps with an entry are of the entry as it is: they go with it when
+// the list is sorted or marked, and go away when another text, name or naming line is stored.
+TEST_F(ThreeEntries, JudgementsStayWithWhatTheyJudged) {
+  EXPECT_EQ(q.judgementAt(1), 0) << "a new entry has none";
+  EXPECT_TRUE(q.setJudgementAt(1, 0xff));
+  EXPECT_EQ(q.judgementAt(1), (1u << MiQueue::kJudgementBits) - 1) << "as many bits as it keeps";
+  EXPECT_TRUE(q.setJudgementAt(2, 6));
+  EXPECT_TRUE(q.setJudgementAt(3, 9));
+  EXPECT_FALSE(q.setJudgementAt(4, 1));
+  EXPECT_FALSE(q.setJudgementAt(0, 1));
+  EXPECT_EQ(q.judgementAt(4), 0);
+  q.setTransAt(2, "SI");
+  ASSERT_TRUE(q.fetchItem(3));
+  q.MIQ_TRANS.assign("SI");
+  ASSERT_TRUE(q.storeItem());  // the window marks so: the same text
+  for (const char* n : {"c", "b", "a"}) add(q, n, std::string("again ") + n);
+  q.sortItems();  // a a b b c c: each first one is the one judged
+  EXPECT_EQ(q.judgementAt(1), 31);
+  EXPECT_EQ(q.judgementAt(3), 6);
+  EXPECT_EQ(q.judgementAt(5), 9);
+  for (std::int32_t even : {2, 4, 6}) EXPECT_EQ(q.judgementAt(even), 0);
+  // Another text, another name, another naming line: none kept.
+  ASSERT_TRUE(q.fetchItem(1));
+  q.MIQ_EXTRADATA = "text a, changed";
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.judgementAt(1), 0);
+  ASSERT_TRUE(q.fetchItem(3));
+  q.MIQ_VARIABLE.assign("bb");
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.judgementAt(3), 0);
+  ASSERT_TRUE(q.fetchItem(5));
+  q.namingLineStart = 0;
+  ASSERT_TRUE(q.storeItem());
+  EXPECT_EQ(q.judgementAt(5), 0);
+}
+
 TEST_F(ThreeEntries, ClearKeepsTheBuffer) {
   q.clearItems();
   EXPECT_EQ(q.itemCount(), 0);
@@ -346,7 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
         LabelCase{"WithoutALabel", "  ID                      LONG,DIM(40)\r\n!!> IDENT(4)", 0,
                   "  ID", "  ID", "  ID                      LONG,DIM(40)"},
         LabelCase{"Unnamed", "! only a comment\r\n!!> IDENT(4)", MiQueue::kNoNamingLine, "????",
-                  "????", "????"}),
+                  "????", "????"},
+        // A lone CR before the line's end is no part of what the line says.
+        LabelCase{"ALoneCarriageReturnEndsNothing", "GLO:X LONG \r\r\n!!> IDENT(4)", 0,
+                  "GLO:X LONG \r", "GLO:X", "GLO:X LONG"}),
     [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(ItemList, TwoLabelsSharingTheirFirstTwentyCharactersStayApart) {
