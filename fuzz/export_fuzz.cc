@@ -308,7 +308,7 @@ struct Export {
 std::string dictionaryText(const Item& item, const Place& place) {
   std::vector<std::pair<std::size_t, std::string>> inserts;
   std::vector<std::pair<std::size_t, std::size_t>> removes;  // [from, to)
-  const bool plain = place.cut == 0 && velto::IsPlainLabel(item.label);
+  const bool plain = place.cut == 0 && velto::FormOf(item.label) == velto::LabelForm::kPlain;
   if (plain) {
     for (std::size_t at : velto::ControlLineUses(item.text, item.label)) inserts.emplace_back(at, "GLO:");
   }

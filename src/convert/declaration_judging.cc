@@ -6,6 +6,7 @@
 
 #include "convert/export_grammar.h"
 #include "convert/label_text.h"
+#include "text/ascii.h"
 
 namespace velto {
 
@@ -136,7 +137,7 @@ bool hasControlByte(std::string_view label) {
 // of the user's: the file's name, or empty for any other label.
 constexpr std::string_view kUsed = "::USED";
 std::string_view counterFile(std::string_view label) {
-  if (label.size() <= kUsed.size() || (label.back() | 0x20) != 'd') return {};
+  if (label.size() <= kUsed.size() || ascii::upper(label.back()) != 'D') return {};
   const std::string_view file = label.substr(0, label.size() - kUsed.size());
   if (!sameIgnoringCase(label.substr(file.size()), kUsed) ||
       file.find(':') != std::string_view::npos) {
@@ -270,35 +271,35 @@ bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(posi
 // ---------------------------------------------------------------------------------------------
 // Second fields: two marked declarations that would be fields of one label in one table.
 
-// The fingerprint a table of hashes keeps of each: the high half, never 0 (the empty slot).
+// What is kept of a key's hash to find the keys met more than once: its high half, never 0
+// (a table's empty slot). Four bytes an entry; keys whose hashes only share those bits meet
+// too (one pair in a few thousand million), which their comparison then sorts out.
 std::uint32_t fingerprintOf(std::uint64_t hash) {
   return static_cast<std::uint32_t>(hash >> 32) | 1;
 }
 
-// The fingerprints of `hashes` that two or more of them share, sorted: most likely keys that
-// are equal, possibly others whose hashes only share those bits; nearly always none. A table
-// with half again as many slots as hashes (open addressing, the next slot taken when one is
-// full, the first one placed by the low half): a million take 6 MB and no sort, where a
-// sorted list of 64-bit hashes and positions took 16 bytes each.
-template <typename Hashes>
-std::vector<std::uint32_t> fingerprintsMet(const Hashes& hashes) {
+// The fingerprints that two or more of `prints` are, sorted; nearly always none. A table with
+// half again as many slots as prints (open addressing, the next slot taken when one is full,
+// the first one placed by the print itself): a million take 6 MB and no sort, where a sorted
+// list of 64-bit hashes and positions took 16 bytes each.
+template <typename Prints>
+std::vector<std::uint32_t> fingerprintsMet(const Prints& prints) {
   std::vector<std::uint32_t> met;
   std::vector<std::uint32_t, os::LargeAllocator<std::uint32_t>> slots(
-      hashes.size() + hashes.size() / 2 + 1, 0);
-  auto home = [&slots](std::uint64_t hash) {
-    return static_cast<std::size_t>(
-        (std::uint64_t{static_cast<std::uint32_t>(hash)} * slots.size()) >> 32);
+      prints.size() + prints.size() / 2 + 1, 0);
+  auto home = [&slots](std::uint32_t print) {
+    return static_cast<std::size_t>((std::uint64_t{print} * slots.size()) >> 32);
   };
   // A few slots are asked for ahead of their look: the table's cache misses, one at a time,
   // were 9 % of an export of 700,000 declarations, overlapped under 2 %.
   constexpr std::size_t kAhead = 16;
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
+  for (std::size_t i = 0; i < prints.size(); ++i) {
 #if defined(__GNUC__)
-    if (i + kAhead < hashes.size()) __builtin_prefetch(&slots[home(hashes[i + kAhead])]);
+    if (i + kAhead < prints.size()) __builtin_prefetch(&slots[home(prints[i + kAhead])]);
 #endif
-    const std::uint32_t print = fingerprintOf(hashes[i]);
-    // More slots than hashes: an empty one is always found.
-    for (std::size_t at = home(hashes[i]);;) {
+    const std::uint32_t print = prints[i];
+    // More slots than prints: an empty one is always found.
+    for (std::size_t at = home(print);;) {
       if (slots[at] == 0) {
         slots[at] = print;
         break;
@@ -315,23 +316,39 @@ std::vector<std::uint32_t> fingerprintsMet(const Hashes& hashes) {
   return met;
 }
 
-// Of the marked entries `suspects`, ascending, those that are second fields: whose keys are
-// equal, ascending.
-std::vector<std::int32_t> twinsAmong(MiQueue& queue, const std::vector<std::int32_t>& suspects) {
+// Of the marked entries `suspects`, ascending, those that are second fields, ascending: whose
+// keys are equal. Equal keys hash alike; only those that do are compared.
+std::vector<std::int32_t> twinsAmong(MiQueue& queue, const std::vector<std::int32_t>& suspects,
+                                     FieldKeyHash hash) {
   if (suspects.size() < 2) return {};
-  std::vector<std::pair<std::string, std::int32_t>> keys;  // key, position
-  keys.reserve(suspects.size());
+  struct Suspect {
+    std::uint64_t hash;
+    std::int32_t position;
+    std::string label;  // a view of the list's would not last
+  };
+  std::vector<Suspect> all;
+  all.reserve(suspects.size());
   for (std::int32_t position : suspects) {
-    const FieldPlace place = PlaceField(queue.labelAt(position));
-    keys.emplace_back(upperCase(place.prefix) + ':' + upperCase(place.field), position);
+    std::string label(queue.labelAt(position));
+    const std::uint64_t h = hash(PlaceField(label));
+    all.push_back({h, position, std::move(label)});
   }
-  std::sort(keys.begin(), keys.end());
+  std::sort(all.begin(), all.end(),
+            [](const Suspect& a, const Suspect& b) { return a.hash < b.hash; });
   std::vector<std::int32_t> twins;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if ((k > 0 && keys[k - 1].first == keys[k].first) ||
-        (k + 1 < keys.size() && keys[k + 1].first == keys[k].first)) {
-      twins.push_back(keys[k].second);
+  for (std::size_t run = 0; run < all.size();) {
+    std::size_t end = run + 1;
+    while (end < all.size() && all[end].hash == all[run].hash) ++end;
+    for (std::size_t i = run; i < end; ++i) {
+      const FieldPlace place = PlaceField(all[i].label);
+      for (std::size_t k = run; k < end; ++k) {
+        if (k != i && SameFieldKey(place, PlaceField(all[k].label))) {
+          twins.push_back(all[i].position);
+          break;
+        }
+      }
     }
+    run = end;
   }
   std::sort(twins.begin(), twins.end());
   return twins;
@@ -355,20 +372,18 @@ std::vector<std::int32_t> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
   if (!allJudged) {
     suspects.clear();
     std::vector<std::int32_t> marked;
-    std::vector<std::uint64_t> hashes;
+    std::vector<std::uint32_t> prints;
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
       if (!isMarked(queue, i)) continue;
       marked.push_back(i);
-      hashes.push_back(hash(PlaceField(queue.labelAt(i))));
+      prints.push_back(fingerprintOf(hash(PlaceField(queue.labelAt(i)))));
     }
-    const std::vector<std::uint32_t> met = fingerprintsMet(hashes);
+    const std::vector<std::uint32_t> met = fingerprintsMet(prints);
     for (std::size_t k = 0; k < marked.size() && !met.empty(); ++k) {
-      if (std::binary_search(met.begin(), met.end(), fingerprintOf(hashes[k]))) {
-        suspects.push_back(marked[k]);
-      }
+      if (std::binary_search(met.begin(), met.end(), prints[k])) suspects.push_back(marked[k]);
     }
   }
-  return twinsAmong(queue, suspects);
+  return twinsAmong(queue, suspects, hash);
 }
 
 }  // namespace
@@ -473,7 +488,7 @@ std::vector<Finding> FindingsOf(std::string_view label, const Judgement& j, bool
 void Judging::clear() {
   noted_.clear();
   details_.clear();
-  keyHashes_.clear();
+  keyPrints_.clear();
   declared_ = {};
   programKnown_ = false;
 }
@@ -493,20 +508,20 @@ void Judging::judgeLast(MiQueue& queue, std::string_view label, std::string_view
   queue.setJudgementAt(position, verdictBits(j));
   if (j.hasOwnFindings()) note(at, j.kinds, j.detail);
   // One hash an entry, in the list's order (an entry the list could not take is not judged).
-  keyHashes_.resize(static_cast<std::size_t>(position) - 1, 0);
-  keyHashes_.push_back(hash_(place));
+  keyPrints_.resize(static_cast<std::size_t>(position) - 1, 0);
+  keyPrints_.push_back(fingerprintOf(hash_(place)));
 }
 
 void Judging::scanEnded(MiQueue& queue) {
-  keyHashes_.resize(static_cast<std::size_t>(queue.itemCount()), 0);
-  const std::vector<std::uint32_t> met = fingerprintsMet(keyHashes_);
-  for (std::size_t i = 0; i < keyHashes_.size() && !met.empty(); ++i) {
-    if (!std::binary_search(met.begin(), met.end(), fingerprintOf(keyHashes_[i]))) continue;
+  keyPrints_.resize(static_cast<std::size_t>(queue.itemCount()), 0);
+  const std::vector<std::uint32_t> met = fingerprintsMet(keyPrints_);
+  for (std::size_t i = 0; i < keyPrints_.size() && !met.empty(); ++i) {
+    if (!std::binary_search(met.begin(), met.end(), keyPrints_[i])) continue;
     const auto position = static_cast<std::int32_t>(i + 1);
     queue.setJudgementAt(position, queue.judgementAt(position) | kSharesKey);
   }
-  keyHashes_.clear();
-  keyHashes_.shrink_to_fit();
+  keyPrints_.clear();
+  keyPrints_.shrink_to_fit();
 }
 
 void Judging::setProgramDeclarations(MiQueue& queue, LabelSet declared) {

@@ -147,8 +147,9 @@ class Judging {
   FieldKeyHash hash_;
   std::vector<Noted> noted_;  // by `at`
   std::string details_;
-  // Of every entry, during the scan: in huge pages, as the list's entries are.
-  std::vector<std::uint64_t, os::LargeAllocator<std::uint64_t>> keyHashes_;
+  // The fingerprint of every entry's key, during the scan: in huge pages, as the list's
+  // entries are.
+  std::vector<std::uint32_t, os::LargeAllocator<std::uint32_t>> keyPrints_;
   LabelSet declared_;
   bool programKnown_ = false;
 };

@@ -133,7 +133,7 @@ TEST(JudgeDeclaration, FindingsInTheirWords) {
       return f[0] == 'T' && f.find("EXTERNAL") == std::string::npos;
     });
     EXPECT_EQ(LeavesApplication(j, false),
-              !keeps && (PlaceField(c.label).nameKept() || IsPlainLabel(c.label)));
+              !keeps && (PlaceField(c.label).nameKept() || FormOf(c.label) == LabelForm::kPlain));
     EXPECT_FALSE(LeavesApplication(j, true)) << "a second field stays";
     // A line with a NUL byte is no line a scan reads so: the others are scanned too.
     if (c.line.find('\0') != std::string::npos) continue;

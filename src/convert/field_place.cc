@@ -1,9 +1,9 @@
 #include "convert/field_place.h"
 
-#include <algorithm>
 #include <array>
 
 #include "convert/label_text.h"
+#include "text/ascii.h"
 
 namespace velto {
 
@@ -24,11 +24,14 @@ constexpr auto kWordBytes = [] {
 }();
 bool isWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 
-// Whether a prefix is GLO in any case: a byte with bit 5 set is g only when it is G or g.
+// Whether a prefix is GLO in any case. (Every exported label's is asked: kGlobalPrefix is in
+// upper case, so only the prefix's letters are made so.)
 bool isGlobalPrefix(std::string_view prefix) {
-  static_assert(kGlobalPrefix == "GLO");
-  return prefix.size() == 3 && (prefix[0] | 0x20) == 'g' && (prefix[1] | 0x20) == 'l' &&
-         (prefix[2] | 0x20) == 'o';
+  if (prefix.size() != kGlobalPrefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (ascii::upper(prefix[i]) != kGlobalPrefix[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -37,11 +40,6 @@ FieldPlace PlaceField(std::string_view label) {
   FieldPlace place;
   FormOf(label, &place);
   return place;
-}
-
-bool IsPlainLabel(std::string_view label) {
-  if (label.empty() || !isLetter(label[0])) return false;
-  return std::all_of(label.begin() + 1, label.end(), isWordByte);
 }
 
 LabelForm FormOf(std::string_view label, FieldPlace* place) {

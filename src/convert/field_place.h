@@ -39,13 +39,11 @@ struct FieldPlace {
 // one colon, and a NAME that is not empty and holds no further colon, whatever its bytes.
 FieldPlace PlaceField(std::string_view label);
 
-// A label word alone: a letter or an underscore, then letters, digits or underscores; no
-// colon. A marked declaration so labelled leaves the application too: its uses there are
+// What a label is, as far as its place goes: GLO:NAME, P:NAME of another prefix, a plain label
+// (a label word alone: a letter or an underscore, then letters, digits or underscores; no
+// colon), or anything else (Students::Used, A:B:C), which stays as it is in `globales`. A
+// marked declaration with a plain label leaves the application too: its uses there are
 // renamed GLO:LABEL (use_renaming.h).
-bool IsPlainLabel(std::string_view label);
-
-// What a label is, as far as its place goes: GLO:NAME, P:NAME of another prefix, a plain label,
-// or anything else (Students::Used, A:B:C), which stays as it is in `globales`.
 enum class LabelForm : std::uint8_t { kOther, kGlobal, kPrefixed, kPlain };
 LabelForm FormOf(std::string_view label, FieldPlace* place = nullptr);  // and its place
 // The place of `label`, whose form is known, without reading the label again: its prefix is

@@ -52,7 +52,6 @@ TEST(PlaceField, PrefixNameAndTable) {
     EXPECT_EQ(place.cut, c.cut);
     EXPECT_EQ(place.nameKept(), c.cut > 0);
     EXPECT_EQ(place.inGlobales(), c.prefix.empty());
-    EXPECT_EQ(IsPlainLabel(c.label), c.form == LabelForm::kPlain);
     EXPECT_EQ(FormOf(c.label), c.form);
     const FieldPlace fromForm = PlaceOfForm(c.label, c.form);
     EXPECT_EQ(fromForm.prefix, c.prefix);
