@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "convert/export_grammar.h"
 #include "convert/label_text.h"
@@ -278,26 +279,30 @@ std::uint32_t fingerprintOf(std::uint64_t hash) {
   return static_cast<std::uint32_t>(hash >> 32) | 1;
 }
 
-// The fingerprints that two or more of `prints` are, sorted; nearly always none. A table with
-// half again as many slots as prints (open addressing, the next slot taken when one is full,
-// the first one placed by the print itself): a million take 6 MB and no sort, where a sorted
-// list of 64-bit hashes and positions took 16 bytes each.
+// The fingerprints that two or more of the first `count` of `prints` are, sorted; nearly
+// always none. A table with half again as many slots as prints (open addressing, the next slot
+// taken when one is full, the first one placed by the print itself): a million take 6 MB and
+// no sort, where a sorted list of 64-bit hashes and positions took 16 bytes each. Fresh memory
+// is zero, the empty slot. False where the table's memory cannot be had.
 template <typename Prints>
-std::vector<std::uint32_t> fingerprintsMet(const Prints& prints) {
-  std::vector<std::uint32_t> met;
-  std::vector<std::uint32_t, os::LargeAllocator<std::uint32_t>> slots(
-      prints.size() + prints.size() / 2 + 1, 0);
-  auto home = [&slots](std::uint32_t print) {
-    return static_cast<std::size_t>((std::uint64_t{print} * slots.size()) >> 32);
+bool fingerprintsMet(const Prints& prints, std::size_t count, std::vector<std::uint32_t>& met) {
+  met.clear();
+  const std::size_t slotCount = count + count / 2 + 1;
+  const os::LargeBlock table(slotCount * sizeof(std::uint32_t));
+  if (!table.data()) return false;
+  std::uint32_t* const slots = reinterpret_cast<std::uint32_t*>(table.data());
+  auto home = [slotCount](std::uint32_t print) {
+    return static_cast<std::size_t>((std::uint64_t{print} * slotCount) >> 32);
   };
   // A few slots are asked for ahead of their look: the table's cache misses, one at a time,
   // were 9 % of an export of 700,000 declarations, overlapped under 2 %.
   constexpr std::size_t kAhead = 16;
-  for (std::size_t i = 0; i < prints.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
 #if defined(__GNUC__)
-    if (i + kAhead < prints.size()) __builtin_prefetch(&slots[home(prints[i + kAhead])]);
+    if (i + kAhead < count) __builtin_prefetch(&slots[home(prints[i + kAhead])]);
 #endif
     const std::uint32_t print = prints[i];
+    if (print == 0) continue;  // none kept
     // More slots than prints: an empty one is always found.
     for (std::size_t at = home(print);;) {
       if (slots[at] == 0) {
@@ -308,12 +313,12 @@ std::vector<std::uint32_t> fingerprintsMet(const Prints& prints) {
         met.push_back(print);
         break;
       }
-      if (++at == slots.size()) at = 0;
+      if (++at == slotCount) at = 0;
     }
   }
   std::sort(met.begin(), met.end());
   met.erase(std::unique(met.begin(), met.end()), met.end());
-  return met;
+  return true;
 }
 
 // Of the marked entries `suspects`, ascending, those that are second fields, ascending: whose
@@ -378,9 +383,12 @@ std::vector<std::int32_t> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
       marked.push_back(i);
       prints.push_back(fingerprintOf(hash(PlaceField(queue.labelAt(i)))));
     }
-    const std::vector<std::uint32_t> met = fingerprintsMet(prints);
-    for (std::size_t k = 0; k < marked.size() && !met.empty(); ++k) {
-      if (std::binary_search(met.begin(), met.end(), prints[k])) suspects.push_back(marked[k]);
+    std::vector<std::uint32_t> met;
+    const bool found = fingerprintsMet(prints, prints.size(), met);
+    for (std::size_t k = 0; k < marked.size() && (!found || !met.empty()); ++k) {
+      if (!found || std::binary_search(met.begin(), met.end(), prints[k])) {
+        suspects.push_back(marked[k]);
+      }
     }
   }
   return twinsAmong(queue, suspects, hash);
@@ -508,20 +516,39 @@ void Judging::judgeLast(MiQueue& queue, std::string_view label, std::string_view
   queue.setJudgementAt(position, verdictBits(j));
   if (j.hasOwnFindings()) note(at, j.kinds, j.detail);
   // One hash an entry, in the list's order (an entry the list could not take is not judged).
-  keyPrints_.resize(static_cast<std::size_t>(position) - 1, 0);
-  keyPrints_.push_back(fingerprintOf(hash_(place)));
+  keyPrints_.set(static_cast<std::size_t>(position) - 1, fingerprintOf(hash_(place)));
+}
+
+void Judging::KeyPrints::set(std::size_t index, std::uint32_t print) {
+  const std::size_t block = index / kPerBlock;
+  while (!lost_ && blocks_.size() <= block) {
+    os::LargeBlock added(kBlockBytes);
+    if (!added.data()) {
+      lost_ = true;
+      break;
+    }
+    try {
+      blocks_.push_back(std::move(added));
+    } catch (const std::bad_alloc&) {
+      lost_ = true;
+    }
+  }
+  if (lost_) return;
+  reinterpret_cast<std::uint32_t*>(blocks_[block].data())[index % kPerBlock] = print;
 }
 
 void Judging::scanEnded(MiQueue& queue) {
-  keyPrints_.resize(static_cast<std::size_t>(queue.itemCount()), 0);
-  const std::vector<std::uint32_t> met = fingerprintsMet(keyPrints_);
-  for (std::size_t i = 0; i < keyPrints_.size() && !met.empty(); ++i) {
-    if (!std::binary_search(met.begin(), met.end(), keyPrints_[i])) continue;
+  const auto count = static_cast<std::size_t>(queue.itemCount());
+  std::vector<std::uint32_t> met;
+  // Without the prints, or the memory to compare them, any entry may share its key: its
+  // marks' keys are compared when the second fields are asked for.
+  const bool found = !keyPrints_.lost() && fingerprintsMet(keyPrints_, count, met);
+  for (std::size_t i = 0; i < count && (!found || !met.empty()); ++i) {
+    if (found && !std::binary_search(met.begin(), met.end(), keyPrints_[i])) continue;
     const auto position = static_cast<std::int32_t>(i + 1);
     queue.setJudgementAt(position, queue.judgementAt(position) | kSharesKey);
   }
   keyPrints_.clear();
-  keyPrints_.shrink_to_fit();
 }
 
 void Judging::setProgramDeclarations(MiQueue& queue, LabelSet declared) {

@@ -147,9 +147,38 @@ class Judging {
   FieldKeyHash hash_;
   std::vector<Noted> noted_;  // by `at`
   std::string details_;
-  // The fingerprint of every entry's key, during the scan: in huge pages, as the list's
-  // entries are.
-  std::vector<std::uint32_t, os::LargeAllocator<std::uint32_t>> keyPrints_;
+  // The fingerprint of every entry's key, during the scan, by position: in blocks of huge
+  // pages, as the list's entries are, which are never moved nor cleared (fresh memory is
+  // zero, and 0 is no print). Where memory ran out, every entry may share its key.
+  class KeyPrints {
+   public:
+    // They serve only the scan that makes them: a judging copied takes none.
+    KeyPrints() = default;
+    KeyPrints(const KeyPrints&) {}
+    KeyPrints& operator=(const KeyPrints&) {
+      clear();
+      return *this;
+    }
+    void clear() {
+      blocks_.clear();
+      lost_ = false;
+    }
+    void set(std::size_t index, std::uint32_t print);
+    std::uint32_t operator[](std::size_t index) const {
+      const std::size_t block = index / kPerBlock;
+      return block < blocks_.size()
+                 ? reinterpret_cast<const std::uint32_t*>(blocks_[block].data())[index % kPerBlock]
+                 : 0;
+    }
+    bool lost() const { return lost_; }
+
+   private:
+    static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+    static constexpr std::size_t kPerBlock = kBlockBytes / sizeof(std::uint32_t);
+    std::vector<os::LargeBlock> blocks_;
+    bool lost_ = false;
+  };
+  KeyPrints keyPrints_;
   LabelSet declared_;
   bool programKnown_ = false;
 };
