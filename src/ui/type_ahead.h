@@ -35,8 +35,6 @@ class TypeAhead {
   // letter again and again goes from one row beginning with it to the next.
   std::int32_t type(std::string_view typed, Clock::time_point at, std::int32_t selected,
                     const RowSource& rows, int column);
-  // What has been typed so far, for the next key; empty after a pause.
-  const std::string& typedSoFar() const { return typed_; }
 
  private:
   std::string typed_;
