@@ -156,7 +156,7 @@ void markChosen(const Options& o, MiQueue& queue) {
         if (MatchPattern(o.patterns[p], label)) marked = used[p] = true;
       }
     }
-    queue.setTransAt(i, marked ? "SI" : "");
+    queue.setTransAt(i, marked ? MiQueue::kMark : std::string_view());
   }
   for (std::size_t p = 0; p < o.patterns.size(); ++p) {
     if (!used[p]) {

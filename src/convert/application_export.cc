@@ -21,7 +21,7 @@ Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredI
     }
   }, declaredInProgram);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) == "SI" && !stays[static_cast<std::size_t>(i)]) {
+    if (queue.isMarked(i) && !stays[static_cast<std::size_t>(i)]) {
       leaving.positions.push_back(i);
     }
   }

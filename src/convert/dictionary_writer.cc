@@ -406,11 +406,6 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::strin
   return 0;
 }
 
-bool isMarked(MiQueue& queue, std::int32_t position) {
-  // The mark is 2 characters: equal to "SI" once padded only when it is "SI".
-  return queue.transAt(position) == "SI"sv;
-}
-
 // Every marked entry the list holds as a copy read again where it was read from, as the
 // others are when their texts are: a changed declaration is told whatever the export's line
 // ends. 0, or kFileChanged or the error of a read.
@@ -418,7 +413,7 @@ int recheckMarked(MiQueue& queue) {
   queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     if (int err = queue.recheckAt(i)) return err;
   }
   return 0;
@@ -451,7 +446,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   if (written) copy.written = &written;
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
-    if (!isMarked(queue, INDICE)) continue;
+    if (!queue.isMarked(INDICE)) continue;
     const std::string_view label = queue.labelAt(INDICE);
     const FieldPlace place = PlaceField(label);
     if (!place.inGlobales()) {
@@ -594,7 +589,7 @@ ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
   // A text kept by place is checked as it is read, a piece at a time.
   MiQueue::TextParts text;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     std::uint64_t from = 0;
     do {
       if (!queue.textPartsAt(i, text, from)) return sourceFailed(sourceFailure(queue));

@@ -418,8 +418,6 @@ bool JudgedEntry::hasNameFinding() const {
 
 namespace {
 
-bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
-
 // Eight bytes in upper case at once, as upper() makes each (ASCII letters only): every
 // marked label is hashed for the second fields, and a byte at a time took three times the
 // instructions.
@@ -518,7 +516,7 @@ std::vector<std::uint32_t> fingerprintsMet(MiQueue& queue, FieldKeyHash hash) {
   for (std::int32_t i = 1; i <= queue.itemCount();) {
     std::size_t n = 0;
     for (; n < kBatch && i <= queue.itemCount(); ++i) {
-      if (!isMarked(queue, i)) continue;
+      if (!queue.isMarked(i)) continue;
       batch[n] = hash(PlaceField(queue.labelAt(i)));
       seen.prefetch(batch[n++]);
     }
@@ -539,7 +537,7 @@ std::vector<std::pair<std::int32_t, Finding>> secondFieldsIn(MiQueue& queue, Fie
   std::vector<std::pair<std::string, std::int32_t>> suspects;  // key, position
   std::string key;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     const FieldPlace place = PlaceField(queue.labelAt(i));
     if (!std::binary_search(met.begin(), met.end(), Fingerprints::of(hash(place)))) continue;
     keyOf(place, key);
@@ -595,7 +593,7 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
   const EntryJudge judge(queue, HashFieldKey, declaredInProgram);
   JudgedEntry judged;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     judged.position = i;
     judged.label.assign(queue.labelAt(i));
     judged.findings = judge.judge(i, judged.label, queue.namingLineAt(i));
@@ -616,10 +614,10 @@ std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position,
   const std::string label(queue.labelAt(position));
   std::vector<Finding> findings =
       JudgeDeclaration(label, queue.namingLineAt(position), declaredInProgram);
-  if (!isMarked(queue, position)) return findings;
+  if (!queue.isMarked(position)) return findings;
   const FieldPlace place = PlaceField(label);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (i == position || !isMarked(queue, i)) continue;
+    if (i == position || !queue.isMarked(i)) continue;
     if (sameField(place, PlaceField(queue.labelAt(i)))) {
       findings.push_back(secondFieldFinding(place));
       settleNameFinding(label, findings);

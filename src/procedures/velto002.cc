@@ -226,7 +226,7 @@ class SelectionWindowManager : public WindowManager {
         window_.redisplayPaced();
         break;
       case Field::BUTTON3:
-        setEveryMark("SI"sv);
+        setEveryMark(MiQueue::kMark);
         break;
       case Field::BUTTON3_2:
         setEveryMark(""sv);
@@ -244,7 +244,7 @@ class SelectionWindowManager : public WindowManager {
         event.keyCode == ui::kMouseLeft2) {
       procedure_.MiQueue.fetchItem(window_.selectedRow(Field::LIST1));
       if (equals(procedure_.MiQueue.MIQ_TRANS, ""sv)) {
-        assign(procedure_.MiQueue.MIQ_TRANS, "SI"sv);
+        assign(procedure_.MiQueue.MIQ_TRANS, MiQueue::kMark);
       } else {
         assign(procedure_.MiQueue.MIQ_TRANS, ""sv);
       }

@@ -91,7 +91,7 @@ void MiQueue::holdMarkedTexts() {
   bool inOrder = true;
   for (std::size_t i = 0; i < count_; ++i) {
     const Entry& e = entry(i);
-    if (e.trans[0] != 'S' || e.trans[1] != 'I' || e.kind == Kind::kCopy) continue;
+    if (std::string_view(e.trans, kTransLength) != kMark || e.kind == Kind::kCopy) continue;
     const std::int64_t at = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
     if (at < previous) inOrder = false;
     previous = at;

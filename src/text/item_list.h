@@ -38,10 +38,13 @@ class MiQueue {
  public:
   static constexpr std::size_t kVariableLength = 20;
   static constexpr std::size_t kTransLength = 2;
+  // The mark of an entry chosen for the export; any other, blank or not, marks nothing.
+  static constexpr std::string_view kMark = "SI";
+  static_assert(kMark.size() == kTransLength, "a mark fills its field");
 
   // The item buffer. A new one holds spaces in the fixed fields and an empty text.
   FixedText<kVariableLength> MIQ_VARIABLE;  // the naming line's first characters; sort key
-  FixedText<kTransLength> MIQ_TRANS;        // "SI" when marked for export, else blank
+  FixedText<kTransLength> MIQ_TRANS;        // kMark when marked for export, else blank
   // The declaration's lines joined with CR LF. Unlike a fixed field it is never cut; the list
   // keeps it without its trailing spaces, so that is what a fetch gives back.
   LongText MIQ_EXTRADATA;
@@ -171,6 +174,9 @@ class MiQueue {
   // kept by place cannot be read).
   std::string_view variableAt(std::int32_t position) const;
   std::string_view transAt(std::int32_t position) const;
+  // Whether the entry at `position` is marked for the export (its mark is kMark); false
+  // outside the list.
+  bool isMarked(std::int32_t position) const { return transAt(position) == kMark; }
   LongText extraDataAt(std::int32_t position);
   // The entry's label: the first word of the line that named it, however long; where that
   // line begins with a blank, or no line named the entry, the name without trailing spaces.
