@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/file_name.h"
 #include "os/os_file.h"
 #include "os/stream_file.h"
 
@@ -36,12 +37,9 @@ int openErrorCode(int err, const std::string& name) {
   switch (err) {
     case ENOENT: {
       // Windows tells a missing file from a missing folder; so do we.
-      const std::string::size_type slash = name.find_last_of('/');
-      if (slash == std::string::npos) return kFileNotFound;
-      const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
       struct stat st;
-      return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
-                                                                       : kPathNotFound;
+      return ::stat(folderOf(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
+                                                                               : kPathNotFound;
     }
     case ENOTDIR:
     case ELOOP:
@@ -100,9 +98,7 @@ namespace {
 // Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
 // sync a folder at all; the rename has been made by then, so nothing is reported.
 void syncFolderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);

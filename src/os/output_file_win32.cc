@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "os/file_name.h"
 #include "os/output_file.h"
 #include "os/stream_file.h"
 #include "text/ascii.h"
@@ -18,16 +19,6 @@ namespace {
 std::string upper(std::string text) {
   for (char& c : text) c = ascii::upper(c);
   return text;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string leafOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name, a folder's too, opened for nothing but looking at it.

@@ -19,6 +19,7 @@
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "dictionary/export_report.h"
+#include "os/file_name.h"
 #include "text/item_list.h"
 #include "text/replacement_file.h"
 
@@ -318,11 +319,7 @@ class SelectionWindowManager : public WindowManager {
 
   // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
   static std::string applicationName() {
-    constexpr std::string_view kName = "OUTPUT.TXA";
-    const std::string dictionary = Output.osFile() ? Output.osFile()->fullName() : "";
-    const std::size_t slash = dictionary.find_last_of("/\\");
-    if (slash == std::string::npos) return std::string(kName);
-    return dictionary.substr(0, slash + 1).append(kName);
+    return os::siblingOf(Output.osFile() ? Output.osFile()->fullName() : "", "OUTPUT.TXA");
   }
 
   // What went wrong with an export, as a notice over the window: the file it concerns, and
