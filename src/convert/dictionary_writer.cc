@@ -510,6 +510,28 @@ ExportResult failure(ExportResult::Failure why, int errorCode) {
   return result;
 }
 
+// The file that `result`'s failure concerns, as messages call it: OUTPUT.TXD for its write;
+// for the texts, the export the list was read from; OUTPUT.TXA for its own.
+ExportResult named(ExportResult result, const LineFile& Output, const MiQueue& queue,
+                   const ApplicationOutput& application) {
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      break;
+    case ExportResult::Failure::kWrite:
+      result.fileName = Output.name();
+      break;
+    case ExportResult::Failure::kSourceRead:
+    case ExportResult::Failure::kSourceChanged:
+      result.fileName = application.source ? application.source->name() : queue.sourceName();
+      break;
+    case ExportResult::Failure::kApplicationWrite:
+    case ExportResult::Failure::kApplicationLeftOld:
+      if (application.file) result.fileName = application.file->name();
+      break;
+  }
+  return result;
+}
+
 // A text of the export that could not be read again as it was read, or not at all.
 ExportResult sourceFailed(int err) {
   return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
@@ -561,7 +583,7 @@ int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out
   const std::string name = file->fullName();
   if (name.empty() || os::isFileNamed(name, *file)) return 0;
   if (int err = os::openFile(name, os::Access::kReadOnly, os::Share::kDenyNone, out)) return err;
-  if (!queue.useSource(**out)) return os::kFileChanged;
+  if (!queue.useSource(**out, read.name())) return os::kFileChanged;
   return 0;
 }
 
@@ -578,9 +600,7 @@ class MarkedTextsHeld {
   MiQueue& queue_;
 };
 
-}  // namespace
-
-ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
+ExportResult checkMarkedSource(MiQueue& queue, LineFile& source) {
   std::unique_ptr<os::File> renamed;
   if (int err = currentSource(queue, source, &renamed)) {
     return failure(ExportResult::Failure::kSourceRead, err);
@@ -600,9 +620,10 @@ ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
   return {};
 }
 
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const EntryWritten& told,
-                              const ApplicationOutput& application) {
+// ExportDictionary, but for the name of the file a failure concerns.
+ExportResult exportMove(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                        std::int32_t IDENTS, const EntryWritten& told,
+                        const ApplicationOutput& application) {
   std::unique_ptr<os::File> renamed;
   if (application.file && application.source) {
     if (int err = currentSource(queue, *application.source, &renamed)) {
@@ -614,9 +635,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   if (application.file) {
     if (int err = application.file->begin()) {
       Output.discard();
-      ExportResult refused = failure(ExportResult::Failure::kApplicationWrite, err);
-      refused.applicationName = application.file->name();
-      return refused;
+      return failure(ExportResult::Failure::kApplicationWrite, err);
     }
   }
   const MarkedTextsHeld held(queue);
@@ -644,7 +663,6 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   if (made.failed()) {
     application.file->discard();
     Output.discard();
-    made.applicationName = application.file->name();
     return made;
   }
   if (int err = Output.ready()) {
@@ -665,11 +683,24 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     if (application.source) application.source->close();
   }
   if (int err = application.file->putInPlace()) {
-    ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
-    left.applicationName = application.file->name();
-    return left;
+    return failure(ExportResult::Failure::kApplicationLeftOld, err);
   }
   return made;
+}
+
+}  // namespace
+
+ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
+  ExportResult result = checkMarkedSource(queue, source);
+  if (result.failed()) result.fileName = source.name();
+  return result;
+}
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS, const EntryWritten& told,
+                              const ApplicationOutput& application) {
+  return named(exportMove(Output, queue, INDICE, IDENTS, told, application), Output, queue,
+               application);
 }
 
 }  // namespace velto

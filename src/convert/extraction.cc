@@ -501,7 +501,7 @@ void Scanner::run() {
   queue_.clearItems();
   queue_.readFrom = {};
   os::File* const source = file_.osFile();
-  byPlace_ = source && queue_.useSource(*source);
+  byPlace_ = source && queue_.useSource(*source, file_.name());
   checked_ = state_.forExport;
 
   file_.SET(1);

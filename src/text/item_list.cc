@@ -121,6 +121,7 @@ void MiQueue::clearItems() {
   blockLeft_ = 0;
   current_ = 0;
   source_.reset();
+  sourceName_.clear();
   sourceStamp_ = {};
   sourceError_ = 0;
   scratch_.clear();
@@ -147,8 +148,9 @@ void MiQueue::forgetEntries() {
   blockLeft_ = kBlockSize;
 }
 
-bool MiQueue::useSource(os::File& file) {
+bool MiQueue::useSource(os::File& file, std::string name) {
   source_.reset();
+  sourceName_ = std::move(name);
   sourceError_ = 0;
   sourceStamp_ = file.stamp();
   if (!sourceStamp_.known()) return false;

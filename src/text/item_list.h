@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,8 +75,11 @@ class MiQueue {
   void clearItems();
   // Takes `file` as the source of texts appended by place from now on: the list keeps a
   // handle of its own and the file's stamp. False (no source) when the file cannot give one.
-  bool useSource(os::File& file);
+  // `name` is what messages call the source, for whoever tells a failure of its texts.
+  bool useSource(os::File& file, std::string name = {});
   bool hasSource() const { return source_ != nullptr; }
+  // The name the source was last taken with, until clearItems.
+  const std::string& sourceName() const { return sourceName_; }
   // Whether the source is `file` itself, whatever the handle.
   bool sourceIs(os::File& file);
   // 0 while every text read back from the source was as the scan had read it (or there is no
@@ -335,6 +339,7 @@ class MiQueue {
   std::vector<os::LargeBlock> chunks_;
   std::size_t count_ = 0;
   std::unique_ptr<SourceReader> source_;
+  std::string sourceName_;
   os::Stamp sourceStamp_;
   int sourceError_ = 0;
   LongText scratch_;
