@@ -1,6 +1,6 @@
 // A service of the process that a window system, or a test, puts its own in place of for a
 // while (the message boxes, the file dialog): the one in force, and the one that serves until
-// another is installed, and again whenever none is.
+// another is installed, and again whenever none is; and an installation for a while.
 #pragma once
 
 namespace velto::ui {
@@ -23,6 +23,20 @@ class Replaceable {
  private:
   Service& fallback_;
   Service* current_;
+};
+
+// `service` installed by `install` (setMessageBoxes, setFileDialog) for as long as this lives;
+// the one before is put back after.
+template <class Service, Service* (*install)(Service*)>
+class Installed {
+ public:
+  explicit Installed(Service& service) : before_(install(&service)) {}
+  ~Installed() { install(before_); }
+  Installed(const Installed&) = delete;
+  Installed& operator=(const Installed&) = delete;
+
+ private:
+  Service* before_;
 };
 
 }  // namespace velto::ui
