@@ -6,8 +6,11 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace velto::ui::qt {
 
@@ -67,10 +70,44 @@ void awaitFrame(const QWidget& widget) {
   }
 }
 
-void putFrameAt(QWidget& widget, QPoint at) {
+FramePlace::FramePlace() = default;
+FramePlace::~FramePlace() = default;
+
+void FramePlace::put(QWidget& widget, QPoint at, std::function<QPoint()> again) {
+  at_ = at;
+  again_ = std::move(again);
   widget.move(at);
+  // Qt puts a frame it knows (one the window manager has framed) where it is asked. Asked of
+  // the window as well, such a frame would now and then go down by its decoration once more,
+  // as the manager's answer to the first request came in between.
+  if (!frameMargins(widget).isNull()) {
+    if (watch_) watch_->stop();
+    return;
+  }
   // Asked of the window itself, the place is the frame's: the window manager is told so.
   if (QWindow* window = widget.windowHandle()) window->setFramePosition(at);
+  // Qt is told of no event when the frame comes: it is looked for.
+  shown_.invalidate();
+  if (!watch_) {
+    watch_ = std::make_unique<QTimer>();
+    QObject::connect(watch_.get(), &QTimer::timeout, [this, &widget] { settle(widget); });
+  }
+  watch_->start(10);
+}
+
+void FramePlace::settle(QWidget& widget) {
+  if (!widget.isVisible()) return;
+  if (!shown_.isValid()) shown_.start();
+  if (frameMargins(widget).isNull()) {
+    if (shown_.elapsed() > 1000) watch_->stop();
+    return;
+  }
+  watch_->stop();
+  // Reckoned again with the frame known, the place may differ from the first one. A manager
+  // that put the window elsewhere (by a placement rule of its own, as it may when windows
+  // come up at once) is overruled too: the program's place is whole on the screen already.
+  at_ = again_ ? again_() : at_;
+  if (widget.frameGeometry().topLeft() != at_) widget.move(at_);
 }
 
 }  // namespace velto::ui::qt

@@ -341,11 +341,8 @@ PixelBox QtWindow::frameBox() const {
 }
 
 // On a whole unit, so that the place the window is stored at puts it on this pixel again.
-void QtWindow::moveFrame(int x, int y) { putFrame(QPoint(units().onGridX(x), units().onGridY(y))); }
-
-void QtWindow::putFrame(QPoint at) {
-  placedAt_ = at;
-  putFrameAt(*frame_, at);
+void QtWindow::moveFrame(int x, int y) {
+  frame_->place.put(*frame_, QPoint(units().onGridX(x), units().onGridY(y)));
 }
 
 void QtWindow::showFrame(FrameState state) {
@@ -476,7 +473,10 @@ void QtWindow::showRow(int field, std::int32_t row) {
 
 // --- geometry ---------------------------------------------------------------------------------
 
-void QtWindow::placeFrame(int x, int y) { putFrame(reachablePlace(*frame_, QPoint(x, y))); }
+void QtWindow::placeFrame(int x, int y) {
+  const auto place = [this, at = QPoint(x, y)] { return reachablePlace(*frame_, at); };
+  frame_->place.put(*frame_, place(), place);
+}
 
 PixelBox QtWindow::clientBox() const { return PixelBox{0, 0, frame_->width(), frame_->height()}; }
 
