@@ -66,18 +66,20 @@ void FileManager::openOnDisk() {
   const std::string name = declaredName_ ? declaredName_() : FileNameValue;
   // Lowering to read-only holds for this opening only: the next one asks for write access again.
   FileOpenMode mode = OpenMode;
+  const auto open = Requests.open ? Requests.open : requests.open;
+  const auto create = Requests.create ? Requests.create : requests.create;
   int err = os::kNoError;
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::unique_ptr<os::File> opened;
-    err = requests.open(name, mode.access, mode.share, &opened);
+    err = open(name, mode.access, mode.share, &opened);
     // A denial is often a moment's overlap with another program: ask once more at once.
-    if (err == os::kAccessDenied) err = requests.open(name, mode.access, mode.share, &opened);
+    if (err == os::kAccessDenied) err = open(name, mode.access, mode.share, &opened);
     if (err == os::kNoError) {
       File->attach(std::move(opened), mode.access, mode.share);
       return;
     }
     if (err == os::kFileNotFound && Create) {
-      if (const int created = requests.create(name)) {
+      if (const int created = create(name)) {
         errors.ThrowFile(FileMessage::kCreateError, GetName(), created);
         return;
       }

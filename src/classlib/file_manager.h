@@ -79,6 +79,9 @@ class FileManager {
   NameSource FileName;  // unset: messages show FileNameValue
   FileOpenMode OpenMode;
   bool Create = false;
+  // This file's own open and create requests (an output's: os::openOutput, os::createOutput);
+  // a null member takes the program's (setFileRequests).
+  FileRequests Requests;
   ErrorClass* Errors = nullptr;
   bool Initialized = false;
   LineFile* File = nullptr;

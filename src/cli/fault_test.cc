@@ -11,6 +11,8 @@
 #else
 #include <sys/mount.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 #include <chrono>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "os/os_file.h"
+#include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -81,8 +84,10 @@ std::string lfOnly(std::string text) {
 }
 
 // Runs txa2txd in `cwd` with `args`; its stderr is what the user would have read. It goes to
-// a file away from `cwd`, which may be full or locked.
-Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
+// a file away from `cwd`, which may be full or locked. With `program` and `before`, run as that
+// program runs it (`setpriv` as another user, say).
+Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args,
+                const std::string& program = TXA2TXD_PATH, std::vector<std::string> before = {}) {
   static int runs = 0;
 #ifdef _WIN32
   const int pid = ::_getpid();
@@ -92,7 +97,8 @@ Outcome txa2txd(const fs::path& cwd, const std::vector<std::string>& args) {
   const fs::path errFile = fs::temp_directory_path() / ("velto-fault-stderr-" + std::to_string(pid) +
                                                         "-" + std::to_string(++runs));
   Outcome r;
-  r.exitCode = velto::testing::runProgram(TXA2TXD_PATH, args, cwd, {}, errFile.string());
+  before.insert(before.end(), args.begin(), args.end());
+  r.exitCode = velto::testing::runProgram(program, before, cwd, {}, errFile.string());
   const std::string err = readFile(errFile);
   r.err = lfOnly(err);
 #ifdef _WIN32
@@ -114,6 +120,20 @@ std::string writeError(std::string_view file, std::string_view error) {
 }
 
 using velto::testing::systemWords;
+
+#ifdef _WIN32
+// Whether a file with the read-only attribute refuses to be written here: Wine run by the
+// superuser writes it all the same.
+bool readOnlyAttributeHolds() {
+  FaultFolder folder;
+  const fs::path probe = folder.path() / "read-only";
+  writeFile(probe, "x");
+  fs::permissions(probe, fs::perms::owner_read);
+  const bool holds = !std::ofstream(probe, std::ios::app);
+  fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
+  return holds;
+}
+#endif
 
 #ifndef _WIN32
 // What the system answers a write to a file the user may not change: root is held back only by
@@ -268,6 +288,25 @@ TEST_F(Txa2txdFaults, OutputHeldByAnotherVelto) {
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
 }
 
+// Another velto is making OUTPUT.TXD where there was none: the new file beside the name is
+// what it holds, so this run is refused, and leaves the other's file alone.
+TEST_F(Txa2txdFaults, NewOutputBeingMadeByAnotherVelto) {
+  std::unique_ptr<os::File> other;
+  ASSERT_EQ(os::createReplacementOf(at("OUTPUT.TXD").string(), &other), 0);
+  ASSERT_EQ(other->append("being made elsewhere", 20), 0);
+  const Outcome r = txa2txd(dir_.path(), {"--all", "in.txa"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "txa2txd: OUTPUT.TXD: cannot be created: " +
+                       systemWords(os::kAccessDenied, EACCES) + "\n");
+  other.reset();
+  EXPECT_EQ(readFile(replacementIn(dir_.path())), "being made elsewhere");
+  EXPECT_FALSE(fs::exists(at("OUTPUT.TXD")));
+  // Once the other is gone (ended midway, say), the next run takes its new file over.
+  EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
+  EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
+  EXPECT_FALSE(fs::exists(replacementIn(dir_.path())));
+}
+
 // A real full disk: a tmpfs of 64 KiB (needs the right to mount), and /dev/full. The export
 // that was there before is kept byte for byte, and nothing is left beside it.
 TEST_F(Txa2txdFaults, FullDisk) {
@@ -280,7 +319,7 @@ TEST_F(Txa2txdFaults, FullDisk) {
   std::string oldExport;
   for (int i = 0; i < 40; ++i) oldExport += "an earlier export, line " + std::to_string(i) + "\r\n";
 
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   const std::string& full = device.path();
   const Outcome dev = txa2txd(dir_.path(), {"--all", "-o", full, "big.txa"});
   EXPECT_EQ(dev.exitCode, 1);
@@ -391,6 +430,90 @@ TEST_F(Txa2txdFaults, EndedByForceMidWrite) {
   EXPECT_EQ(txa2txd(dir_.path(), {"--all", "in.txa"}).exitCode, 0);
   EXPECT_EQ(readFile(at("OUTPUT.TXD")), goodExport());
   EXPECT_FALSE(fs::exists(half)) << "the next export removes what the ended one left";
+}
+
+// An OUTPUT.TXA the user may not change is refused exactly where OUTPUT.TXD is, before either
+// is replaced: both stay as they were byte for byte (a missing OUTPUT.TXD stays missing), the
+// message names OUTPUT.TXA, and nothing is left beside either. Immutable, which even the
+// superuser may not change; read-only for a user who is not the superuser (the read-only
+// attribute on Windows). What the superuser may write, it writes: a read-only one is replaced
+// and keeps its bits.
+TEST_F(Txa2txdFaults, OutputTxaThatMayNotBeChangedKeepsBothFiles) {
+  struct Case {
+    const char* what;
+    std::string lock;  // how OUTPUT.TXA is kept from being changed
+    bool refused;
+    std::string error;
+  };
+  std::vector<Case> cases;
+#ifdef _WIN32
+  // Wine run by the superuser lets such a file be written; then it is, as on Linux.
+  cases.push_back({"the read-only attribute", "read-only", readOnlyAttributeHolds(),
+                   "Access Denied (5)"});
+#else
+  if (geteuid() == 0) {
+    cases.push_back({"immutable", "immutable", true, std::strerror(EPERM)});
+    cases.push_back({"read-only for another user", "read-only, as nobody", true,
+                     std::strerror(EACCES)});
+    cases.push_back({"read-only for the superuser", "read-only", false, ""});
+  } else {
+    cases.push_back({"read-only", "read-only", true, std::strerror(EACCES)});
+  }
+#endif
+  for (const Case& c : cases) {
+    for (const bool dictionaryThere : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (dictionaryThere ? "" : ", no OUTPUT.TXD yet"));
+      FaultFolder folder;
+      const fs::path& f = folder.path();
+      writeFile(f / "in.txa", kExport);
+      if (dictionaryThere) writeFile(f / "OUTPUT.TXD", "the dictionary of a move\r\n");
+      writeFile(f / "OUTPUT.TXA", "the application of that move\r\n");
+      std::string program = TXA2TXD_PATH;
+      std::vector<std::string> before;
+#ifdef _WIN32
+      fs::permissions(f / "OUTPUT.TXA", fs::perms::owner_read);
+#else
+      if (c.lock == "immutable" && !makeImmutable(f / "OUTPUT.TXA")) {
+        GTEST_SKIP() << "chattr +i is not available here";
+      }
+      if (c.lock != "immutable") {
+        fs::permissions(f / "OUTPUT.TXA",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      }
+      if (c.lock == "read-only, as nobody") {
+        // The folder and its files are the other user's, as a user's own folder is.
+        program = "/usr/bin/setpriv";
+        if (!fs::exists(program)) GTEST_SKIP() << "no setpriv to run as another user";
+        before = {"--reuid=65534", "--regid=65534", "--clear-groups", TXA2TXD_PATH};
+        for (const auto& e : fs::directory_iterator(f)) {
+          ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+      }
+#endif
+      const Outcome r = txa2txd(
+          f, {"--select", "GLO:Contador", "--application", "OUTPUT.TXA", "in.txa"}, program, before);
+      EXPECT_EQ(r.exitCode, c.refused ? 1 : 0) << r.err;
+      if (c.refused) {
+        EXPECT_EQ(r.err, writeError("OUTPUT.TXA", c.error));
+        EXPECT_EQ(readFile(f / "OUTPUT.TXA"), "the application of that move\r\n");
+        EXPECT_EQ(readFile(f / "OUTPUT.TXD"), dictionaryThere ? "the dictionary of a move\r\n" : "");
+        EXPECT_EQ(fs::exists(f / "OUTPUT.TXD"), dictionaryThere) << "no new empty OUTPUT.TXD";
+      } else {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(f / "OUTPUT.TXA"), "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+                                              "GLO:Nombre STRING(60)\r\n!!> IDENT(40)\r\n[PROMPTS]\r\n");
+        // Its bits, or its read-only attribute, kept.
+        EXPECT_EQ(fs::status(f / "OUTPUT.TXA").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+      }
+      EXPECT_FALSE(fs::exists(replacementIn(f)));
+      EXPECT_FALSE(fs::exists(os::replacementName((f / "OUTPUT.TXA").string())));
+#ifdef _WIN32
+      fs::permissions(f / "OUTPUT.TXA", fs::perms::owner_write, fs::perm_options::add);
+#endif
+    }
+  }
 }
 
 #ifndef _WIN32

@@ -117,11 +117,7 @@ std::string checkTogether(const Options& o) {
       return "--application needs an export read from a file: the standard input cannot be "
              "read again";
     }
-    const std::string output = o.outputGiven ? o.output : std::string("OUTPUT.TXD");
-    if (o.application == output) {
-      return o.application == "-" ? "-o and --application cannot both be the standard output"
-                                   : "-o and --application name the same file";
-    }
+    // One file for both is told once the names are looked up (txa2txd.cc).
   }
   return {};
 }

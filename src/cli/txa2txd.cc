@@ -29,6 +29,7 @@
 #include "dictionary/export_report.h"
 #include "os/large_block.h"
 #include "os/os_file.h"
+#include "os/output_file.h"
 #include "os/standard_output.h"
 #include "text/item_list.h"
 #include "text/replacement_file.h"
@@ -58,16 +59,20 @@ constexpr std::string_view kHelp =
     "  --application=PATH  also write the application export without the declarations the\n"
     "                      dictionary now declares under their own names (GLO:NAME, P:NAME,\n"
     "                      no type finding), byte for byte otherwise; both files are\n"
-    "                      replaced only once both are made. FILE.txa must then be a file\n"
-    "                      that can be read again, not a pipe or the standard input\n"
+    "                      replaced only once both are made, and neither when either may\n"
+    "                      not be written. FILE.txa must then be a file that can be read\n"
+    "                      again, not a pipe or the standard input\n"
     "  --check             write nothing: print what the dictionary will not take as it\n"
     "                      stands, of the selected declarations (all without --select)\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
     "FILE.txa may be - (the standard input), a pipe or a FIFO: it is read whole, as a file\n"
-    "is. A long option may be shortened to any beginning no other option has (--sel);\n"
-    "-- ends the options.\n"
+    "is. An output may be - or a name of a descriptor (/dev/stdout, /dev/fd/N), written to\n"
+    "it; a device or a FIFO, written where it is; or a file, replaced only once the new one\n"
+    "is whole (through a link, the file it leads to). A socket or a folder is refused, and\n"
+    "one file or descriptor for both outputs is a wrong use. A long option may be shortened\n"
+    "to any beginning no other option has (--sel); -- ends the options.\n"
     "\n"
     "A label GLO:NAME becomes the field NAME of globales, P:NAME the field NAME of a table\n"
     "globales_P. Each declaration the generator will name otherwise, or whose type no\n"
@@ -211,37 +216,50 @@ class Dictionary {
   Dictionary& operator=(const Dictionary&) = delete;
 };
 
-// Where the files of a run come from. The export may be one the system gives only in order
-// (the standard input, a pipe, a FIFO): it is read whole first, since the list reads the
-// texts of its declarations again from their place when it writes them. The output may be
-// a descriptor of the process (the standard output), written in order with nothing beside it.
-struct Streams {
-  std::string input;
-  int inputDescriptor = -1;  // the export is this descriptor
-  std::string output;        // as given with -o; empty for the default
-  int outputDescriptor = -1;  // the output is this descriptor
+// Where the export of a run comes from. It may be one the system gives only in order (the
+// standard input, a pipe, a FIFO): it is read whole first, since the list reads the texts of
+// its declarations again from their place when it writes them. (The outputs open by the
+// output rule, os/output_file.h.)
+struct Input {
+  std::string name;
+  int descriptor = -1;  // the export is this descriptor
 };
-Streams streams;
+Input input;
 
 // The managers' open request for this run. The export is opened only to read and shared with
-// all (as run() opens it); the output asks to deny others the write, even when it falls back
-// to reading only. Any other file opens as it always does.
+// all (as run() opens it). Any other file opens as it always does.
 int openForRun(const std::string& name, os::Access access, os::Share share,
                std::unique_ptr<os::File>* out) {
-  if (name == streams.input && access == os::Access::kReadOnly && share == os::Share::kDenyNone) {
-    return streams.inputDescriptor >= 0 ? os::openDescriptorForReading(streams.inputDescriptor, out)
-                                        : os::openForReading(name, out);
-  }
-  if (name == streams.output && streams.outputDescriptor >= 0) {
-    return os::openDescriptorForWriting(streams.outputDescriptor, out);
+  if (name == input.name && access == os::Access::kReadOnly && share == os::Share::kDenyNone) {
+    return input.descriptor >= 0 ? os::openDescriptorForReading(input.descriptor, out)
+                                 : os::openForReading(name, out);
   }
   return os::openFile(name, access, share, out);
 }
 
-// The descriptor a name given for the export or the output stands for: "-" the standard
-// input or output, names such as /dev/stdout the descriptor they name; -1 for a file.
-int descriptorOf(const std::string& name, int dash) {
-  return name == "-" ? dash : os::descriptorNamed(name);
+// A wrong use, told as the options' own are: exit status 2.
+int wrongUse(std::string_view problem) {
+  std::fprintf(stderr, "txa2txd: %.*s\nTry 'txa2txd --help' for more information.\n",
+               static_cast<int>(problem.size()), problem.data());
+  return 2;
+}
+
+// What is wrong with the two outputs of an export together: one file or one descriptor cannot
+// take both, whatever names it is given (two links to it, a descriptor of it). Empty when
+// nothing is, or when either cannot be told, which its opening then says.
+std::string twoOutputsInOne(const Options& o) {
+  if (!o.applicationGiven) return {};
+  os::OutputTarget dictionary, application;
+  if (os::resolveOutput(OutputName(), &dictionary) ||
+      os::resolveOutput(o.application, &application) || !os::sameOutput(dictionary, application)) {
+    return {};
+  }
+  const auto standardOutput = [](const os::OutputTarget& t) {
+    return t.kind == os::OutputTarget::Kind::kDescriptor && t.descriptor == 1;
+  };
+  return standardOutput(dictionary) && standardOutput(application)
+             ? "-o and --application cannot both be the standard output"
+             : "-o and --application name the same file";
 }
 
 // Writes the marked entries into the output, and the application export when asked for;
@@ -266,21 +284,23 @@ int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
 }
 
 int run(const Options& o) {
+  if (o.outputGiven) SetOutputName(o.output);
+  SetOutputMadeAtOpening(false);
+  if (const std::string problem = twoOutputsInOne(o); !problem.empty()) return wrongUse(problem);
   GlobalErrors.Init(GlobalErrorStatus);
   GlobalErrors.SetCommandLine("txa2txd");
-  const std::string input = o.input;
-  SetArchivoTXAName([input] { return input; });
-  if (o.outputGiven) SetOutputName(o.output);
-  streams.input = input;
-  streams.inputDescriptor = descriptorOf(input, 0);
-  streams.output = o.outputGiven ? o.output : std::string();
-  streams.outputDescriptor = o.outputGiven ? descriptorOf(o.output, 1) : -1;
+  const std::string name = o.input;
+  SetArchivoTXAName([name] { return name; });
+  input.name = name;
+  input.descriptor = name == "-" ? 0 : os::descriptorNamed(name);
   setFileRequests({&openForRun, nullptr});
   const Dictionary dictionary;
   // Messages call "-" the standard input, and any name of descriptor 1 the standard output.
-  const std::string shownInput = input == "-" ? std::string(kStandardInput) : input;
-  if (input == "-") Access_ArchivoTXA->FileName = [shownInput] { return shownInput; };
-  if (streams.outputDescriptor == 1) {
+  const std::string shownInput = name == "-" ? std::string(kStandardInput) : name;
+  if (name == "-") Access_ArchivoTXA->FileName = [shownInput] { return shownInput; };
+  if (os::OutputTarget output; os::resolveOutput(OutputName(), &output) == 0 &&
+                               output.kind == os::OutputTarget::Kind::kDescriptor &&
+                               output.descriptor == 1) {
     Access_Output->FileName = [] { return std::string(kStandardOutput); };
   }
 
@@ -291,10 +311,9 @@ int run(const Options& o) {
   Relate_ArchivoTXA->Open();
   if (o.applicationGiven) {
     if (os::File* in = ArchivoTXA.osFile(); in && !in->plainFile()) {
-      std::fprintf(stderr,
-                   "txa2txd: --application needs an export read from a file: the bytes of a "
-                   "pipe cannot be read again\nTry 'txa2txd --help' for more information.\n");
-      return 2;
+      return wrongUse(
+          "--application needs an export read from a file: the bytes of a pipe cannot be read "
+          "again");
     }
   }
 
@@ -363,9 +382,7 @@ int main(int argc, char** argv) {
   velto::cli::Options options;
   if (const std::string problem = velto::cli::ParseArguments(argc, argv, options);
       !problem.empty()) {
-    std::fprintf(stderr, "txa2txd: %s\nTry 'txa2txd --help' for more information.\n",
-                 problem.c_str());
-    return 2;
+    return velto::wrongUse(problem);
   }
   if (options.help) {
     return velto::printAbout(std::string(velto::kUsage) + "\n" + std::string(velto::kHelp));

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,8 +18,10 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "os/os_file.h"
+#include "os/output_file.h"
 #include "convert/export_text_testing.h"
 #include "convert/names_fixture_testing.h"
+#include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -366,11 +369,8 @@ TEST_F(Txa2txd, MissingOrUnreadableInputIsAnErrorAndNeverCreated) {
 }
 
 TEST_F(Txa2txd, WriteFailureIsANoticeAndExitOne) {
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   const std::string& full = device.path();
-#ifndef _WIN32
-  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
-#endif
   writeFile(dir / "w.txa", crlf(kWorked));
   const Result r = run({"--all", "-o", full, "w.txa"});
   EXPECT_EQ(r.status, 1);
@@ -399,12 +399,9 @@ TEST_F(Txa2txd, ListsManyLabelsAndTellsAFailedWrite) {
   const Result sorted = run({"--sort", "--list", "m.txa"});
   EXPECT_EQ(sorted.status, 0);
   EXPECT_EQ(sorted.out, r.out);
-  const std::string full = testing::fullDevice();
-#ifndef _WIN32
-  if (!fs::exists(full)) GTEST_SKIP() << "needs " << full;
-#endif
-  const int status =
-      testing::runProgram(TXA2TXD_PATH, {"--list", "m.txa"}, dir, full, (dir / ".err").string());
+  const testing::FullDevice full;
+  const int status = testing::runProgram(TXA2TXD_PATH, {"--list", "m.txa"}, dir, full.path(),
+                                         (dir / ".err").string());
   EXPECT_EQ(status, 1);
   EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
                                             systemWords(os::kDiskFull, ENOSPC) + "\n"));
@@ -438,7 +435,7 @@ TEST_F(Txa2txd, HelpAndVersion) {
   EXPECT_EQ(run({"--vers", "x"}).out, version.out);
 
   // Written where nothing can be written: told, and a failure.
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   for (const char* asked : {"--help", "--version"}) {
     const int status = testing::runProgram(TXA2TXD_PATH, {asked}, dir, {}, device.path(),
                                            (dir / ".err").string());
@@ -657,12 +654,196 @@ TEST_F(Txa2txd, ExportToTheStandardOutput) {
   EXPECT_EQ(filtered.status, 0) << filtered.err;
   EXPECT_EQ(filtered.out, kWorkedExport);
 
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   const int status = testing::runProgram(TXA2TXD_PATH, {"--all", "-o", "-", "w.txa"}, dir, {},
                                          device.path(), (dir / ".err").string());
   EXPECT_EQ(status, 1);
   EXPECT_EQ(readFile(dir / ".err"), console("txa2txd: standard output: cannot be written: " +
                                             systemWords(os::kDiskFull, ENOSPC) + "\n"));
+}
+
+#ifndef _WIN32
+// Every kind of output, for -o and --application alike, the other export a regular file: the
+// bytes it receives and what is left on the disk. A name of the standard output is written
+// through the descriptor (the machine's /dev/stdout is never named here: only looked up, in
+// os/output_file_test.cc); a link stays a link, and what it leads to is taken as itself; a
+// device (made in the folder: a full one shows that the bytes reach it) and a FIFO are written
+// in place, with nothing made beside them; a socket or a folder is refused, and then neither
+// export is written.
+TEST_F(Txa2txd, EachKindOfOutputForBothExports) {
+  writeFile(dir / "w.txa",
+            crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
+                  "GLO:Pathname             STRING(255)", "!!> IDENT(2)",
+                  "GLO:Count                LONG", "!!> IDENT(1)", "[PROMPTS]"}));
+  ASSERT_EQ(run({"--all", "-o", "ref.TXD", "--application", "ref.TXA", "w.txa"}).status, 0);
+  const std::string exported[2] = {readFile(dir / "ref.TXD"), readFile(dir / "ref.TXA")};
+  ASSERT_NE(exported[0].find("Pathname"), std::string::npos);
+  ASSERT_EQ(exported[1].find("Pathname"), std::string::npos) << "the moved one left it";
+
+  enum class Gets { kFile, kStandardOutput, kFifo, kDevice, kRefused };
+  enum class Make { kNothing, kFile, kNullDevice, kFullDevice, kFifo, kSocket, kFolder };
+  struct Target {
+    const char* what;
+    std::string name;        // as given
+    Make make;               // what stands at `made`
+    std::string made;        // "out", or what the link "out" leads to
+    std::string linkedTo;    // where the link "out" leads, if there is one
+    Gets gets;
+    int refusal = 0;         // the error of a refused or failed one
+  };
+  const Target targets[] = {
+      {"a regular file", "out", Make::kFile, "out", "", Gets::kFile},
+      {"a missing name", "out", Make::kNothing, "out", "", Gets::kFile},
+      {"-", "-", Make::kNothing, "", "", Gets::kStandardOutput},
+      {"/dev/fd/1", "/dev/fd/1", Make::kNothing, "", "", Gets::kStandardOutput},
+      {"/proc/self/fd/1", "/proc/self/fd/1", Make::kNothing, "", "", Gets::kStandardOutput},
+      {"a character device", "out", Make::kNullDevice, "out", "", Gets::kDevice},
+      {"a full device", "out", Make::kFullDevice, "out", "", Gets::kRefused, ENOSPC},
+      {"a FIFO with a reader", "out", Make::kFifo, "out", "", Gets::kFifo},
+      {"a socket", "out", Make::kSocket, "out", "", Gets::kRefused, ENXIO},
+      {"a folder", "out", Make::kFolder, "out", "", Gets::kRefused, EISDIR},
+      {"a link to a regular file", "out", Make::kFile, "t", "t", Gets::kFile},
+      {"a link to a missing name", "out", Make::kNothing, "t", "t", Gets::kFile},
+      {"a link to the standard output", "out", Make::kNothing, "", "/proc/self/fd/1",
+       Gets::kStandardOutput},
+      {"a link to a character device", "out", Make::kNullDevice, "t", "t", Gets::kDevice},
+      {"a link to a FIFO", "out", Make::kFifo, "t", "t", Gets::kFifo},
+      {"a link to a socket", "out", Make::kSocket, "t", "t", Gets::kRefused, ENXIO},
+  };
+  auto listing = [](const fs::path& where) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(where)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  int n = 0;
+  for (const Target& t : targets) {
+    for (const int role : {0, 1}) {
+      SCOPED_TRACE(std::string(t.what) + (role == 0 ? " as -o" : " as --application"));
+      const fs::path c = folder.makeFolder("case-" + std::to_string(++n));
+      writeFile(c / "other", "old other\r\n");
+      std::unique_ptr<testing::FifoReader> reader;
+      bool made = true;
+      switch (t.make) {
+        case Make::kNothing: break;
+        case Make::kFile: writeFile(c / t.made, "old\r\n"); break;
+        case Make::kNullDevice: made = testing::makeNullDevice(c / t.made); break;
+        case Make::kFullDevice: made = testing::makeFullDevice(c / t.made); break;
+        case Make::kFifo: reader = std::make_unique<testing::FifoReader>(c / t.made); break;
+        case Make::kSocket: ASSERT_TRUE(testing::makeSocket(c / t.made)); break;
+        case Make::kFolder: fs::create_directory(c / t.made); break;
+      }
+      if (!made) continue;  // this user may not make devices
+      if (!t.linkedTo.empty()) fs::create_symlink(t.linkedTo, c / "out");
+      std::vector<std::string> left = listing(c);
+      const bool refused = t.gets == Gets::kRefused;
+      if (!refused && t.gets == Gets::kFile && t.make == Make::kNothing) {
+        left.push_back(t.made);
+        std::sort(left.begin(), left.end());
+      }
+
+      const Result r = runIn(c, role == 0 ? std::vector<std::string>{"--all", "-o", t.name,
+                                                                     "--application", "other",
+                                                                     "../w.txa"}
+                                          : std::vector<std::string>{"--all", "-o", "other",
+                                                                     "--application", t.name,
+                                                                     "../w.txa"});
+      EXPECT_EQ(r.status, refused ? 1 : 0) << r.err;
+      EXPECT_EQ(r.out, t.gets == Gets::kStandardOutput ? exported[role] : "");
+      if (refused) {
+        const std::string verb = role == 1 || t.refusal == ENOSPC ? "written" : "opened";
+        EXPECT_EQ(r.err, "txa2txd: " + t.name + ": cannot be " + verb + ": " +
+                             std::strerror(t.refusal) + "\n");
+      } else {
+        EXPECT_EQ(r.err, "");
+      }
+      EXPECT_EQ(readFile(c / "other"), refused ? "old other\r\n" : exported[1 - role])
+          << "both exports or neither";
+      if (t.gets == Gets::kFile) {
+        EXPECT_EQ(readFile(c / t.made), exported[role]);
+      }
+      if (reader) {
+        EXPECT_EQ(reader->bytes(), refused ? "" : exported[role]);
+      }
+      if (t.make == Make::kFifo) {
+        EXPECT_EQ(fs::status(c / t.made).type(), fs::file_type::fifo);
+      }
+      if (t.make == Make::kNullDevice || t.make == Make::kFullDevice) {
+        EXPECT_TRUE(fs::is_character_file(c / t.made));
+      }
+      if (!t.linkedTo.empty()) {
+        EXPECT_TRUE(fs::is_symlink(c / "out"));
+        EXPECT_EQ(fs::read_symlink(c / "out"), t.linkedTo);
+      }
+      EXPECT_EQ(listing(c), left) << "nothing made beside anything, nothing else replaced";
+    }
+  }
+}
+
+// Both exports into one file or one descriptor, whatever the names: a wrong use, and nothing
+// is read or written.
+TEST_F(Txa2txd, OneOutputForBothExportsIsAWrongUse) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+  writeFile(dir / "reg", "old\r\n");
+  fs::create_symlink("reg", dir / "l-reg");
+  fs::create_symlink("new", dir / "l-new");
+  fs::create_symlink("/proc/self/fd/1", dir / "l-stdout");
+  const struct {
+    std::vector<std::string> args;
+    const char* problem;
+  } uses[] = {
+      {{"-o", "-", "--application", "/dev/fd/1"},
+       "-o and --application cannot both be the standard output"},
+      {{"-o", "/proc/self/fd/1", "--application", "l-stdout"},
+       "-o and --application cannot both be the standard output"},
+      {{"-o", "reg", "--application", "l-reg"}, "-o and --application name the same file"},
+      {{"-o", "./reg", "--application", "reg"}, "-o and --application name the same file"},
+      {{"-o", "new", "--application", "l-new"}, "-o and --application name the same file"},
+      {{"--application", "./OUTPUT.TXD"}, "-o and --application name the same file"},
+      // The standard output is the file .out here, which the other names.
+      {{"-o", "-", "--application", ".out"}, "-o and --application name the same file"},
+  };
+  for (const auto& use : uses) {
+    std::vector<std::string> args = {"--all"};
+    args.insert(args.end(), use.args.begin(), use.args.end());
+    args.push_back("w.txa");
+    SCOPED_TRACE(use.args[1] + " and " + use.args.back());
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("txa2txd: ") + use.problem +
+                         "\nTry 'txa2txd --help' for more information.\n");
+    EXPECT_EQ(readFile(dir / "reg"), "old\r\n");
+    EXPECT_FALSE(fs::exists(dir / "new"));
+    EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
+  }
+}
+
+#endif
+
+// Two runs into one device at once, as scripts send their output to /dev/null (NUL) in
+// parallel: a device is never locked. Here the first is this program, holding the device as a
+// run does (and on POSIX systems as any open of a file would hold one).
+TEST_F(Txa2txd, TwoRunsIntoOneDevice) {
+  writeFile(dir / "w.txa", crlf(kWorked));
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = (dir / "null").string();
+  if (!testing::makeNullDevice(device)) GTEST_SKIP() << "this user may not make a device";
+  std::unique_ptr<os::File> asFile;
+  ASSERT_EQ(os::openFile(device, os::Access::kReadWrite, os::Share::kDenyWrite, &asFile), 0);
+#endif
+  std::unique_ptr<os::File> asOutput;
+  ASSERT_EQ(os::openOutput(device, os::Access::kReadWrite, os::Share::kDenyWrite, &asOutput), 0);
+  const Result r = run({"--all", "-o", device, "--application", "a.txa", "w.txa"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(readFile(dir / "a.txa"), crlf({"[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[PROMPTS]",
+                                           "[PROGRAM]"}));
+  // One device for both exports is still one file for both: a wrong use.
+  EXPECT_EQ(run({"--all", "-o", device, "--application", device, "w.txa"}).status, 2);
+  EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD"));
 }
 
 // --application: the export less the declarations that left it, beside the dictionary export,

@@ -129,8 +129,8 @@ class Move : public ::testing::Test {
   }
 
   // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move unless the test made its
-  // own.
-  ExportResult listo(bool earlierMove = true) {
+  // own; `told` hears of each entry as it is written.
+  ExportResult listo(bool earlierMove = true, const EntryWritten& told = {}) {
     if (earlierMove) {
       spit(path("OUTPUT.TXD"), "old dictionary\r\n");
       spit(path("OUTPUT.TXA"), "old application\r\n");
@@ -142,7 +142,7 @@ class Move : public ::testing::Test {
     output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite);
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
-    return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, {},
+    return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, told,
                             {&application, &input_, scan_.data});
   }
 
@@ -329,17 +329,34 @@ TEST_F(Move, OutputTxaThatCannotBeMadeKeepsBothFiles) {
   EXPECT_FALSE(fs::exists(path("OUTPUT.TXD.velto-new")));
 }
 
+// OUTPUT.TXA could be written when the export began, and then something took its place that
+// nothing moves over (a folder with something in it; on Windows, a program holding it open):
+// OUTPUT.TXD has moved by then, and OUTPUT.TXA is told left as it was.
 TEST_F(Move, OutputTxaThatCannotTakeItsPlaceIsToldLeftOld) {
   read(joined(realLayout(), "\r\n"), {"*"});
   spit(path("OUTPUT.TXD"), "old dictionary\r\n");
-  // OUTPUT.TXA is a folder with something in it: the new one is made beside it, but nothing
-  // moves over it.
-  fs::create_directory(path("OUTPUT.TXA"));
-  spit(path("OUTPUT.TXA") / "x", "x");
-  const ExportResult result = listo(false);
+  spit(path("OUTPUT.TXA"), "old application\r\n");
+  std::unique_ptr<os::File> holder;
+  const ExportResult result = listo(false, [&](std::int32_t, std::string_view, std::string_view) {
+    if (holder || fs::is_directory(path("OUTPUT.TXA"))) return;
+#ifdef _WIN32
+    ASSERT_EQ(os::openFile(path("OUTPUT.TXA").string(), os::Access::kReadOnly,
+                           os::Share::kDenyNone, &holder),
+              0);
+#else
+    fs::remove(path("OUTPUT.TXA"));
+    fs::create_directory(path("OUTPUT.TXA"));
+    spit(path("OUTPUT.TXA") / "x", "x");
+#endif
+  });
   EXPECT_EQ(result.failure, ExportResult::Failure::kApplicationLeftOld);
   EXPECT_NE(dictionary(), "old dictionary\r\n");
+#ifdef _WIN32
+  holder.reset();
+  EXPECT_EQ(application(), "old application\r\n");
+#else
   EXPECT_TRUE(fs::is_directory(path("OUTPUT.TXA")));
+#endif
   EXPECT_FALSE(fs::exists(path("OUTPUT.TXA.velto-new")));
 }
 

@@ -277,20 +277,25 @@ bool isMarked(MiQueue& queue, std::int32_t position) {
   return queue.transAt(position) == "SI"sv;
 }
 
+// Every marked entry the list holds as a copy read again where it was read from, as the
+// others are when their texts are: a changed declaration is told whatever the export's line
+// ends. 0, or kFileChanged or the error of a read.
+int recheckMarked(MiQueue& queue) {
+  queue.forgetSourceReads();  // what the window read for itself may be older than the file
+  if (int err = queue.sourceStatus()) return err;
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (!isMarked(queue, i)) continue;
+    if (int err = queue.recheckAt(i)) return err;
+  }
+  return 0;
+}
+
 int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std::int32_t IDENTS,
                     const EntryWritten& written, bool& sourceFailed) {
   // Texts the list reads again from the export must still be the ones it was made from;
   // otherwise OUTPUT.TXD stays as it is.
   sourceFailed = true;
-  queue.forgetSourceReads();  // what the window read for itself may be older than the file
-  if (int err = queue.sourceStatus()) return err;
-  // Every marked entry the list holds as a copy is read again where it was read from, as the
-  // others are when their texts are: a changed declaration is told whatever the export's line
-  // ends.
-  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
-    if (int err = queue.recheckAt(i)) return err;
-  }
+  if (int err = recheckMarked(queue)) return err;
   // Writing over that export itself would take the texts from under the list.
   if (os::File* target = Output.osFile(); target && queue.sourceIs(*target)) {
     if (!queue.copySourceTexts()) {
@@ -376,8 +381,15 @@ ExportResult failure(ExportResult::Failure why, int errorCode) {
   return result;
 }
 
-// OUTPUT.TXA made from `source` beside the old one and ready to take its place; the failure,
-// if any.
+// A text of the export that could not be read again as it was read, or not at all.
+ExportResult sourceFailed(int err) {
+  return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
+                                         : ExportResult::Failure::kSourceRead,
+                 err);
+}
+
+// OUTPUT.TXA, begun, made from `source` beside the old one and ready to take its place; the
+// failure, if any.
 ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
                              os::File& source) {
   std::vector<ByteRange> moved;
@@ -385,7 +397,6 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
     moved.push_back(queue.spanAt(position));
   }
   ReplacementFile& to = *application.file;
-  if (int err = to.begin()) return failure(ExportResult::Failure::kApplicationWrite, err);
   const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
   if (copied.changed) return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
   if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
@@ -393,11 +404,7 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
     return failure(ExportResult::Failure::kApplicationWrite, copied.writeError);
   }
   // The bytes copied are the file as it is now: the moved ones must still be those read.
-  if (int err = queue.sourceStatus()) {
-    return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
-                                           : ExportResult::Failure::kSourceRead,
-                   err);
-  }
+  if (int err = queue.sourceStatus()) return sourceFailed(err);
   if (int err = to.ready()) return failure(ExportResult::Failure::kApplicationWrite, err);
   return {};
 }
@@ -417,6 +424,26 @@ int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out
 
 }  // namespace
 
+ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
+  std::unique_ptr<os::File> renamed;
+  if (int err = currentSource(queue, source, &renamed)) {
+    return failure(ExportResult::Failure::kSourceRead, err);
+  }
+  if (int err = recheckMarked(queue)) return sourceFailed(err);
+  // A text kept by place is checked as it is read, a piece at a time.
+  MiQueue::TextParts text;
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
+    if (!isMarked(queue, i)) continue;
+    std::uint64_t from = 0;
+    do {
+      if (!queue.textPartsAt(i, text, from)) return sourceFailed(sourceFailure(queue));
+      from = text.next;
+    } while (text.more);
+  }
+  if (int err = queue.sourceStatus()) return sourceFailed(err);
+  return {};
+}
+
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                               std::int32_t IDENTS, const EntryWritten& told,
                               const ApplicationOutput& application) {
@@ -425,6 +452,15 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     if (int err = currentSource(queue, *application.source, &renamed)) {
       Output.discard();
       return failure(ExportResult::Failure::kSourceRead, err);
+    }
+  }
+  // An OUTPUT.TXA that may not be written is refused before anything is: both files stay.
+  if (application.file) {
+    if (int err = application.file->begin()) {
+      Output.discard();
+      ExportResult refused = failure(ExportResult::Failure::kApplicationWrite, err);
+      refused.applicationName = application.file->name();
+      return refused;
     }
   }
   const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);

@@ -65,6 +65,13 @@ struct ExportResult {
   bool failed() const { return failure != Failure::kNone; }
 };
 
+// Whether the marked declarations still stand in `source`, the export the list was read from,
+// as the list read them (an export saved anew under its name is taken as it is now, as
+// ExportDictionary takes it): what a front makes sure of before it asks the user anything
+// about them, so that a changed export is told at once. None, or kSourceChanged or
+// kSourceRead; nothing is written. ExportDictionary checks again as it writes.
+ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source);
+
 // Where the application export without the moved declarations goes, for an export that
 // writes it beside OUTPUT.TXD.
 struct ApplicationOutput {
@@ -81,8 +88,10 @@ struct ApplicationOutput {
 // beside OUTPUT.TXD, which the close syncs and moves over it in one step (the replacement in
 // os/os_file.h: createReplacement, replaceWith).
 // With `application`, OUTPUT.TXA too: the export less the declarations that leave the
-// application (DeclarationsLeavingApplication). Both new files are written and on the disk
-// before either replaces its old one; OUTPUT.TXD moves first.
+// application (DeclarationsLeavingApplication). It is begun before anything is written, so
+// that one that may not be written is refused while both files are as they were; both new
+// files are written and on the disk before either replaces its old one; OUTPUT.TXD moves
+// first.
 ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
                               std::int32_t IDENTS, const EntryWritten& written = {},
                               const ApplicationOutput& application = {});

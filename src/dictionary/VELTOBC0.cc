@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/error_class.h"
+#include "os/output_file.h"
 
 namespace velto {
 
@@ -21,6 +22,7 @@ constexpr const char* kOutputFileName = "OUTPUT.TXD";
 
 NameSource archivoTXAName;
 std::string outputName;
+bool outputMadeAtOpening = true;
 
 std::string currentArchivoTXAName() {
   return archivoTXAName ? archivoTXAName() : std::string(clip(NOMBREARCHIVO1));
@@ -125,12 +127,31 @@ void Hide_Access_Output::Kill() {
   Access_Output = nullptr;
 }
 
+namespace {
+
+// OUTPUT.TXD opens by the output rule, except that a missing one is made empty at the opening
+// (the file manager's create, then this again): the window has always left one beside the
+// export, written or not, and a name that cannot be made is told before the window shows.
+int openOutputMadeEmpty(const std::string& name, os::Access access, os::Share share,
+                        std::unique_ptr<os::File>* out) {
+  os::OutputTarget target;
+  if (os::resolveOutput(name, &target) == os::kNoError &&
+      target.kind == os::OutputTarget::Kind::kReplaced && !target.exists) {
+    return os::kFileNotFound;
+  }
+  return os::openOutput(name, access, share, out);
+}
+
+}  // namespace
+
 void Hide_Access_Output::UseFile(UseType useType) {
   if (useType != UseType::kInitialize) {
     UseFile(UseType::kInitialize);
   } else if (!Initialized) {
     FileManager::Init(Output, currentOutputName, GlobalErrors);
     if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
+    Requests = outputMadeAtOpening ? FileRequests{&openOutputMadeEmpty, nullptr}
+                                   : FileRequests{&os::openOutput, &os::createOutput};
     Create = true;
   }
   FileManager::UseFile(useType);
@@ -182,5 +203,9 @@ void DctKill() {
 void SetArchivoTXAName(NameSource source) { archivoTXAName = std::move(source); }
 
 void SetOutputName(std::string name) { outputName = std::move(name); }
+
+void SetOutputMadeAtOpening(bool made) { outputMadeAtOpening = made; }
+
+std::string OutputName() { return currentOutputName(); }
 
 }  // namespace velto

@@ -2,7 +2,8 @@
 // their life from DctInit to DctKill.
 //
 // ArchivoTXA is the chosen application text export (read only in practice, opened shared);
-// Output is OUTPUT.TXD (others may read it while we write). Each thread has its own instance
+// Output is OUTPUT.TXD (others may read it while we write), opened by the output rule of
+// os/output_file.h. Each thread has its own instance
 // of both files and of their managers. The Access_ and Relate_ references are null outside
 // DctInit..DctKill.
 #pragma once
@@ -75,5 +76,10 @@ void DctKill();
 void SetArchivoTXAName(NameSource source);
 // The name under which Output is opened; empty puts back "OUTPUT.TXD".
 void SetOutputName(std::string name);
+// Whether a missing Output is made empty when it is opened (the window's way, the default), or
+// only by an export that succeeds (the command line's: a run that fails leaves nothing behind).
+void SetOutputMadeAtOpening(bool made);
+// The name under which Output opens now.
+std::string OutputName();
 
 }  // namespace velto

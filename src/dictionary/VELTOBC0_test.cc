@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classlib/error_class.h"
+#include "os/os_file.h"
 #include "ui/message_box_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -149,13 +150,34 @@ TEST_F(DictionaryTest, TwoOpensNeedTwoCloses) {
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "line\r\n");
 }
 
+// A missing OUTPUT.TXD is made empty at its opening, without a word. What is written goes
+// beside it until it is whole: an export given up leaves the empty one and nothing beside it.
 TEST_F(DictionaryTest, AMissingOutputIsCreatedEmpty) {
-  ASSERT_FALSE(fs::exists(dir_ / "OUTPUT.TXD"));
-  Relate_Output->Open();
-  EXPECT_TRUE(boxes_.shown.empty());
-  ASSERT_TRUE(Output.isOpen());
-  EXPECT_EQ(fs::file_size(dir_ / "OUTPUT.TXD"), 0u);
-  Relate_Output->Close();
+  const fs::path output = dir_ / "OUTPUT.TXD";
+  const fs::path beside = os::replacementName(output.string());
+  for (const bool exported : {false, true}) {
+    SCOPED_TRACE(exported ? "exported" : "given up");
+    fs::remove(output);
+    Relate_Output->Open();
+    EXPECT_TRUE(boxes_.shown.empty());
+    ASSERT_TRUE(Output.isOpen());
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_EQ(fs::file_size(output), 0u);
+    EXPECT_FALSE(fs::exists(beside));
+    ASSERT_EQ(Output.EMPTY(), 0);
+    OUT_DATO.assign("new");
+    ASSERT_EQ(Output.ADD(), 0);
+    ASSERT_EQ(Output.flush(), 0);
+    EXPECT_EQ(fs::file_size(output), 0u) << "written beside its name until it is whole";
+    if (exported) {
+      EXPECT_EQ(Relate_Output->Close(), 0);
+    } else {
+      Output.discard();
+      Relate_Output->Close();
+    }
+    EXPECT_EQ(readFile(output), exported ? "new\r\n" : "");
+    EXPECT_FALSE(fs::exists(beside));
+  }
 }
 
 // What went wrong opening a read-only OUTPUT.TXD and generating into it; empty when nothing.

@@ -25,6 +25,7 @@ std::string errorText(int code) {
     case kIsDirectory: return "Is A Folder";
     case kDiskFull: return "Disk Full";
     case kFileChanged: return "Input Changed Since It Was Read";
+    case kIsSocket: return "Is A Socket";
     default: return "Error " + std::to_string(code);
   }
 }
@@ -79,7 +80,7 @@ int openForReading(const std::string& name, std::unique_ptr<File>* out) {
 
 int File::replaceWith(std::unique_ptr<File> replacement) {
   const std::string from = replacement ? replacement->fullName() : std::string();
-  const std::string to = fullName();
+  const std::string to = replacedName();
   if (from.empty() || to.empty()) return kWriteFault;
   int err = replacement->sync();
   replacement.reset();
@@ -87,15 +88,6 @@ int File::replaceWith(std::unique_ptr<File> replacement) {
   if (!err) err = moveOver(from, to);
   if (err) removeFile(from);
   return err;
-}
-
-int createReplacementOf(const std::string& name, std::unique_ptr<File>* out) {
-  out->reset();
-  if (name.empty()) return kInvalidFilename;
-  const std::string made = replacementName(name);
-  if (int err = removeFile(made)) return err;
-  if (int err = createFile(made)) return err;
-  return openFile(made, Access::kReadWrite, Share::kDenyWrite, out);
 }
 
 bool isFileNamed(const std::string& name, File& file) {

@@ -29,6 +29,7 @@ enum Error : int {
   kReadFault = 30,        // any other failure of a read
   kIsDirectory = 82,      // the name is a folder, which cannot be opened as a file
   kFileChanged = 1006,    // a file read earlier was changed by someone else since
+  kIsSocket = 1007,       // the name is a socket, which is no file to write
 };
 
 // The text of an error code ("File Not Found"); the code itself for an unknown one.
@@ -81,7 +82,8 @@ class File {
   // its own time, as it does for any program that closes a file.
   virtual int flush() = 0;
 
-  // Writes everything written so far to the disk itself and waits until it is there.
+  // Writes everything written so far to the disk itself and waits until it is there. A file
+  // that is on no disk (a device, a pipe) has nothing to sync: flush alone.
   virtual int sync() { return flush(); }
 
   // Rewriting the file without touching it until the new contents are safe. The replacement is
@@ -93,7 +95,7 @@ class File {
     return kNoError;
   }
   // Puts `replacement` in this file's place in one step: synced to the disk, then moved over
-  // it (moveOver). Where the system cannot move over a file held open (Windows), this handle
+  // the file replacedName() names (moveOver). Where the system cannot move over a file held open (Windows), this handle
   // gives it up just before; it is good for nothing but closing afterwards in any case. On
   // failure the file is as it was and the replacement is removed.
   virtual int replaceWith(std::unique_ptr<File> replacement);
@@ -102,6 +104,9 @@ class File {
   // The name the file was opened under, made full (the working folder may change); empty for
   // a file that has none.
   virtual std::string fullName() const { return {}; }
+  // The file a replacement takes the place of: fullName(), or for an output opened through a
+  // symbolic link the file the link leads to (output_file.h), so that the link stays.
+  virtual std::string replacedName() const { return fullName(); }
 
   // A second handle on the same file, for reading it later on, or null when this kind of file
   // cannot give one. It stays usable when this one is closed.
@@ -118,7 +123,8 @@ class File {
 };
 
 // Opens an existing file. Sharing is enforced between cooperating programs: on Windows by the
-// system itself, elsewhere through advisory locks that every velto takes.
+// system itself, elsewhere through advisory locks that every velto takes, on regular files
+// only: a device or a FIFO is never locked. (Outputs open through openOutput, output_file.h.)
 int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out);
 
 // Opens `name` for reading, as openFile(name, Access::kReadOnly, Share::kDenyNone) does. A
@@ -149,11 +155,11 @@ int removeFile(const std::string& name);
 // (POSIX) or attributes (Windows) the user gave `to`, and makes the move last: the folder
 // synced (POSIX), the move written through (Windows).
 int moveOver(const std::string& from, const std::string& to);
-// Makes the new contents of the file `name` beside it, under replacementName(name): a new,
-// empty file (one left there by a program that ended midway is removed first), opened for
-// reading and writing, others denied writing. `name` itself need not exist and is not opened,
-// so a file held open elsewhere (the export being read, say) can be replaced all the same.
-// moveOver then puts the new file in its place.
+// Makes the new contents of the file `name` beside it, under replacementName(name): an empty
+// file (one left there by a program that ended midway is emptied), opened for reading and
+// writing, others denied writing it: while one program writes it, another is refused
+// (kAccessDenied). `name` itself need not exist and is not opened, so a file held open
+// elsewhere can be replaced all the same. moveOver then puts the new file in its place.
 int createReplacementOf(const std::string& name, std::unique_ptr<File>* out);
 // Whether the file now named `name` is `file` itself (not merely one of the same contents).
 bool isFileNamed(const std::string& name, File& file);

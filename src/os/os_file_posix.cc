@@ -81,7 +81,8 @@ bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
 }
 
-// `name` as a path that still leads to the same file after the working folder changes.
+}  // namespace
+
 std::string fullPath(const std::string& name) {
   if (name.empty() || name[0] == '/') return name;
   std::string folder(256, '\0');
@@ -92,6 +93,8 @@ std::string fullPath(const std::string& name) {
   folder.resize(std::char_traits<char>::length(folder.c_str()));
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
+
+namespace {
 
 // Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
 // sync a folder at all; the rename has been made by then, so nothing is reported.
@@ -174,10 +177,17 @@ int takeSharing(int fd, Access access, Share share) {
   return 0;
 }
 
+class SystemFile;
+// A new, empty file under `name` for the new contents of another (a leftover of a program that
+// ended midway removed first), made with `mode` and opened for reading and writing.
+int makeReplacement(const std::string& name, mode_t mode, std::unique_ptr<File>* out);
+
 class SystemFile : public File {
  public:
   // `path` is the name it was opened under, made full; empty for a file that has none.
-  explicit SystemFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
+  // `replaced`, when not empty, is the file a replacement takes the place of instead.
+  explicit SystemFile(int fd, std::string path = {}, std::string replaced = {})
+      : fd_(fd), path_(std::move(path)), replaced_(std::move(replaced)) {}
   ~SystemFile() override { ::close(fd_); }
   SystemFile(const SystemFile&) = delete;
   SystemFile& operator=(const SystemFile&) = delete;
@@ -254,11 +264,16 @@ class SystemFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  // A device that cannot be synced (EINVAL for /dev/null) has nothing on a disk to lose.
   int sync() override {
     int r;
     do r = ::fsync(fd_);
     while (r == -1 && errno == EINTR);
-    return r == 0 ? kNoError : writeError(errno);
+    if (r == 0) return kNoError;
+    const int err = errno;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) return kNoError;
+    return writeError(err);
   }
 
   int createReplacement(std::unique_ptr<File>* out) override {
@@ -266,20 +281,12 @@ class SystemFile : public File {
     // A device or a pipe is written where it is: only a plain file can be renamed over.
     struct stat st;
     if (path_.empty() || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return kNoError;
-    const std::string name = replacementName(path_);
-    if (int err = removeFile(name)) return err;
-    int fd;
     // Only we can read it until it takes the old file's bits.
-    do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    while (fd == -1 && errno == EINTR);
-    if (fd == -1) return openError(errno, name);
-    auto replacement = std::make_unique<SystemFile>(fd, name);
-    replacement->writesBackEarly_ = true;
-    *out = std::move(replacement);
-    return kNoError;
+    return makeReplacement(replacementName(replacedName()), 0600, out);
   }
 
   std::string fullName() const override { return path_; }
+  std::string replacedName() const override { return replaced_.empty() ? path_ : replaced_; }
 
   // Whether the system gives the file only once and in order: anything but a plain file or a
   // disk.
@@ -288,6 +295,8 @@ class SystemFile : public File {
     return ::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
   }
   int fd() const { return fd_; }
+  // For a file that is synced once written: see startWriteBack.
+  void writeBackEarly() { writesBackEarly_ = true; }
 
   // The same open file, not the same name: a file renamed or replaced meanwhile is not
   // picked up. It shares this handle's sharing holds, which last until both are closed.
@@ -327,10 +336,23 @@ class SystemFile : public File {
 
   int fd_;
   std::string path_;
+  std::string replaced_;
   bool inOrder_ = false;  // writes go where the last one ended: the file has no offsets
   bool writesBackEarly_ = false;
   std::int64_t startedBack_ = 0;  // up to where the disk was asked to start writing
 };
+
+int makeReplacement(const std::string& name, mode_t mode, std::unique_ptr<File>* out) {
+  if (int err = removeFile(name)) return err;
+  int fd;
+  do fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) return openError(errno, name);
+  auto replacement = std::make_unique<SystemFile>(fd, name);
+  replacement->writeBackEarly();
+  *out = std::move(replacement);
+  return kNoError;
+}
 
 // Reads descriptor `fd` from where it stands to its end, into a file in memory.
 int holdStream(int fd, std::unique_ptr<File>* out) {
@@ -475,7 +497,11 @@ int descriptorNamed(const std::string& name) {
   return -1;
 }
 
-int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+namespace {
+
+// openFile, the file to be known as `path` and replaced as `replaced` (see SystemFile).
+int openSystemFile(const std::string& name, Access access, Share share, std::string path,
+                   std::string replaced, std::unique_ptr<File>* out) {
   out->reset();
   if (!validName(name)) return kInvalidFilename;
   const int flags = (access == Access::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC |
@@ -496,12 +522,36 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     return noteSystemError(kIsDirectory, EISDIR);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (int err = takeSharing(fd, access, share)) {
+  // Two programs writing one device (/dev/null) at once are no conflict.
+  if (int err = S_ISREG(st.st_mode) ? takeSharing(fd, access, share) : 0) {
     ::close(fd);
     // Refused by another open, as Windows refuses it: the system's word for that is EACCES.
     return noteSystemError(err, EACCES);
   }
-  *out = std::make_unique<SystemFile>(fd, fullPath(name));
+  *out = std::make_unique<SystemFile>(fd, std::move(path), std::move(replaced));
+  return kNoError;
+}
+
+}  // namespace
+
+int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+  return openSystemFile(name, access, share, fullPath(name), {}, out);
+}
+
+int openFileThrough(const std::string& name, const std::string& target, Access access,
+                    Share share, std::unique_ptr<File>* out) {
+  return openSystemFile(target, access, share, fullPath(name), fullPath(target), out);
+}
+
+int openInPlace(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  int fd;
+  // Without O_NONBLOCK: a FIFO is opened once a reader has opened its other end.
+  do fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) return openError(errno, name);
+  *out = std::make_unique<DescriptorWriter>(fd);
   return kNoError;
 }
 
@@ -518,6 +568,42 @@ int moveOver(const std::string& from, const std::string& to) {
   }
   if (::rename(from.c_str(), to.c_str()) != 0) return writeError(errno);
   syncFolderOf(to);
+  return kNoError;
+}
+
+// With no file under `name` to hold against other writers, the new file beside it is what is
+// held: it is taken over, not removed and made again, so that another program writing it now
+// keeps it and this one is refused, while one left by a program that ended midway is simply
+// emptied.
+int createReplacementOf(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  const std::string made = replacementName(name);
+  int fd;
+  do fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  while (fd == -1 && errno == EINTR);
+  if (fd == -1) return openError(errno, made);
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? writeError(errno)
+            : !S_ISREG(st.st_mode) ? noteSystemError(kAccessDenied, EACCES)
+                                    : takeSharing(fd, Access::kReadWrite, Share::kDenyWrite);
+  if (err == kAccessDenied) err = noteSystemError(err, EACCES);
+  if (!err && ::ftruncate(fd, 0) != 0) err = writeError(errno);
+  // The bits any new file gets: the move keeps them for a file new to the folder (one that
+  // replaces another takes that one's as it moves).
+  if (!err) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) err = writeError(errno);
+  }
+  if (err) {
+    ::close(fd);
+    return err;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto replacement = std::make_unique<SystemFile>(fd, made);
+  replacement->writeBackEarly();
+  *out = std::move(replacement);
   return kNoError;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
 
@@ -228,10 +229,8 @@ TEST_F(OsFileTest, FullDiskIsDiskFull) {
   file.reset();
   fs::remove(name);
 #else
-  // Its turn at the full device: a test program writing it meanwhile holds it against others.
-  const velto::testing::FullDeviceTurn turn;
-  const std::string full = turn.path();
-  if (!fs::exists(full)) GTEST_SKIP() << "no " << full << " here";
+  const velto::testing::FullDevice device;
+  const std::string& full = device.path();
   std::unique_ptr<File> file;
   ASSERT_EQ(openFile(full, Access::kReadWrite, Share::kDenyNone, &file), kNoError);
   EXPECT_EQ(file->append("x\r\n", 3), kDiskFull);
@@ -360,7 +359,8 @@ TEST_F(OsFileTest, ReplacementLeftBehindIsMadeAfresh) {
 #ifdef _WIN32
   const std::string device = "NUL";
 #else
-  const std::string device = "/dev/null";
+  const std::string device = path("null");
+  if (!velto::testing::makeNullDevice(device)) GTEST_SKIP() << "this user may not make a device";
 #endif
   std::unique_ptr<File> special;
   ASSERT_EQ(openFile(device, Access::kReadWrite, Share::kDenyNone, &special), kNoError);

@@ -48,7 +48,8 @@ bool validName(const std::string& name) {
   return !name.empty() && name.find('\0') == std::string::npos;
 }
 
-// `name` as a path that still leads to the same file after the working folder changes.
+}  // namespace
+
 std::string fullPath(const std::string& name) {
   std::string full(MAX_PATH, '\0');
   DWORD n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -61,15 +62,23 @@ std::string fullPath(const std::string& name) {
   return full;
 }
 
+namespace {
+
 bool isFolder(const std::string& name) {
   const DWORD attributes = GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A new, empty file under `name` for the new contents of another (a leftover of a program that
+// ended midway removed first), opened for reading and writing.
+int makeReplacement(const std::string& name, std::unique_ptr<File>* out);
+
 class SystemFile : public File {
  public:
   // `path` is the name it was opened under, made full; empty for a file that has none.
-  explicit SystemFile(HANDLE h, std::string path = {}) : h_(h), path_(std::move(path)) {}
+  // `replaced`, when not empty, is the file a replacement takes the place of instead.
+  explicit SystemFile(HANDLE h, std::string path = {}, std::string replaced = {})
+      : h_(h), path_(std::move(path)), replaced_(std::move(replaced)) {}
   ~SystemFile() override { close(); }
   SystemFile(const SystemFile&) = delete;
   SystemFile& operator=(const SystemFile&) = delete;
@@ -125,7 +134,9 @@ class SystemFile : public File {
   // Writes go straight to the system: nothing is held back here.
   int flush() override { return kNoError; }
 
+  // A device (NUL, a console) has nothing on a disk to lose.
   int sync() override {
+    if (GetFileType(h_) != FILE_TYPE_DISK) return kNoError;
     return FlushFileBuffers(h_) ? kNoError : writeError(GetLastError());
   }
 
@@ -133,16 +144,11 @@ class SystemFile : public File {
     out->reset();
     // A device or a pipe is written where it is: only a plain file can be renamed over.
     if (path_.empty() || GetFileType(h_) != FILE_TYPE_DISK) return kNoError;
-    const std::string name = replacementName(path_);
-    if (int err = removeFile(name)) return err;
-    const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
-    *out = std::make_unique<SystemFile>(h, name);
-    return kNoError;
+    return makeReplacement(replacementName(replacedName()), out);
   }
 
   std::string fullName() const override { return path_; }
+  std::string replacedName() const override { return replaced_.empty() ? path_ : replaced_; }
 
   // Whether the system gives the file only once and in order: anything but a disk file.
   bool inOrderOnly() const { return GetFileType(h_) != FILE_TYPE_DISK; }
@@ -203,9 +209,19 @@ class SystemFile : public File {
     return kNoError;
   }
 
- HANDLE h_;
+  HANDLE h_;
   std::string path_;
+  std::string replaced_;
 };
+
+int makeReplacement(const std::string& name, std::unique_ptr<File>* out) {
+  if (int err = removeFile(name)) return err;
+  const HANDLE h = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
+  *out = std::make_unique<SystemFile>(h, name);
+  return kNoError;
+}
 
 // Reads `h` from where it stands to its end, into a file in memory. A pipe whose writer has
 // gone ends so.
@@ -305,7 +321,11 @@ int openDescriptorForWriting(int fd, std::unique_ptr<File>* out) {
 
 int descriptorNamed(const std::string&) { return -1; }
 
-int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+namespace {
+
+// openFile, the file to be known as `path` and replaced as `replaced` (see SystemFile).
+int openSystemFile(const std::string& name, Access access, Share share, std::string path,
+                   std::string replaced, std::unique_ptr<File>* out) {
   out->reset();
   if (!validName(name)) return kInvalidFilename;
   const DWORD desired = GENERIC_READ | (access == Access::kReadWrite ? GENERIC_WRITE : 0);
@@ -319,7 +339,29 @@ int openFile(const std::string& name, Access access, Share share, std::unique_pt
     if (err == ERROR_ACCESS_DENIED && isFolder(name)) return kIsDirectory;
     return openError(err);
   }
-  *out = std::make_unique<SystemFile>(h, fullPath(name));
+  *out = std::make_unique<SystemFile>(h, std::move(path), std::move(replaced));
+  return kNoError;
+}
+
+}  // namespace
+
+int openFile(const std::string& name, Access access, Share share, std::unique_ptr<File>* out) {
+  return openSystemFile(name, access, share, fullPath(name), {}, out);
+}
+
+int openFileThrough(const std::string& name, const std::string& target, Access access,
+                    Share share, std::unique_ptr<File>* out) {
+  return openSystemFile(target, access, share, fullPath(name), fullPath(target), out);
+}
+
+int openInPlace(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  // Shared with every writer: NUL is no file two programs could spoil for each other.
+  const HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return openError(GetLastError());
+  *out = std::make_unique<HandleWriter>(h);
   return kNoError;
 }
 
@@ -336,15 +378,22 @@ int removeFile(const std::string& name) {
 }
 
 int moveOver(const std::string& from, const std::string& to) {
+  // The read-only attribute too: where the system let a read-only file be written at all (Wine
+  // run by the superuser), the new one is as read-only as the old.
   const DWORD attributes = GetFileAttributesA(to.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      !SetFileAttributesA(from.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && !SetFileAttributesA(from.c_str(), attributes)) {
     return writeError(GetLastError());
   }
   if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return writeError(GetLastError());
   }
   return kNoError;
+}
+
+int createReplacementOf(const std::string& name, std::unique_ptr<File>* out) {
+  out->reset();
+  if (!validName(name)) return kInvalidFilename;
+  return makeReplacement(replacementName(name), out);
 }
 
 int createFile(const std::string& name) {

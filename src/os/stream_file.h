@@ -1,6 +1,8 @@
-// What the two platform files share for files that the system gives only in order: a stream
-// read whole and held in memory, and a stream written from its first byte on. See the
-// requests in os_file.h (openForReading, openDescriptorForReading, openDescriptorForWriting).
+// What the two platform files share with the rest of os/: for files that the system gives
+// only in order, a stream read whole and held in memory, and a stream written from its first
+// byte on (see the requests in os_file.h: openForReading, openDescriptorForReading,
+// openDescriptorForWriting); the opens that outputs are made of; the system's errors behind
+// a code.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +72,18 @@ class StreamWriter : public File {
 // is, or, when the system gives it only in order, its bytes read to the end and held
 // (StreamHolder). One per platform.
 int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out);
+
+// `name` as a path that still leads to the same file after the working folder changes.
+std::string fullPath(const std::string& name);
+
+// For openOutput (output_file.h), one of each per platform. openFile of `target`, the file the
+// links of the output `name` lead to: fullName() is `name` made full, and a replacement takes
+// the place of `target`, so that the links stay.
+int openFileThrough(const std::string& name, const std::string& target, Access access,
+                    Share share, std::unique_ptr<File>* out);
+// A device or a FIFO `name`, opened to be written where it is, in order from its first byte,
+// and shared with every other program that writes it.
+int openInPlace(const std::string& name, std::unique_ptr<File>* out);
 
 // Records, for systemErrorText, that a request of this thread failed with `code` because of
 // the system's error `systemError` (errno, GetLastError()). Answers `code`.

@@ -80,21 +80,25 @@ std::string cannotTakeQuestion(const std::vector<JudgedEntry>& named, std::size_
   return text + "\nWrite OUTPUT.TXD anyway?";
 }
 
-// Whether Listo goes on: no marked declaration has a type finding, or the user says Yes.
-// What only the generator's prefix changes asks nothing: the field is what it was. Only the
-// ones named are kept, however many the list holds.
-bool writeAnyway(::velto::MiQueue& queue) {
+// The marked declarations with a type finding, at most the ten the question names, and how
+// many more there are. What only the generator's prefix changes is not among them: the field
+// is what it was. Only the ones named are kept, however many the list holds.
+struct CannotTake {
   std::vector<JudgedEntry> named;
   std::size_t more = 0;
-  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+};
+
+CannotTake cannotTake(::velto::MiQueue& queue) {
+  CannotTake found;
+  ForEachJudgedEntry(queue, [&found](const JudgedEntry& e) {
     if (!e.hasTypeFinding()) return;
-    if (named.size() < kDeclarationsAsked) {
-      named.push_back(e);
+    if (found.named.size() < kDeclarationsAsked) {
+      found.named.push_back(e);
     } else {
-      ++more;
+      ++found.more;
     }
   });
-  return named.empty() || ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(named, more));
+  return found;
 }
 
 ui::WindowDef selectionWindow(const ScanState& scan) {
@@ -188,11 +192,8 @@ class SelectionWindowManager : public WindowManager {
     int level = WindowManager::TakeAccepted();
     switch (CurrentEvent().field) {
       case Field::OKBUTTON:
-        // No goes back to the list as it was, every mark kept.
-        if (!writeAnyway(procedure_.MiQueue)) break;
         // The window closes either way; a failed export must not look like a finished one.
-        exportMove();
-        level = kLevelFatal;
+        if (listo()) level = kLevelFatal;
         break;
       case Field::CANCELBUTTON:
         level = kLevelFatal;
@@ -248,6 +249,21 @@ class SelectionWindowManager : public WindowManager {
   }
 
  private:
+  // Listo: the move written, or what kept it from being written told; false when the user goes
+  // back to the list instead, every mark kept. When it asks, a changed export is told first:
+  // there is nothing to answer about declarations that are no longer as they were read.
+  bool listo() {
+    const CannotTake found = cannotTake(procedure_.MiQueue);
+    if (!found.named.empty()) {
+      if (tell(CheckMarkedSource(procedure_.MiQueue, ArchivoTXA))) return true;
+      if (!ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(found.named, found.more))) {
+        return false;
+      }
+    }
+    exportMove();
+    return true;
+  }
+
   // OUTPUT.TXD and, beside it, OUTPUT.TXA: the application export without the globals that
   // the dictionary now declares, so that the two files in a folder always belong to one move.
   void exportMove() {
@@ -267,10 +283,11 @@ class SelectionWindowManager : public WindowManager {
 
   // What went wrong with an export, as a notice over the window: the file it concerns, and
   // the export as the user chose it when its texts could not be taken again as they were read.
-  static void tell(const ExportResult& written) {
-    if (const std::optional<ExportReport> report = reportOf(written)) {
-      GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
-    }
+  // Whether there was anything to tell.
+  static bool tell(const ExportResult& written) {
+    const std::optional<ExportReport> report = reportOf(written);
+    if (report) GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
+    return report.has_value();
   }
 
   // An empty list looks the same whether the file is no export at all or one whose program

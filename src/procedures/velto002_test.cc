@@ -10,9 +10,11 @@
 #include <process.h>
 #else
 #include <sys/mount.h>
+#include <unistd.h>
 #endif
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@
 #include "convert/export_text_testing.h"
 #include "convert/names_fixture_testing.h"
 #include "os/os_file.h"
+#include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "os/profile_file.h"
 #include "testing/scratch_folder_testing.h"
@@ -559,6 +562,8 @@ TEST_P(ProcesarLeaves, WithoutWriting) {
   });
   ASSERT_TRUE(fs::exists(dir_ / "OUTPUT.TXD"));
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), c.existing ? previous : "");
+  EXPECT_FALSE(fs::exists(dir_ / "OUTPUT.TXA"));
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -690,7 +695,7 @@ TEST_F(ProcesarTest, OwnerTakesNoInputWhileTheSelectionIsOpen) {
 }
 
 TEST_F(ProcesarTest, AFailedExportIsToldBeforeTheWindowCloses) {
-  const testing::FullDeviceTurn device;
+  const testing::FullDevice device;
   SetOutputName(device.path());
   run({
       [](Window& w) { click(w, BUTTON3); },
@@ -844,6 +849,125 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
     }
   }
 }
+
+// A changed export is told as Listo is pressed, before the question about its declarations:
+// there is nothing to answer about declarations that are no longer as they were read. The
+// window closes as after any Listo, and both files stay.
+TEST_F(ProcesarTest, AChangedExportIsToldBeforeTheQuestion) {
+  const std::string text =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+      "GLO:Ref                  &WINDOW\r\n!!> IDENT(1)\r\n"
+      "GLO:Count                LONG\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n";
+  writeFile("app.txa", text);
+  writeFile("OUTPUT.TXD", "old\r\n");
+  writeFile("OUTPUT.TXA", "old application\r\n");
+  boxes.answers = {true};
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [&text](Window& w) {
+        std::string changed = text;
+        changed.replace(changed.find("&WINDOW"), 7, "&REPORT");
+        writeFile("app.txa", changed);
+        click(w, OKBUTTON);
+      },
+  });
+  EXPECT_TRUE(boxes.asked.empty()) << "asked about declarations that changed";
+  EXPECT_EQ(boxes.shown,
+            std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
+                                     " has changed since it was read. Process it again."});
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), "old\r\n");
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+}
+
+// An OUTPUT.TXA that may not be changed is refused as an OUTPUT.TXD would be, before either is
+// replaced: told naming it, both kept byte for byte, nothing beside them, and no OUTPUT.TXD
+// where there was none. Immutable on Linux, the read-only attribute on Windows. What the
+// system lets velto write, it writes (a read-only file, to the superuser on Linux and to Wine
+// run by the superuser), keeping its bits or its attribute.
+TEST_F(ProcesarTest, AnOutputTxaThatMayNotBeChangedKeepsBothFiles) {
+  const std::string application = (dir_ / "OUTPUT.TXA").string();
+  const auto writable = [&application] {
+    return (fs::status(application).permissions() & fs::perms::owner_write) != fs::perms::none;
+  };
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+#ifdef _WIN32
+  const auto lock = [&] {
+    fs::permissions(application, readOnly);
+    return true;
+  };
+  const auto unlock = [&] { fs::permissions(application, fs::perms::owner_write, fs::perm_options::add); };
+#else
+  const auto lock = [&] { return std::system(("chattr +i '" + application + "' 2>/dev/null").c_str()) == 0; };
+  const auto unlock = [&] { std::system(("chattr -i '" + application + "' 2>/dev/null").c_str()); };
+#endif
+  for (const bool dictionaryThere : {true, false}) {
+    SCOPED_TRACE(dictionaryThere ? "an OUTPUT.TXD there" : "no OUTPUT.TXD yet");
+    fs::remove(dir_ / "OUTPUT.TXD");
+    if (dictionaryThere) writeFile("OUTPUT.TXD", "old\r\n");
+    writeFile("OUTPUT.TXA", "old application\r\n");
+    if (!lock()) GTEST_SKIP() << "chattr +i is not available here";
+    // Wine run by the superuser writes a read-only file: that case is below.
+    const bool refusedHere = !std::ofstream(application, std::ios::app);
+    if (!refusedHere) {
+      unlock();
+      break;
+    }
+    boxes.shown.clear();
+    run({
+        [](Window& w) { click(w, BUTTON3); },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    unlock();
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{"File Write Error|File " + application +
+                                                    " could not be written.  Error: Access "
+                                                    "Denied (5)."});
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), "old application\r\n");
+    // Without one, the empty OUTPUT.TXD the window's opening made is all there is.
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), dictionaryThere ? "old\r\n" : "");
+    EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+    EXPECT_FALSE(fs::exists(os::replacementName(application)));
+  }
+  fs::permissions(application, readOnly);
+  if (!std::ofstream(application, std::ios::app)) {
+    unlock();
+    return;  // read-only holds for this user: refused as above
+  }
+  boxes.shown.clear();
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_NE(readFile(dir_ / "OUTPUT.TXA").find("[PROGRAM]"), std::string::npos)
+      << "what the system lets velto write, it writes";
+  EXPECT_FALSE(writable()) << "its bits or its attribute kept";
+  unlock();
+}
+
+// velto's two files follow the rule of every output: a link to a file stays a link, and what
+// it leads to is replaced; a device is written where it is.
+#ifndef _WIN32
+TEST_F(ProcesarTest, ListoWritesThroughLinksAndIntoDevices) {
+  fs::create_directory(dir_ / "kept");
+  writeFile(dir_ / "kept" / "dictionary.txd", "old\r\n");
+  fs::create_symlink("kept/dictionary.txd", dir_ / "OUTPUT.TXD");
+  const bool device = testing::makeNullDevice(dir_ / "null");
+  if (device) fs::create_symlink("null", dir_ / "OUTPUT.TXA");
+  run({
+      [](Window& w) { click(w, BUTTON3); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  EXPECT_EQ(boxes.shown, std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(dir_ / "OUTPUT.TXD"));
+  EXPECT_NE(readFile(dir_ / "kept" / "dictionary.txd").find("Zeta"), std::string::npos);
+  if (device) {
+    EXPECT_TRUE(fs::is_symlink(dir_ / "OUTPUT.TXA"));
+    EXPECT_TRUE(fs::is_character_file(dir_ / "null"));
+  }
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "OUTPUT.TXD").string())));
+  EXPECT_FALSE(fs::exists(os::replacementName((dir_ / "kept" / "dictionary.txd").string())));
+}
+#endif
 
 // Nothing to list: the window says why once it is open (no data section at all, or one that
 // declares nothing), and every button still works on the empty list.

@@ -1,7 +1,7 @@
 // For tests: another program run to its end, and an open of a file by another process, the
 // same way on POSIX systems (fork and exec, process_testing_posix.cc) and on Windows
-// (CreateProcess, process_testing_win32.cc); the full device, which test programs share; and
-// the wait for the threads of this one to start.
+// (CreateProcess, process_testing_win32.cc); and the wait for the threads of this one to
+// start.
 // Linked into every test program.
 #pragma once
 
@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "os/os_file.h"
@@ -87,42 +85,5 @@ std::string smallDrive();
 // process down (SIGSEGV of the `wine` process) after every test has passed. On POSIX systems a
 // thread ends safely at any point: true at once.
 bool waitForThreadStarts(std::chrono::milliseconds limit);
-
-// A file on which every write fails as on a full disk: Linux's /dev/full, which Wine hands a
-// Windows program as Z:\dev\full.
-inline std::string fullDevice() {
-#ifdef _WIN32
-  return "Z:\\dev\\full";
-#else
-  return "/dev/full";
-#endif
-}
-
-// The full device, held for as long as this lives. A program opens its output denying others
-// the write, so two test programs writing the full device at once would refuse each other:
-// the tests that write it take turns, through a file of the temporary folder opened the same
-// way. A turn that never comes is given up after a minute, and the test meets the refusal.
-class FullDeviceTurn {
- public:
-  FullDeviceTurn() {
-    const std::string turn =
-        (std::filesystem::temp_directory_path() / "velto-full-device.turn").string();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (;;) {
-      const int code = os::openFile(turn, os::Access::kReadWrite, os::Share::kDenyWrite, &turn_);
-      if (code == os::kNoError || std::chrono::steady_clock::now() >= giveUp) break;
-      if (code == os::kFileNotFound) {
-        os::createFile(turn);  // the first turn ever; later ones find the file there
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_ = fullDevice();
-  std::unique_ptr<os::File> turn_;
-};
 
 }  // namespace velto::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "os/standard_output.h"
+#include "os/output_file.h"
 
 namespace velto {
 
@@ -20,27 +20,27 @@ int ReplacementFile::begin() {
   error_ = 0;
   used_ = 0;
   buffer_.resize(kBuffer);
-  if (toStandardOutput()) return 0;
-  return error_ = os::createReplacementOf(name_, &file_);
+  // Nobody else is kept from the file meanwhile: it may be the export being read.
+  if (int err = os::openOutput(name_, os::Access::kReadWrite, os::Share::kDenyNone, &output_)) {
+    return error_ = err;
+  }
+  if (int err = output_->createReplacement(&replacement_)) {
+    output_.reset();
+    return error_ = err;
+  }
+  return 0;
 }
 
 int ReplacementFile::writeOut() {
   if (used_ == 0 || error_) return error_;
-  const std::string_view bytes(buffer_.data(), used_);
+  const std::size_t n = used_;
   used_ = 0;
-  if (toStandardOutput()) {
-    if (!os::writeStandardOutput(bytes)) error_ = os::kWriteFault;
-  } else if (!file_) {
-    error_ = os::kFileNotOpen;
-  } else {
-    error_ = file_->append(bytes.data(), bytes.size());
-  }
-  return error_;
+  return error_ = output_ ? written().append(buffer_.data(), n) : os::kFileNotOpen;
 }
 
 int ReplacementFile::append(std::string_view bytes) {
   if (error_) return error_;
-  if (!toStandardOutput() && !file_) return error_ = os::kFileNotOpen;
+  if (!output_) return error_ = os::kFileNotOpen;
   while (!bytes.empty()) {
     if (used_ == buffer_.size() && writeOut()) return error_;
     const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
@@ -53,31 +53,27 @@ int ReplacementFile::append(std::string_view bytes) {
 
 int ReplacementFile::ready() {
   if (writeOut()) return error_;
-  if (toStandardOutput()) return 0;
-  if (!file_) return error_ = os::kFileNotOpen;
-  if (int err = file_->flush()) return error_ = err;
-  return error_ = file_->sync();
+  if (!output_) return error_ = os::kFileNotOpen;
+  if (int err = written().flush()) return error_ = err;
+  return error_ = written().sync();
 }
 
 int ReplacementFile::putInPlace() {
-  if (toStandardOutput()) return error_;
-  if (!file_) return os::kFileNotOpen;
+  if (!output_) return os::kFileNotOpen;
   if (error_) {
+    const int err = error_;
     discard();
-    return error_;
+    return err;
   }
-  const std::string made = file_->fullName();
-  file_.reset();  // closed before the move: Windows moves no file held open
-  const int err = os::moveOver(made, name_);
-  if (err) os::removeFile(made);
+  int err = 0;
+  if (replacement_) err = output_->replaceWith(std::move(replacement_));
+  output_.reset();
   return err;
 }
 
 void ReplacementFile::discard() {
-  if (!file_) return;
-  const std::string made = file_->fullName();
-  file_.reset();
-  if (!made.empty()) os::removeFile(made);
+  if (replacement_) output_->discardReplacement(std::move(replacement_));
+  output_.reset();
 }
 
 }  // namespace velto

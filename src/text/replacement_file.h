@@ -1,7 +1,9 @@
-// The new contents of a named file, made beside it and put in its place only once they are
+// The new contents of an output, made beside it and put in its place only once they are
 // whole: until then the file stays as it was, whatever fails. Where two files must change
 // together, both are made ready first and only then put in place, one after the other, so that
-// a failure before the first move leaves both as they were.
+// a failure before the first move leaves both as they were. What a name stands for (a
+// descriptor, a device written in place, a file replaced) is the output rule's
+// (os/output_file.h).
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,6 @@ namespace velto {
 
 class ReplacementFile {
  public:
-  // The name "-" is the standard output: written as the bytes come, with nothing to replace.
   explicit ReplacementFile(std::string name);
   // What was not put in place goes.
   ~ReplacementFile();
@@ -24,9 +25,10 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   const std::string& name() const { return name_; }
-  bool toStandardOutput() const { return name_ == "-"; }
 
-  // Makes the new, empty file beside the named one. 0 or the error of the system.
+  // Opens the output for writing, which refuses one the user may not change (no write
+  // permission, the read-only attribute, immutable) before anything is written, and makes the
+  // new, empty file beside it where it is replaced. 0 or the error of the system.
   int begin();
   // Adds bytes as they are. Buffered: a failure may only show in a later call.
   int append(std::string_view bytes);
@@ -40,9 +42,12 @@ class ReplacementFile {
 
  private:
   int writeOut();
+  // What the bytes go to: the new file, or the output itself where it is written in place.
+  os::File& written() { return replacement_ ? *replacement_ : *output_; }
 
   std::string name_;
-  std::unique_ptr<os::File> file_;
+  std::unique_ptr<os::File> output_;       // the output as opened, from begin on
+  std::unique_ptr<os::File> replacement_;  // its new contents; none where written in place
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   int error_ = 0;
