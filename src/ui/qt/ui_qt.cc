@@ -69,7 +69,7 @@ std::optional<QPoint> PlacedBox::place() const {
     // comes up as its window opens).
     auto* window = dynamic_cast<QtWindow*>(currentWindow());
     const QPoint at = window && window->widget() == owner ? window->placedAt()
-                                                          : owner->frameGeometry().topLeft();
+                                                          : frameOf(*owner).topLeft();
     const QSize size = frameSizeOf(*owner);
     over = PixelBox{at.x(), at.y(), size.width(), size.height()};
   }

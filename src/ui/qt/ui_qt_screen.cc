@@ -23,15 +23,14 @@ std::vector<PixelBox> workAreas() {
   return areas;
 }
 
-namespace {
-
-// What the window manager has put around the client area of `widget`; none before it frames
-// the window.
 QMargins frameMargins(const QWidget& widget) {
-  const QRect frame = widget.frameGeometry(), client = widget.geometry();
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                  frame.right() - client.right(), frame.bottom() - client.bottom());
+  const QWindow* window = widget.windowHandle();
+  return window ? window->frameMargins() : QMargins();
 }
+
+QRect frameOf(const QWidget& widget) { return widget.geometry().marginsAdded(frameMargins(widget)); }
+
+namespace {
 
 // The decoration of `widget`, known once the window manager has framed it. Until then it is
 // taken to be its owner's, or the one the last window framed got.
@@ -107,7 +106,12 @@ void FramePlace::settle(QWidget& widget) {
   // that put the window elsewhere (by a placement rule of its own, as it may when windows
   // come up at once) is overruled too: the program's place is whole on the screen already.
   at_ = again_ ? again_() : at_;
-  if (widget.frameGeometry().topLeft() != at_) widget.move(at_);
+  if (frameOf(widget).topLeft() == at_) return;
+  // By its client area, which the window keeps itself: the frame the widget reckons with is
+  // taken once when it moves, and a window the manager framed without moving its client area
+  // still has none.
+  const QMargins decoration = frameMargins(widget);
+  widget.setGeometry(QRect(at_ + QPoint(decoration.left(), decoration.top()), widget.size()));
 }
 
 }  // namespace velto::ui::qt

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
+#include <QRect>
 #include <QPoint>
 #include <QSize>
 
@@ -18,6 +20,13 @@ namespace velto::ui::qt {
 
 // The available geometry of every screen (without task bars and docks).
 std::vector<PixelBox> workAreas();
+
+// What the window manager has put around the client area of the top-level `widget`, as its
+// window knows it now; none before the manager frames it (and none offscreen). The widget's
+// own frameGeometry() is taken when it moves, and misses a frame that came without a move.
+QMargins frameMargins(const QWidget& widget);
+// The frame of the top-level `widget`, on the screen, with frameMargins.
+QRect frameOf(const QWidget& widget);
 
 // Where the frame of the top-level `widget` goes when it is asked to move its top left corner
 // to `at`: there, unless that would leave it out of reach (see keepOnScreen).

@@ -327,7 +327,7 @@ PixelBox QtWindow::workArea() const {
 }
 
 PixelBox QtWindow::frameBox() const {
-  const QPoint at = frame_->frameGeometry().topLeft();
+  const QPoint at = frameOf(*frame_).topLeft();
   const QSize size = frameSizeOf(*frame_);
   return PixelBox{at.x(), at.y(), size.width(), size.height()};
 }
