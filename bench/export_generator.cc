@@ -1,6 +1,8 @@
 #include "export_generator.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace velto::bench {
 
@@ -92,9 +94,21 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
                                     std::string(k.picture) + "),JUSTIFY(RIGHT,1),MSG('V" + n +
                                     "')");
   };
+  // Shuffled: i times a large prime that does not divide the count, modulo the count, which
+  // takes every number once.
+  std::uint64_t step = 1;
+  if (shape.shuffled) {
+    for (std::uint64_t prime : {2654435761u, 2246822519u, 3266489917u}) {
+      if (shape.declarations % static_cast<std::int64_t>(prime) != 0) {
+        step = prime;
+        break;
+      }
+    }
+  }
+  const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(shape.declarations, 1));
   for (std::int64_t i = 0; i < shape.declarations; ++i) {
     const Kind& k = kKinds[static_cast<std::size_t>(i) % kKinds.size()];
-    const std::string n = std::to_string(i + 1);
+    const std::string n = std::to_string(static_cast<std::uint64_t>(i) * step % count + 1);
     if (shape.recent && i % 10 == 9) {
       const std::string queue = "GLO:Cola" + n;
       w.line(padTo(queue, 25), "QUEUE,PRE(Q", n, ")");

@@ -4,7 +4,8 @@
 // `giantLines` fields that forms a single item. Laid out as Clarion 6 writes an export
 // (IDENT attributes, [PROMPTS] after the data), or with `recent` as later versions do: the date
 // of the last change in the program's common part, GUID attributes, one declaration in ten a
-// QUEUE of three members with its END, the program's [EMBED] right after the data.
+// QUEUE of three members with its END, the program's [EMBED] right after the data. With
+// `shuffled` the numbers the labels carry come in a fixed random order.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct ExportShape {
   std::int64_t declarations = 1000;
   std::int64_t giantLines = 0;  // 0: no giant item
   bool recent = false;
+  // The declarations' numbers (in their labels) in a fixed random order, not in file order:
+  // a list sorted by label then stands in no order of the file.
+  bool shuffled = false;
 };
 
 // Hands the export to `sink` in pieces of a few tens of kilobytes, so that a file of any size

@@ -1,6 +1,8 @@
 // The selection window on a large export: how long until the list is complete, and how long
 // the keys (Space and typed letters among them), toggling a row, marking all, sorting and
-// unmarking all take on it. Built with the window
+// unmarking all take on it; then Listo with every row marked, the list sorted (on an export
+// made with make_export --shuffled, in no order of the file), from the click until the
+// window is gone and both files are written. Built with the window
 // system of its build: Qt on Linux, Win32 in the Windows build (bench/gui_run, bench/gui_run_windows).
 //
 //   gui_scan EXPORT.txa
@@ -91,7 +93,9 @@ int main(int argc, char** argv) {
       {"Ordenar Alfabetico", [](Window& w) { driver().click(w, 6); }},
       {"Desmarcar Todas", [](Window& w) { driver().click(w, 8); }},
       {"toggle the last row", [&rows](Window& w) { driver().doubleClickRow(w, 1, rows); }},
+      {"Marcar Todas again", [](Window& w) { driver().click(w, 7); }},
   };
+  Clock::time_point listoStart;
 
   const Clock::time_point start = Clock::now();
   double complete = 0;
@@ -110,16 +114,21 @@ int main(int argc, char** argv) {
       actionStart = Clock::now();
       measures[next++].act(w);
     } else {
-      driver().click(w, 3);  // Salir
+      listoStart = Clock::now();
+      driver().click(w, 2);  // Listo / generar txd
     }
   });
   velto::procesar();
+  const double listo = secondsSince(listoStart);
   velto::ui::setIdleHook(nullptr);
 
   std::printf("export: %s\n", input.string().c_str());
   std::printf("rows: %d\n", rows);
   std::printf("list complete: %.3f s after procesar was called\n", complete);
   for (const Measure& m : measures) std::printf("%-20s %.4f s\n", m.name, m.seconds);
+  std::printf("%-20s %.4f s (OUTPUT.TXD %lld bytes, OUTPUT.TXA %lld bytes)\n", "Listo, sorted", listo,
+              static_cast<long long>(fs::exists(work / "OUTPUT.TXD") ? fs::file_size(work / "OUTPUT.TXD") : 0),
+              static_cast<long long>(fs::exists(work / "OUTPUT.TXA") ? fs::file_size(work / "OUTPUT.TXA") : 0));
 
   velto::DctKill();
   velto::INIMgr.Kill();

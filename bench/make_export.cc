@@ -1,5 +1,5 @@
 // make_export: writes a large application text export for measuring txa2txd.
-//   make_export [--declarations N] [--giant LINES] [--recent] -o FILE
+//   make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,15 +18,17 @@ int main(int argc, char** argv) {
       shape.giantLines = std::atoll(argv[++i]);
     } else if (a == "--recent") {
       shape.recent = true;
+    } else if (a == "--shuffled") {
+      shape.shuffled = true;
     } else if (a == "-o" && i + 1 < argc) {
       out = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] -o FILE\n");
+      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE\n");
       return 2;
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] -o FILE\n");
+    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE\n");
     return 2;
   }
   std::FILE* f = std::fopen(out.c_str(), "wb");

@@ -5,8 +5,8 @@
 //   attribute lines replaced by IDENTs included);
 // - the export is what the plain rules give (a label GLO:NAME or P:NAME loses its prefix, a
 //   table per other prefix after globales); it begins with the ten opening lines and ends
-//   with the two closing ones, every table's entries end with a line beginning "!!", no line
-//   is longer than a record, and within a table the numbers after "!!> IDENT(" go up;
+//   with the two closing ones, every table's entries end with a line beginning "!!", every
+//   line is whole however long, and within a table the numbers after "!!> IDENT(" go up;
 // - on a disk with room for only part of it, the writer says so and what reached the file is
 //   the beginning of the export, never anything else.
 #include <algorithm>
@@ -144,7 +144,6 @@ std::string plainRenumbered(std::string line, Scan& s) {
   } else {
     return line;
   }
-  if (renumbered.size() > LineFile::kRecordLength) renumbered.resize(LineFile::kRecordLength);
   line = clipped(renumbered);
   s.record = line;
   ++s.idents;
@@ -404,8 +403,6 @@ void checkShape(std::string_view file, const std::vector<std::size_t>& tableLine
     std::int64_t last = 2;  // the file's own IDENT(2)
     for (std::size_t i = head + 3; i < end; ++i) {
       const std::string_view line = lines[i];
-      FUZZ_CHECK(line.size() <= LineFile::kRecordLength, "line %zu has %zu characters", i + 1,
-                 line.size());
       if (line.substr(0, 10) == "!!> IDENT(") {
         std::int64_t n = 0;
         std::size_t d = 10;
@@ -423,12 +420,13 @@ void checkShape(std::string_view file, const std::vector<std::size_t>& tableLine
   }
 }
 
-// The records a plain reading of the bytes gives, up to a Ctrl-Z; `ctrlZ` says one ended them.
+// The lines a plain reading of the bytes gives, whole as the scan takes them, up to a Ctrl-Z;
+// `ctrlZ` says one ended them.
 std::vector<std::string> plainRecords(std::string_view bytes, bool* ctrlZ) {
   std::vector<std::string> records;
   std::size_t pos = 0;
   while (pos < bytes.size() && bytes[pos] != 26) {
-    velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos);
+    velto::fuzz::PlainLine line = velto::fuzz::plainLine(bytes, pos, std::string::npos);
     records.emplace_back(clipped(line.text));
     pos = line.next;
   }
@@ -553,7 +551,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t redisplays = 0;
   auto count = [&] { ++redisplays; };
   velto::ExtractGlobals(input, queue, state, velto::Redisplay(count));
-  FUZZ_CHECK(TXA_DATO.clipped() == want.record, "the record after the scan differs");
+  // The record holds what it can of the last line.
+  FUZZ_CHECK(TXA_DATO.clipped() == clipped(std::string_view(want.record).substr(0, LineFile::kRecordLength)),
+             "the record after the scan differs");
   FUZZ_CHECK(queue.MIQ_EXTRADATA == want.itemText, "the item buffer's text after the scan");
   FUZZ_CHECK(queue.MIQ_VARIABLE.view() == want.variable, "the item buffer's name after the scan");
   FUZZ_CHECK(queue.sourceStatus() == 0, "the scan's source looks changed");

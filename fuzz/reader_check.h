@@ -21,9 +21,10 @@ struct PlainLine {
   std::size_t next;  // offset of the first byte after the line
 };
 
-// One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z.
-inline PlainLine plainLine(std::string_view bytes, std::size_t pos) {
-  constexpr std::size_t kLength = LineFile::kRecordLength;
+// One line read the simple way, at `pos`, which is before the end and not at a Ctrl-Z: into a
+// record of `length` characters (NEXT's), or whole (NEXTInPlace's).
+inline PlainLine plainLine(std::string_view bytes, std::size_t pos,
+                           std::size_t kLength = LineFile::kRecordLength) {
   std::string rec;
   std::size_t i = pos;
   bool complete = false;
@@ -108,8 +109,8 @@ inline std::size_t checkReader(std::string_view bytes, std::size_t readBuffer) {
 }
 
 // Takes lines from the file's plain run, as a reader going through many at a time does: each
-// line that begins in the run and has CR LF before any special byte within the record's
-// length, at most `most` of them. They must be the plain reading's lines, and the file must
+// line that begins in the run and has CR LF or a lone LF before any special byte within the
+// record's length, at most `most` of them. They must be the plain reading's lines, and the file must
 // then stand after them as NEXTInPlace would have left it. Returns how many were taken.
 inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size_t& pos,
                                std::size_t most) {
@@ -121,29 +122,35 @@ inline std::size_t takeFromRun(LineFile& file, std::string_view bytes, std::size
   std::size_t at = 0;
   std::size_t last = 0;
   std::size_t taken = 0;
+  std::size_t lastEnd = 0;
   while (at < run.starts && taken < most) {
     const char* begin = run.bytes + at;
     const char* end = line_end::findSpecial(begin, begin + LineFile::kRecordLength);
-    if (end[0] != '\r' || end[1] != '\n') break;
+    if (end[0] != '\n' && (end[0] != '\r' || end[1] != '\n')) break;
+    const std::size_t lineEnd = end[0] == '\n' ? 1 : 2;
     const std::size_t length = static_cast<std::size_t>(end - begin);
     const PlainLine want = plainLine(bytes, pos + at);
-    FUZZ_CHECK(want.text == std::string_view(begin, length) && want.next == pos + at + length + 2,
+    FUZZ_CHECK(want.text == std::string_view(begin, length) &&
+                   want.next == pos + at + length + lineEnd,
                "run line at offset %zu differs from a plain reading", pos + at);
     last = at;
-    at += length + 2;
+    lastEnd = lineEnd;
+    at += length + lineEnd;
     ++taken;
   }
   if (taken == 0) return 0;
   file.takePlainRun(at, last);
   FUZZ_CHECK(file.lineStart() == static_cast<std::int64_t>(pos + last) + 1 &&
-                 file.lineLength() == static_cast<std::int64_t>(at - last) && file.lineAsInFile(),
+                 file.lineLength() == static_cast<std::int64_t>(at - last) && file.lineAsInFile() &&
+                 file.lineEnd() == static_cast<int>(lastEnd),
              "after a run the file does not describe its last line");
   pos += at;
   return taken;
 }
 
-// Reads `bytes` again with NEXTInPlace: the same lines, each either viewed where the file
-// holds it (and then exactly those bytes) or put into the record; a line viewed in place
+// Reads `bytes` again with NEXTInPlace: the same lines, but whole however long, each either
+// viewed where the file holds it (and then exactly those bytes) or put into the record (one
+// that fits it) or the file's scratch; a line viewed in place
 // stays readable across EOF_. With `runs`, stretches of lines are taken from the file's plain
 // run in between, and the reading must go on as before. Returns the number of records.
 inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBuffer,
@@ -162,20 +169,25 @@ inline std::size_t checkInPlaceReader(std::string_view bytes, std::size_t readBu
       records += takeFromRun(file, bytes, pos, most);
       if (file.EOF_()) break;
     }
-    const PlainLine want = plainLine(bytes, pos);
+    const PlainLine want = plainLine(bytes, pos, std::string::npos);
     std::string_view line;
     FUZZ_CHECK(file.NEXTInPlace(&line) == 0, "NEXTInPlace failed at offset %zu", pos);
     const bool inPlace = line.data() != record.data();
     const std::string copy(line);
     FUZZ_CHECK(copy == want.text, "line %zu at offset %zu differs from a plain reading", records,
                pos);
-    if (inPlace) {
+    if (copy.size() > LineFile::kRecordLength) {
+      FUZZ_CHECK(record.view() == std::string_view(copy).substr(0, LineFile::kRecordLength),
+                 "line %zu: the record does not hold the long line's beginning", records);
+    } else if (inPlace) {
       FUZZ_CHECK(file.lineAsInFile(), "line %zu viewed in place but not as in the file", records);
     }
     if (file.lineAsInFile()) {
       const std::size_t start = static_cast<std::size_t>(file.lineStart() - 1);
-      const std::size_t length = static_cast<std::size_t>(file.lineLength() - 2);
-      FUZZ_CHECK(bytes.substr(start, length) == want.text && bytes.substr(start + length, 2) == "\r\n",
+      const auto end = static_cast<std::size_t>(file.lineEnd());
+      const std::size_t length = static_cast<std::size_t>(file.lineLength()) - end;
+      FUZZ_CHECK(bytes.substr(start, length) == want.text &&
+                     bytes.substr(start + length, end) == std::string_view("\r\n").substr(2 - end),
                  "line %zu is said to be as in the file but is not", records);
     }
     (void)file.EOF_();

@@ -192,6 +192,7 @@ int check(MiQueue& queue) {
   Printer out;
   bool any = false;
   std::string line;
+  queue.holdMarkedTexts();  // a sorted list's texts read once, in the file's order
   ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
     any = true;
     for (const Finding& f : e.findings) out.line(line.assign(e.label).append(": ").append(f.text));

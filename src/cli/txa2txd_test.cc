@@ -112,6 +112,44 @@ TEST_F(Txa2txd, ListsLabelsWhole) {
   EXPECT_FALSE(fs::exists(dir / "OUTPUT.TXD")) << "listing writes no export";
 }
 
+// Lines far longer than a record: nothing written is cut, labels are whole wherever they
+// are shown, and what moved leaves OUTPUT.TXA whole; with either line end.
+TEST_F(Txa2txd, LinesLongerThanARecordArriveWhole) {
+  const testing::LongLinesExport e;
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    writeFile(dir / "long.txa", e.text(end));
+    const Result list = run({"--list", "long.txa"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, console("GLO:Nombre\n" + e.movedLabel + "\n" + e.keptLabel + "\n"));
+
+    const Result all = run({"--all", "--application", "a.txa", "long.txa"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(readFile(dir / "OUTPUT.TXD"), e.dictionary());
+    EXPECT_EQ(readFile(dir / "a.txa"), e.application(end));
+    std::string warnings;
+    for (const std::string& f : e.findings()) warnings += "txa2txd: warning: " + f + "\n";
+    EXPECT_EQ(all.err, console(warnings));
+
+    // Selected by its whole label, and by a pattern. (A Windows command line holds at most
+    // 32,767 characters: the label cannot be given there.)
+    std::vector<std::string> patterns = {"GLO:L*L"};
+#ifndef _WIN32
+    patterns.push_back(e.movedLabel);
+#endif
+    for (const std::string& pattern : patterns) {
+      fs::remove(dir / "OUTPUT.TXD");
+      const Result one = run({"--select", pattern, "long.txa"});
+      EXPECT_EQ(one.status, 0) << one.err;
+      EXPECT_EQ(readFile(dir / "OUTPUT.TXD"),
+                kOpening + e.movedLabel.substr(4) + " LONG\r\n!!> IDENT(4)\r\n" + kClosing);
+    }
+    const Result check = run({"--check", "long.txa"});
+    EXPECT_EQ(check.status, 3);
+    EXPECT_EQ(check.out, console(e.findings()[0] + "\n" + e.findings()[1] + "\n"));
+  }
+}
+
 TEST_F(Txa2txd, ListsTheSampleInFileOrderOrSorted) {
   const Result r = run({"--list", SAMPLE_TXA});
   EXPECT_EQ(r.status, 0);

@@ -146,6 +146,17 @@ struct EntryPlan {
   std::uint64_t cutAt = 0;
 };
 
+// The text's lines as the file must have them: where they end with LF alone (a text kept by
+// place in an export with LF line ends), with CR LF.
+int addLine(LineFile& Output, const MiQueue::TextParts& text, std::string_view a,
+            std::string_view b, std::string_view c) {
+  return text.lineFeeds ? Output.ADDWithCrLf(a, b, c) : Output.ADD(a, b, c);
+}
+int addPart(LineFile& Output, const MiQueue::TextParts& text, std::string_view a,
+            std::string_view b, std::string_view c) {
+  return text.lineFeeds ? Output.ADDPartWithCrLf(a, b, c) : Output.ADDPart(a, b, c);
+}
+
 // Adds to `line` the bytes of the piece from `at` up to the end of the line (its LF included);
 // true once that end is there.
 bool collectLine(const MiQueue::TextParts& text, std::uint64_t from, std::uint64_t at,
@@ -194,10 +205,12 @@ bool addFromHead(LineFile& Output, MiQueue& queue, std::int32_t position,
   const std::size_t cutAt = static_cast<std::size_t>(plan.cutAt);
   if (!plan.prefix.empty() && cutAt + plan.prefix.size() > head.size()) return false;
   if (!plan.prefix.empty() && head.substr(cutAt, plan.prefix.size()) == plan.prefix) {
-    if (cutAt > 0) err = Output.ADDPart(head.substr(0, cutAt), {}, {});
-    if (!err) err = Output.ADD(head.substr(cutAt + plan.prefix.size()), text.digits(), text.tail);
+    if (cutAt > 0) err = addPart(Output, text, head.substr(0, cutAt), {}, {});
+    if (!err) {
+      err = addLine(Output, text, head.substr(cutAt + plan.prefix.size()), text.digits(), text.tail);
+    }
   } else {
-    err = Output.ADD(head, text.digits(), text.tail);
+    err = addLine(Output, text, head, text.digits(), text.tail);
   }
   if (!err && copy.written) tellWritten(queue, position, named, line, copy);
   return true;
@@ -221,13 +234,13 @@ int addPiece(LineFile& Output, const MiQueue::TextParts& text, std::uint64_t fro
     const Slice before = slice(text, from, from, lo);
     const Slice after = slice(text, from, hi, text.next);
     int err = 0;
-    if (!before.empty()) err = Output.ADDPart(before.a, before.b, before.c);
+    if (!before.empty()) err = addPart(Output, text, before.a, before.b, before.c);
     if (err) return err;
-    return text.more ? Output.ADDPart(after.a, after.b, after.c)
-                     : Output.ADD(after.a, after.b, after.c);
+    return text.more ? addPart(Output, text, after.a, after.b, after.c)
+                     : addLine(Output, text, after.a, after.b, after.c);
   }
-  return text.more ? Output.ADDPart(text.head, text.digits(), text.tail)
-                   : Output.ADD(text.head, text.digits(), text.tail);
+  return text.more ? addPart(Output, text, text.head, text.digits(), text.tail)
+                   : addLine(Output, text, text.head, text.digits(), text.tail);
 }
 
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
@@ -422,6 +435,19 @@ int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out
   return 0;
 }
 
+// The marked texts held in memory while an export takes them in another order than the
+// file's: the list's order, the judging's and OUTPUT.TXA's all read them from there.
+class MarkedTextsHeld {
+ public:
+  explicit MarkedTextsHeld(MiQueue& queue) : queue_(queue) { queue_.holdMarkedTexts(); }
+  ~MarkedTextsHeld() { queue_.releaseHeld(); }
+  MarkedTextsHeld(const MarkedTextsHeld&) = delete;
+  MarkedTextsHeld& operator=(const MarkedTextsHeld&) = delete;
+
+ private:
+  MiQueue& queue_;
+};
+
 }  // namespace
 
 ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
@@ -463,6 +489,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
       return refused;
     }
   }
+  const MarkedTextsHeld held(queue);
   const WriteResult written = WriteDictionary(Output, queue, INDICE, IDENTS, told);
   if (written.failed()) {
     // A failed export keeps the previous OUTPUT.TXD: what was written of the new one goes.

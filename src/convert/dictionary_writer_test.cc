@@ -220,8 +220,8 @@ std::string exportInMemory(MiQueue& queue, std::int32_t IDENTS, std::int32_t* IN
   return file->contents();
 }
 
-// Whatever the declarations, an export of every entry holds every data line of the global
-// section in file order, renumbered and without trailing spaces. (Their labels have no prefix
+// Whatever the declarations and their line ends, an export of every entry holds every data
+// line of the global section in file order, renumbered and without trailing spaces. (Their labels have no prefix
 // of a table, which the line naming an entry would lose: LabelsLoseThePrefixOfTheirTable.)
 TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
   std::mt19937 random(20130328);
@@ -234,7 +234,11 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
                                            "Compa\xf1ia STRING(20)   ",
                                            "Grupo GROUP,PRE(GRP)",
                                            "! IDENT(77) in a comment"};
-  for (int round = 0; round < 20; ++round) {
+  for (int round = 0; round < 30; ++round) {
+    // Lines end with CR LF, with LF alone, or with either from line to line; the export's
+    // with CR LF.
+    const int ends = round % 3;
+    auto end = [&] { return ends == 0 || (ends == 2 && random() % 2) ? "\r\n" : "\n"; };
     std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
     std::string expected;
     std::int32_t next = 3;
@@ -246,17 +250,18 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
       const int lines = static_cast<int>(random() % 8);
       for (int l = 0; l < lines; ++l) {
         std::string line = pieces[random() % pieces.size()];
-        if (random() % 10 == 0) line = std::string(1000 + random() % 200, 'L');
+        // Lines longer than a record come out whole.
+        if (random() % 10 == 0) line = std::string(1000 + random() % 5000, 'L');
         if (line.find(" GROUP,") != std::string::npos) ++depth;
         if (line == "   END" && depth > 0) --depth;
-        input += line + "\r\n";
-        std::string seen = line.substr(0, 1000);
+        input += line + end();
+        std::string seen = line;
         if (seen.find("IDENT(") != std::string::npos) {
           seen = seen.substr(0, 10) + std::to_string(next++) + seen.substr(seen.find(')'));
         }
         expected += std::string(clip(seen)) + "\r\n";
       }
-      input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')\r\n";
+      input += "!!> IDENT(" + std::to_string(random() % 1000) + "),PROMPT('x')" + end();
       expected += "!!> IDENT(" + std::to_string(next++) + "),PROMPT('x')\r\n";
       if (depth == 0) ++entries;
     }
@@ -303,6 +308,87 @@ const std::string kTwoDeclarations =
     "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nA LONG\r\n!!> IDENT(7)\r\n"
     "B STRING(20)\r\n!!> IDENT(8)\r\n[PROMPTS]\r\n";
 const std::string kTwoExported = "A LONG\r\n!!> IDENT(3)\r\nB STRING(20)\r\n!!> IDENT(4)\r\n";
+
+// An export whose second handles count the reads made through them: the list's reads of
+// the texts it keeps by place.
+class CountedReads : public os::MemoryFile {
+ public:
+  CountedReads(std::string contents, std::shared_ptr<int> reads)
+      : MemoryFile(std::move(contents)), reads_(std::move(reads)) {}
+  std::unique_ptr<os::File> reopen() override {
+    struct Counted : os::File {
+      std::unique_ptr<os::MemoryFile> file;
+      std::shared_ptr<int> reads;
+      std::int64_t size() override { return file->size(); }
+      int readAt(std::int64_t at, char* to, std::size_t n, std::size_t* got) override {
+        ++*reads;
+        return file->readAt(at, to, n, got);
+      }
+      int append(const char*, std::size_t) override { return os::kWriteFault; }
+      int writeAt(std::int64_t, const char*, std::size_t) override { return os::kWriteFault; }
+      int truncate(std::int64_t) override { return os::kWriteFault; }
+      int flush() override { return 0; }
+      os::Stamp stamp() override { return file->stamp(); }
+    };
+    auto counted = std::make_unique<Counted>();
+    counted->file = share();
+    counted->reads = reads_;
+    return counted;
+  }
+
+ private:
+  std::shared_ptr<int> reads_;
+};
+
+// A sorted list is written in its order from one reading of the export in the export's own
+// order: the texts are not read one at a time all over the file (which a system that serves
+// each read through a server takes seconds for), and each is still checked against what the
+// scan read.
+TEST_F(Writer, ASortedListIsWrittenFromOneReadingInTheFilesOrder) {
+  std::string input = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n";
+  std::string sorted;
+  constexpr int kCount = 3000;
+  for (int i = 0; i < kCount; ++i) {
+    // Labels in the reverse of their order in the file: the list's read-ahead, which serves
+    // the texts that follow the one read, serves none of them.
+    const std::string label = "GLO:V" + std::to_string(100000 + kCount - i);
+    input += label + " STRING(20)\r\n!!> IDENT(" + std::to_string(i) + "),PROMPT('x')\r\n";
+    sorted.insert(0, label.substr(4) + " STRING(20)\r\n!!> IDENT(" + std::to_string(i + 3) +
+                         "),PROMPT('x')\r\n");
+  }
+  input += "[PROMPTS]\r\n";
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed since the scan" : "as read");
+    auto reads = std::make_shared<int>(0);
+    LineFile::Record in;
+    LineFile txa(in, 1 << 16, 2000);
+    auto owned = std::make_unique<CountedReads>(input, reads);
+    CountedReads* source = owned.get();
+    txa.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyNone);
+    MiQueue list;
+    ScanState state;
+    ExtractGlobals(txa, list, state);
+    ASSERT_EQ(list.itemCount(), kCount);
+    for (std::int32_t i = 1; i <= kCount; ++i) list.setTransAt(i, "SI");
+    list.sortItems();
+    if (changed) source->writeAt(static_cast<std::int64_t>(input.size() / 2), "#", 1);
+    *reads = 0;
+    if (!output.isOpen()) output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite);
+    const ExportResult result = ExportDictionary(output, list, INDICE, state.IDENTS);
+    EXPECT_LE(*reads, 3);
+    if (changed) {
+      EXPECT_EQ(result.failure, ExportResult::Failure::kSourceChanged);
+      continue;
+    }
+    EXPECT_EQ(result.errorCode, 0);
+    EXPECT_EQ(file->contents(), kOpening + sorted + kClosing);
+    // Held only for the export.
+    list.forgetSourceReads();
+    *reads = 0;
+    EXPECT_NE(list.namingLineAt(1), "");
+    EXPECT_EQ(*reads, 1);
+  }
+}
 
 TEST_F(Writer, TextsKeptByPlaceAreWrittenAsRead) {
   PlacedScan scan(kTwoDeclarations);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "text/placed_text.h"
@@ -71,7 +72,9 @@ struct Number {
   std::size_t size = 0;
   explicit Number(std::int32_t value) : size(numberDigits(value, digits)) {}
 };
-constexpr std::size_t kMostDigits = 11;  // of a 32-bit number, with its sign
+// How far a renumbered line's rest may lie from what it keeps, in the place that says it.
+constexpr std::int64_t kMostShiftBack = INT16_MIN;
+constexpr std::int64_t kMostShiftAhead = INT16_MAX;
 
 }  // namespace
 
@@ -113,35 +116,21 @@ Renumbering guidOf(std::string_view line) {
   return {Renumbering::kGuidLine, open, close + 1};
 }
 
-bool renumbersWhole(const Renumbering& how, std::uint64_t length, std::int32_t number) {
+bool renumbersInPlace(const Renumbering& how, std::uint64_t length) {
   if (length < how.keep || length < how.from) return false;
-  const std::size_t opening = how.kind == Renumbering::kGuidLine ? kIdent.size() : 0;
-  const std::uint64_t fixed = how.keep + opening + (length - how.from);
-  // (The digits are only counted for a line long enough for them to matter.)
-  return fixed + kMostDigits <= LineFile::kRecordLength ||
-         fixed + Number(number).size <= LineFile::kRecordLength;
+  const auto shift = static_cast<std::int64_t>(how.from) - static_cast<std::int64_t>(how.keep);
+  return shift >= kMostShiftBack && shift <= kMostShiftAhead;
 }
 
-void renumber(LineFile::Record& line, std::int32_t value,
-              char (&scratch)[LineFile::kRecordLength]) {
-  const Number number(value);
-  const std::string_view all = line.view();
-  const Renumbering how = renumberingOf(line.clipped(), find(kIdent, line) != 0);
+void renumberLine(std::string_view line, const Renumbering& how, std::int32_t value,
+                  std::string& out) {
+  out.assign(line);
   if (!how) return;
-  std::size_t n = 0;
-  auto add = [&](const char* bytes, std::size_t count) {
-    count = std::min(count, LineFile::kRecordLength - n);
-    std::memmove(scratch + n, bytes, count);
-    n += count;
-  };
-  add(all.data(), how.keep);
-  if (how.kind == Renumbering::kGuidLine) add(kIdent.data(), kIdent.size());
-  add(number.digits, number.size);
-  // The tail runs to the end of the record; past the dirty mark it is spaces only, which the
-  // assignment pads back in, so it is enough to copy up to the mark.
-  const std::size_t dirty = line.dirtyLength();
-  if (dirty > how.from) add(all.data() + how.from, dirty - how.from);
-  line.assign(std::string_view(scratch, n));
+  const Number number(value);
+  out.resize(how.keep, ' ');  // a line shorter than what it keeps is padded, as a record is
+  if (how.kind == Renumbering::kGuidLine) out.append(kIdent);
+  out.append(number.digits, number.size);
+  if (how.from < line.size()) out.append(line.substr(how.from));
 }
 
 }  // namespace velto::grammar

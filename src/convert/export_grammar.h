@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/line_file.h"
@@ -89,14 +90,15 @@ inline Renumbering renumberingOf(std::string_view line, bool ident) {
   return {Renumbering::kIdentLine, kKeptPrefix, close == std::string_view::npos ? 0 : close};
 }
 
-// Whether the line of `length` bytes, renumbered as `how` says with `number`, keeps its first
-// characters as they are and fits the record uncut.
-bool renumbersWhole(const Renumbering& how, std::uint64_t length, std::int32_t number);
+// Whether the line of `length` bytes, renumbered as `how` says, keeps its first characters as
+// they are and takes up its rest within a line's reach of them (the most a text kept by place
+// can skip or go back), so that a place can say it.
+bool renumbersInPlace(const Renumbering& how, std::uint64_t length);
 
-// Gives the line in the record its new number, cut to the record; `scratch` is room to build
-// it in.
-void renumber(LineFile::Record& line, std::int32_t value,
-              char (&scratch)[LineFile::kRecordLength]);
+// Puts into `out` `line` (as read, whole) with its new number `value`, as `how` says: none
+// when it takes none. Nothing is cut: a line grows by the number as much as it needs.
+void renumberLine(std::string_view line, const Renumbering& how, std::int32_t value,
+                  std::string& out);
 
 // The number after n, wrapping round as a 32-bit counter does.
 inline std::int32_t following(std::int32_t n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@ using grammar::endsData;
 using grammar::following;
 using grammar::Nesting;
 using grammar::Renumbering;
-using grammar::renumber;
+using grammar::renumberLine;
 using grammar::renumberingOf;
 using line_search::holdsIdent;
 using line_search::plainLineEnd;
@@ -29,17 +30,22 @@ constexpr std::string_view kNoName = "????"sv;
 
 // A line as the scan has read it, for placeLine.
 struct ReadLine {
-  bool asInFile;              // it is the file's own `length` bytes from `at` (from 0), then CR LF
+  bool asInFile;              // it is the file's own `length` bytes from `at` (from 0), then its end
   std::int64_t at;
   std::uint64_t length;
   std::string_view text;      // as read
   std::size_t clippedLength;  // without trailing spaces
   std::int64_t end;           // where its bytes end in the file, its line end included
+  std::uint8_t lineEnd;       // the bytes of that end, as the file has it: CR LF 2, LF alone 1
 };
+
+constexpr std::string_view lineEndOf(std::uint8_t bytes) {
+  return bytes == 1 ? std::string_view("\n") : kLineBreak;
+}
 
 // The item being read, as a place in the export, for as long as its text is the export's own
 // bytes: lines taken as they stand and without trailing spaces, one after the other with
-// their CR LF, at most one of them renumbered (which stays in the record, so it fits).
+// their line ends, at most one of them renumbered.
 // Returns false, leaving `place` as it was, for a line that cannot be added that way.
 // Inline: its line is then never built in memory for the many that take the short way.
 inline __attribute__((always_inline)) bool placeLine(SourceText& place, bool first,
@@ -47,22 +53,21 @@ inline __attribute__((always_inline)) bool placeLine(SourceText& place, bool fir
                                                    std::int32_t number) {
   if (!line.asInFile) return false;
   if (line.clippedLength != line.length) return false;
-  if (!first && line.at != placeEnd(place) + 2) return false;
+  if (!first && line.at != placeEnd(place) + place.lineEnd) return false;
 
   if (!how) {
     if (first) {
-      place = placeOfLine(line.at, line.length);
+      place = placeOfLine(line.at, line.length, line.lineEnd);
     } else {
-      growPlace(place, line.length);
+      growPlace(place, line.length, line.lineEnd);
     }
     return true;
   }
   if (place.numbered && !first) return false;
-  // As renumbering builds it: the kept characters must be the line's own, and the whole must
-  // fit the record uncut.
-  if (!grammar::renumbersWhole(how, line.length, number)) return false;
+  // As renumbering builds it: the kept characters must be the line's own, its rest near them.
+  if (!grammar::renumbersInPlace(how, line.length)) return false;
   const NumberedLine numbered{line.length, how.keep, how.from,
-                              how.kind == Renumbering::kGuidLine, number};
+                              how.kind == Renumbering::kGuidLine, number, line.lineEnd};
   if (first) {
     place = placeOfNumberedLine(line.at, numbered);
   } else {
@@ -122,9 +127,15 @@ class Scanner {
   PlaceCheck checkSoFar() const {
     if (!placing_) return copyCheck_;
     PlaceCheck check = place_.check;
-    check.add(kLineBreak.data(), kLineBreak.size());
+    const std::string_view end = lineEndOf(place_.lineEnd);
+    check.add(end.data(), end.size());
     return check;
   }
+  // The item so far, kept by place until now, as the text the list would give back for it,
+  // into the item buffer, where it goes on as a copy: its lines end with CR LF there, and
+  // where it had some with LF alone, what points into it moves with them. False when it
+  // could not be read.
+  bool takeTextOfPlace();
   // Where the item being read came from, for the list's copy of it.
   void noteReadFrom(std::int64_t end, const PlaceCheck& check) {
     queue_.readFrom = {{itemAt_, end}, checked_ ? check.kept() : 0};
@@ -135,7 +146,7 @@ class Scanner {
   MiQueue& queue_;
   ScanState& state_;
   Redisplay redisplay_;
-  char scratch_[LineFile::kRecordLength];
+  std::string renumbered_;  // the last line renumbered, whole
 
   // Texts that stand in the export as the list keeps them are not copied: the list reads
   // them again from the export when they are asked for.
@@ -182,9 +193,13 @@ std::string_view Scanner::next() {
 }
 
 void Scanner::intoRecord() {
-  if (!inRecord_) record_.assign(raw_);
+  if (pending_) {
+    renumberLine(raw_, renumberingOf(raw_, holdsIdent(raw_)), *pending_, renumbered_);
+    record_.assign(renumbered_);
+  } else if (!inRecord_) {
+    record_.assign(raw_);
+  }
   inRecord_ = true;
-  if (pending_) renumber(record_, *pending_, scratch_);
   pending_.reset();
 }
 
@@ -240,7 +255,7 @@ void Scanner::endLine(std::string_view line) {
     if (depth_ > 0) {
       // Attributes of a member, or of the structure itself: the item goes on.
       throughLastAttributes_ = placing_ ? placedLength(place_) : queue_.MIQ_EXTRADATA.size();
-      lastAttributesEnd_ = placing_ ? placeEnd(place_) + 2 : itemEnd_;
+      lastAttributesEnd_ = placing_ ? placeEnd(place_) + place_.lineEnd : itemEnd_;
       if (checked_) {
         if (placing_) settleCheck(line.data() + line.size());
         lastAttributesCheck_ = checkSoFar();
@@ -290,16 +305,17 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
   LongText& text = queue_.MIQ_EXTRADATA;
   // A run is only taken while the item is kept by place, and its items all are.
   bool placed = inRun || placing_;
+  const std::uint8_t separator = place_.lineEnd;  // the end of the item's last line so far
   if (placed) {
     if (inRun && !first && !how) {
-      growPlace(place_, read.length);  // it follows the item's last line in the file
+      growPlace(place_, read.length, read.lineEnd);  // it follows the item's last line in the file
     } else if (!placeLine(place_, first, read, how, state_.IDENTS)) {
       if (inRun) return false;
       // From here on the item is built as text, starting with what it has so far. A read
       // that fails leaves it without those lines; the list's source status then tells.
       if (!first && checked_) copyCheck_ = checkSoFar();
       placing_ = placed = false;
-      if (!first && !queue_.sourceText(place_, text)) text.clear();
+      if (!first && !takeTextOfPlace()) text.clear();
     }
   }
   if (first) itemAt_ = read.at;
@@ -310,7 +326,10 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
     if (checked_) checkConsumed();
   }
   if (placed && checked_ && !unchecked_) {
-    if (!first) place_.check.add(kLineBreak.data(), kLineBreak.size());
+    if (!first) {
+      const std::string_view end = lineEndOf(separator);
+      place_.check.add(end.data(), end.size());
+    }
     unchecked_ = read.text.data();
   }
   if (!inRun && placed) settleCheck(read.text.data() + read.length);
@@ -320,9 +339,12 @@ bool Scanner::takeDataLine(std::string_view line, const ReadLine& read, const Re
     if (placed && line[0] == '!') {
       pending = state_.IDENTS;
     } else {
-      intoRecord();
-      renumber(record_, state_.IDENTS, scratch_);
-      line = record_.clipped();
+      // Whole, however long it grows; the record shows what it can of it.
+      renumberLine(read.text, how, state_.IDENTS, renumbered_);
+      record_.assign(renumbered_);
+      inRecord_ = true;
+      pending_.reset();
+      line = clip(renumbered_);
     }
     state_.IDENTS = following(state_.IDENTS);
   } else {
@@ -359,7 +381,8 @@ bool Scanner::takePlacedRun() {
   while (at < run.starts) {
     const char* const begin = run.bytes + at;
     bool ident;
-    const char* const end = plainLineEnd(begin, &ident);
+    std::uint8_t lineEnd;
+    const char* const end = plainLineEnd(begin, &ident, &lineEnd);
     if (!end) break;
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
     if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
@@ -368,15 +391,18 @@ bool Scanner::takePlacedRun() {
     const std::int64_t lineAt = run.offset + static_cast<std::int64_t>(at);
     const ReadLine read{true,        lineAt, line.size(),
                         line,        line.size(),
-                        lineAt + static_cast<std::int64_t>(line.size()) + 2};
+                        lineAt + static_cast<std::int64_t>(line.size() + lineEnd), lineEnd};
     if (!takeDataLine(line, read, how, true, lastNumber)) break;
     last = at;
-    at += line.size() + 2;
+    at += line.size() + lineEnd;
   }
   if (at == 0) return false;
-  settleCheck(run.bytes + at - 2);
+  // The run ends with a LF; with a CR before it, the last line's end was CR LF (a line ended
+  // by LF alone never ends with a CR).
+  const std::size_t lastEnd = at - last >= 2 && run.bytes[at - 2] == '\r' ? 2 : 1;
+  settleCheck(run.bytes + at - lastEnd);
   file_.takePlainRun(at, last);
-  raw_ = std::string_view(run.bytes + last, at - last - 2);
+  raw_ = std::string_view(run.bytes + last, at - last - lastEnd);
   inRecord_ = false;
   pending_ = lastNumber;
   return true;
@@ -392,9 +418,10 @@ bool Scanner::takeLine() {
     return false;
   }
   const std::int64_t lineAt = file_.lineStart() - 1;
-  const ReadLine read{file_.lineAsInFile(), lineAt,
-                      static_cast<std::uint64_t>(file_.lineLength() - 2), raw_, line.size(),
-                      lineAt + file_.lineLength()};
+  const auto lineEnd = static_cast<std::uint8_t>(file_.lineEnd());
+  const ReadLine read{file_.lineAsInFile(),        lineAt,
+                      static_cast<std::uint64_t>(file_.lineLength() - lineEnd), raw_,
+                      line.size(),                 lineAt + file_.lineLength(), lineEnd};
   return takeDataLine(line, read, renumberingOf(raw_, holdsIdent(raw_)), false, pending_);
 }
 
@@ -419,6 +446,23 @@ void Scanner::checkConsumed() {
   }
 }
 
+bool Scanner::takeTextOfPlace() {
+  LongText& text = queue_.MIQ_EXTRADATA;
+  if (!queue_.sourceBytes(place_, text)) return false;
+  if (place_.lineFeeds) {
+    if (queue_.namingLineStart != MiQueue::kNoNamingLine) {
+      queue_.namingLineStart = offsetWithCrLf(text, queue_.namingLineStart);
+    }
+    if (throughLastAttributes_) {
+      throughLastAttributes_ = offsetWithCrLf(text, static_cast<std::size_t>(*throughLastAttributes_));
+    }
+    std::string withCrLf;
+    lineFeedsToCrLf(text, withCrLf);
+    text.swap(withCrLf);
+  }
+  return true;
+}
+
 void Scanner::readData() {
   startItem();
   while (!file_.EOF_()) {
@@ -433,7 +477,7 @@ void Scanner::readData() {
 void Scanner::finishOpenItem() {
   // An item left open keeps its text in the item buffer, as the scan built it.
   bool textRead = true;
-  if (placing_ && state_.PRIMERO != 1 && !queue_.sourceText(place_, queue_.MIQ_EXTRADATA)) {
+  if (placing_ && state_.PRIMERO != 1 && !takeTextOfPlace()) {
     queue_.MIQ_EXTRADATA.clear();
     textRead = false;
   }

@@ -5,7 +5,8 @@
 // lines of that common part, and "[DATA]"; up to the next section of the export: "[PROMPTS]",
 // "[EMBED]", "[END]", "[MODULE]", ...), and appends one unmarked entry per declaration, its
 // IDENT(n) attributes renumbered from 3 in file order. A structure (GROUP, QUEUE, ...) with
-// its members and its END is one entry. An entry keeps all of its lines, however many.
+// its members and its END is one entry. An entry keeps all of its lines, however many, each
+// whole however long (a renumbered one grows by its number as much as it needs).
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,13 @@ std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The lines each ended by `end`, or, with no `end`, by CR LF or LF alone as `rng` draws.
+std::string ended(const std::vector<std::string>& lines, const char* end, std::mt19937* rng = nullptr) {
+  std::string out;
+  for (const std::string& l : lines) out += l + (end ? end : (*rng)() % 2 ? "\r\n" : "\n");
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
@@ -429,15 +436,39 @@ TEST(Extraction, AnItemKeepsAllOfItsLines) {
   EXPECT_EQ(s.entries[1].text, "B LONG\r\n!!> IDENT(4)");
 }
 
-TEST(Extraction, LongLinesAreSeenAsTheirFirstThousandCharacters) {
+// Nothing the scan takes is cut: a line longer than a record is whole in the entry (named by
+// its first 20 characters, its label whole), also when it is renumbered and grows, holds its
+// "IDENT(" past the record's end, has tabs, or is longer than the read buffer; the record
+// shows the last line's beginning.
+TEST(Extraction, LongLinesAreTakenWhole) {
   const std::string wide(1500, 'w');
-  // An IDENT( line without ")": the renumbered line is cut back to the record's 1000.
-  const std::string attr = "!!> IDENT(1" + std::string(990, 'a');
-  Scan s(crlf(withHeader({wide, attr})));
-  ASSERT_EQ(s.entries.size(), 1u);
-  const std::string renumbered = (attr.substr(0, 10) + "3" + attr).substr(0, 1000);
-  EXPECT_EQ(s.entries[0].text, wide.substr(0, 1000) + "\r\n" + renumbered);
-  EXPECT_EQ(s.entries[0].name, std::string(20, 'w'));
+  const std::string attr = "!!> IDENT(1" + std::string(990, 'a');  // no ")": grows by 10
+  const std::string farIdent = "! " + std::string(1200, 'f') + " IDENT(77) far";
+  const std::string tabbed = "GLO:T\tLONG\t" + std::string(1100, 't');
+  const std::string huge = "GLO:" + std::string(300000, 'H') + " LONG";
+  for (std::size_t buffer : {std::size_t{0}, std::size_t{1} << 16}) {
+    SCOPED_TRACE(buffer);
+    for (Keeping keeping : {Keeping::kByPlace, Keeping::kCopies}) {
+      Scan s(crlf(withHeader({wide, attr, farIdent, tabbed, "!!> IDENT(2)", huge,
+                              "!!> IDENT(3)", "[PROMPTS]"})),
+             0, keeping, buffer);
+      ASSERT_EQ(s.entries.size(), 3u);
+      EXPECT_EQ(s.entries[0].text, wide + "\r\n" + attr.substr(0, 10) + "3" + attr);
+      EXPECT_EQ(s.entries[0].name, std::string(20, 'w'));
+      EXPECT_EQ(s.entries[1].text, farIdent.substr(0, 10) + "4) far\r\nGLO:T   LONG    " +
+                                       std::string(1100, 't') + "\r\n!!> IDENT(5)");
+      EXPECT_EQ(s.entries[2].text, huge + "\r\n!!> IDENT(6)");
+      EXPECT_EQ(s.queue.labelAt(3), huge.substr(0, huge.size() - 5));
+      EXPECT_EQ(s.queue.namingLineAt(3), huge);
+      EXPECT_EQ(s.state.IDENTS, 7);
+      EXPECT_EQ(s.record.clipped(), "[PROMPTS]");
+      EXPECT_EQ(s.queue.sourceStatus(), 0);
+    }
+  }
+  // Left open at the end, the long last line is what the record begins with.
+  Scan open(crlf(withHeader({"GLO:A LONG", "!!> IDENT(1)", wide})));
+  EXPECT_EQ(open.record.view(), wide.substr(0, 1000));
+  EXPECT_EQ(open.queue.MIQ_EXTRADATA, wide);
 }
 
 TEST(Extraction, RedisplayTakesFunctionsAndConstCallables) {
@@ -799,13 +830,18 @@ TEST(Extraction, EntriesKeepTheirLabelsAndNamingLinesWhole) {
   }
 }
 
-// A GUID replaced in a line near the record's length: the line grows and is cut at 1000
-// characters, as a renumbered one is.
-TEST(Extraction, AReplacedGuidIsCutToTheRecord) {
+// A GUID replaced in a line near the record's length: the line grows past it, whole.
+TEST(Extraction, AReplacedGuidIsNeverCut) {
   const std::string tail = std::string(990, 'x');
   const Scan s(crlf(withHeader({"GLO:A LONG", "!!GUID('')" + tail, "[EMBED]"})));
   ASSERT_EQ(s.entries.size(), 1u);
-  EXPECT_EQ(s.entries[0].text, "GLO:A LONG\r\n!!IDENT(3)" + tail.substr(0, 1000 - 10));
+  EXPECT_EQ(s.entries[0].text, "GLO:A LONG\r\n!!IDENT(3)" + tail);
+  // Its eighth number has two digits: 1001 characters.
+  const Scan grows(crlf(withHeader({"! IDENT(1)", "! IDENT(1)", "! IDENT(1)", "! IDENT(1)",
+                                    "! IDENT(1)", "! IDENT(1)", "! IDENT(1)", "GLO:A LONG",
+                                    "!!GUID('')" + tail, "[EMBED]"})));
+  ASSERT_EQ(grows.entries.size(), 1u);
+  EXPECT_EQ(grows.entries[0].text.substr(grows.entries[0].text.find("!!")), "!!IDENT(10)" + tail);
   EXPECT_EQ(s.record.clipped(), "[EMBED]");
   // Beside an IDENT a GUID is text like any other.
   EXPECT_EQ(Scan(crlf(withHeader({"GLO:B LONG", "!!> IDENT(40),GUID('ab')", "[EMBED]"}))).entries,
@@ -877,7 +913,7 @@ TEST(Extraction, AReadFailureEndsTheScanAndIsTold) {
 
 // Texts kept by their place in the export must read back exactly as copies of them would,
 // whatever the lines look like: lines that cannot be kept by place (trailing spaces, tabs,
-// cut lines, a renumbered line that would not fit) turn their item into a copy from there on.
+// a second renumbered line) turn their item into a copy from there on.
 TEST(ExtractionByPlace, GivesTheSameAsCopies) {
   const std::string wide(1500, 'w');
   const std::string full(1000, 'f');
@@ -887,7 +923,8 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
       {"trailing spaces", {"GLO:A LONG   ", "!!> IDENT(7)  ", "B LONG", "!!> IDENT(1)"}},
       {"tab", {"GLO:A\tLONG", "!!> IDENT(7)", "[PROMPTS]"}},
       {"lone CR", {"GLO:A\rLONG", "!!> IDENT(7)\r", "[PROMPTS]"}},
-      {"cut line", {wide, "!!> IDENT(7)", "[PROMPTS]"}},
+      {"long line", {wide, "!!> IDENT(7)", "[PROMPTS]"}},
+      {"long renumbered line", {"GLO:A LONG", "!!> IDENT(7)" + std::string(1200, 'r'), "[PROMPTS]"}},
       {"thousand", {full, "!!> IDENT(7)", full, "[PROMPTS]"}},
       {"renumbered line too long", {"A", "!!> IDENT(1)", "B", "!!> IDENT(1)", "C", "!!> IDENT(1)",
                                     "D", "!!> IDENT(1)", "E", "!!> IDENT(1)", "F", "!!> IDENT(1)",
@@ -901,9 +938,11 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
       {"open item at the end", {"GLO:A LONG", "!!> IDENT(3)", "GLO:B LONG", "! IDENT(9)"}},
       {"empty line at the end", {"GLO:A LONG", "!!> IDENT(3)", ""}},
   };
+  std::mt19937 rng(35);
   for (const auto& [what, data] : cases) {
-    SCOPED_TRACE(what);
-    const std::string input = crlf(withHeader(data));
+   for (const char* end : {"\r\n", "\n", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(::testing::Message() << what << (end ? end[0] == '\r' ? ", CR LF" : ", LF" : ", mixed"));
+    const std::string input = ended(withHeader(data), end, &rng);
     for (std::size_t buffer : {std::size_t{0}, std::size_t{1} << 16}) {
       Scan placed(input, 0, Keeping::kByPlace, buffer);
       Scan copied(input, 0, Keeping::kCopies, buffer);
@@ -915,7 +954,46 @@ TEST(ExtractionByPlace, GivesTheSameAsCopies) {
       EXPECT_EQ(placed.queue.MIQ_EXTRADATA, copied.queue.MIQ_EXTRADATA);
       EXPECT_EQ(placed.queue.MIQ_VARIABLE.view(), copied.queue.MIQ_VARIABLE.view());
       EXPECT_EQ(placed.queue.sourceStatus(), 0);
+      for (std::int32_t p = 1; p <= placed.queue.itemCount(); ++p) {
+        EXPECT_EQ(placed.queue.namingLineAt(p), copied.queue.namingLineAt(p)) << p;
+        EXPECT_EQ(placed.queue.labelAt(p), copied.queue.labelAt(p)) << p;
+        EXPECT_EQ(placed.queue.spanAt(p), copied.queue.spanAt(p)) << p;
+      }
     }
+   }
+  }
+}
+
+// A declaration whose lines end with LF alone is kept by its place as one with CR LF is, and
+// given back with CR LF: an export checked out of version control is not copied into memory.
+// What shows it: a text kept by place is checked when it is read again from the export, so
+// a change made there since the scan is told, where a copy would be given as it was.
+TEST(ExtractionByPlace, LinesEndedByLineFeedAloneAreKeptByPlace) {
+  const std::vector<std::string> data = {
+      "[SCREENCONTROLS]", "! ENTRY(@s20),USE(GLO:A)", "GLO:A                STRING(20)",
+      "!!> IDENT(7),PROMPT('A')", "GLO:B LONG", "!!> GUID('aa-1')", "[PROMPTS]"};
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    Scan s(ended(withHeader(data), end));
+    ASSERT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(s.entries[0].text, joined({"[SCREENCONTROLS]", "! ENTRY(@s20),USE(GLO:A)",
+                                         "GLO:A                STRING(20)",
+                                         "!!> IDENT(3),PROMPT('A')"}));
+    EXPECT_EQ(s.entries[1].text, "GLO:B LONG\r\n!!> IDENT(4)");
+    EXPECT_EQ(s.queue.namingLineAt(1), "GLO:A                STRING(20)");
+    EXPECT_EQ(s.queue.fetchItem(1) ? s.queue.namingLineStart : 0, s.entries[0].text.find("GLO:A "));
+    // The spans hold each declaration's own line ends.
+    const std::string text = ended(withHeader(data), end);
+    const ByteRange first = s.queue.spanAt(1), second = s.queue.spanAt(2);
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(first.at),
+                          static_cast<std::size_t>(second.end - first.at)),
+              ended({data.begin(), data.end() - 1}, end));
+    // The first declaration changed in the export since: told, not given back as it was.
+    s.file.osFile()->writeAt(first.at + 3, "X", 1);
+    s.queue.forgetSourceReads();
+    MiQueue::TextParts parts;
+    EXPECT_FALSE(s.queue.textPartsAt(1, parts));
+    EXPECT_EQ(s.queue.sourceStatus(), os::kFileChanged);
   }
 }
 
@@ -975,7 +1053,9 @@ TEST(ExtractionByPlace, ManyLinesAtATimeGiveWhatOneAtATimeGives) {
       data.push_back(line);
     }
     if (rng() % 2) data.push_back("[PROMPTS]");
-    std::string text = crlf(withHeader(data));
+    // CR LF, LF alone, or either from line to line.
+    const int ends = input % 3;
+    std::string text = ended(withHeader(data), ends == 0 ? "\r\n" : ends == 1 ? "\n" : nullptr, &rng);
     // The last line ends with CR LF, with a lone CR, or not at all.
     text.resize(text.size() - rng() % 3);
     for (std::size_t buffer : {std::size_t{0}, std::size_t{4099}, std::size_t{1} << 16}) {

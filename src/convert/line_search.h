@@ -35,18 +35,21 @@ inline bool holdsIdentBytewise(std::string_view line) {
 }
 
 // The end of a line that begins at `begin` in a read buffer, when it is one that NEXTInPlace
-// takes as the file holds it (CR LF before any tab, Ctrl-Z or lone CR), with whether "IDENT("
-// occurs in it. Null for any other line, and for one of kPlainReach bytes or more, which are
+// takes as the file holds it (CR LF or a lone LF before any tab, Ctrl-Z or lone CR), with
+// whether "IDENT(" occurs in it and how many bytes its line end takes: its CR (2 bytes), or
+// its LF where it ends with LF alone (1). Null for any other line, and for one of kPlainReach bytes or more, which are
 // left to the line-by-line reading. The line's whole window (the record's length and CR LF)
 // must be readable from `begin`.
 inline constexpr std::size_t kPlainReach = LineFile::kRecordLength - 40;
 
-inline const char* plainLineEndBytewise(const char* begin, bool* ident) {
+inline const char* plainLineEndBytewise(const char* begin, bool* ident, std::uint8_t* endBytes) {
   *ident = false;
   const char* const end = line_end::findSpecial(begin, begin + kPlainReach);
-  if (end == begin + kPlainReach || end[0] != line_end::kCR || end[1] != line_end::kLF) {
+  if (end == begin + kPlainReach ||
+      (end[0] != line_end::kLF && (end[0] != line_end::kCR || end[1] != line_end::kLF))) {
     return nullptr;
   }
+  *endBytes = end[0] == line_end::kLF ? 1 : 2;
   *ident = holdsIdentBytewise(std::string_view(begin, static_cast<std::size_t>(end - begin)));
   return end;
 }
@@ -92,7 +95,7 @@ inline bool holdsIdentSse2(std::string_view line) {
 
 // plainLineEndBytewise in one pass over the line's bytes for both answers, thirty-two at a
 // time: one mask marks the control bytes and the letters "I", and only those are looked at.
-inline const char* plainLineEndSse2(const char* begin, bool* ident) {
+inline const char* plainLineEndSse2(const char* begin, bool* ident, std::uint8_t* endBytes) {
   *ident = false;
   const __m128i letter = _mm_set1_epi8('I');
   const __m128i top = _mm_set1_epi8(31);
@@ -113,7 +116,13 @@ inline const char* plainLineEndSse2(const char* begin, bool* ident) {
         continue;
       }
       if (!line_end::special(*c)) continue;
-      if (c[0] != line_end::kCR || c[1] != line_end::kLF) return nullptr;
+      if (c[0] == line_end::kLF) {
+        *endBytes = 1;
+      } else if (c[0] == line_end::kCR && c[1] == line_end::kLF) {
+        *endBytes = 2;
+      } else {
+        return nullptr;
+      }
       if (c >= begin + kPlainReach) return nullptr;  // the last round looked further
       *ident = found;
       return c;
@@ -132,11 +141,11 @@ inline bool holdsIdent(std::string_view line) {
 #endif
 }
 
-inline const char* plainLineEnd(const char* begin, bool* ident) {
+inline const char* plainLineEnd(const char* begin, bool* ident, std::uint8_t* endBytes) {
 #if defined(__SSE2__)
-  return plainLineEndSse2(begin, ident);
+  return plainLineEndSse2(begin, ident, endBytes);
 #else
-  return plainLineEndBytewise(begin, ident);
+  return plainLineEndBytewise(begin, ident, endBytes);
 #endif
 }
 

@@ -11,10 +11,10 @@
 namespace velto::line_search {
 namespace {
 
-// A read buffer holding `line`, then CR LF, then filler up to the line's whole window.
-std::string windowFor(const std::string& line, char filler) {
+// A read buffer holding `line`, then its line end, then filler up to the line's whole window.
+std::string windowFor(const std::string& line, char filler, const char* end) {
   std::string buffer = line;
-  buffer += "\r\n";
+  buffer += end;
   buffer.resize(line.size() + LineFile::kRecordLength + 64, filler);
   return buffer;
 }
@@ -49,7 +49,7 @@ std::vector<std::string> sampleLines() {
 
 TEST(LineSearch, HoldsIdentAlike) {
   for (const std::string& line : sampleLines()) {
-    const std::string buffer = windowFor(line, 'I');
+    const std::string buffer = windowFor(line, 'I', "\r\n");
     const std::string_view view(buffer.data(), line.size());
     const bool want = line.find("IDENT(") != std::string::npos;
     EXPECT_EQ(holdsIdentBytewise(view), want) << line;
@@ -62,28 +62,37 @@ TEST(LineSearch, HoldsIdentAlike) {
 TEST(LineSearch, PlainLineEndsAlike) {
   for (const std::string& line : sampleLines()) {
     for (char filler : {'x', '\r', 'D'}) {
-      const std::string buffer = windowFor(line, filler);
-      // What the line-by-line reading would say: CR LF first among the special bytes, within
-      // the reach.
-      const std::size_t special = line.find_first_of(std::string("\r\n\t\x1a", 4));
-      const bool plain = special == std::string::npos && line.size() < kPlainReach;
-      bool ident = true;
-      const char* end = plainLineEndBytewise(buffer.data(), &ident);
-      if (plain) {
-        ASSERT_EQ(end, buffer.data() + line.size()) << line;
-        EXPECT_EQ(ident, line.find("IDENT(") != std::string::npos) << line;
-      } else if (end) {
-        EXPECT_EQ(end, buffer.data() + special) << "a line ends at its first CR LF";
-        EXPECT_EQ(end[1], '\n');
-      }
+      for (const char* lineEnd : {"\r\n", "\n"}) {
+        const std::string buffer = windowFor(line, filler, lineEnd);
+        // What the line-by-line reading would say: CR LF or LF first among the special bytes,
+        // within the reach.
+        const std::size_t special = line.find_first_of(std::string("\r\n\t\x1a", 4));
+        const bool plain = special == std::string::npos && line.size() < kPlainReach;
+        bool ident = true;
+        std::uint8_t endBytes = 0;
+        const char* end = plainLineEndBytewise(buffer.data(), &ident, &endBytes);
+        if (end) {
+          EXPECT_EQ(endBytes, end[0] == '\n' ? 1 : 2);
+        }
+        if (plain) {
+          ASSERT_EQ(end, buffer.data() + line.size()) << line;
+          EXPECT_EQ(ident, line.find("IDENT(") != std::string::npos) << line;
+          EXPECT_EQ(endBytes, lineEnd[1] ? 2 : 1);
+        } else if (end) {
+          EXPECT_EQ(end, buffer.data() + special) << "a line ends at its first CR LF or LF";
+          EXPECT_TRUE(end[0] == '\n' || end[1] == '\n');
+        }
 #if defined(__SSE2__)
-      bool vectorIdent = true;
-      const char* vectorEnd = plainLineEndSse2(buffer.data(), &vectorIdent);
-      EXPECT_EQ(vectorEnd, end) << line;
-      if (end) {
-        EXPECT_EQ(vectorIdent, ident) << line;
-      }
+        bool vectorIdent = true;
+        std::uint8_t vectorEndBytes = 0;
+        const char* vectorEnd = plainLineEndSse2(buffer.data(), &vectorIdent, &vectorEndBytes);
+        EXPECT_EQ(vectorEnd, end) << line;
+        if (end) {
+          EXPECT_EQ(vectorIdent, ident) << line;
+          EXPECT_EQ(vectorEndBytes, endBytes) << line;
+        }
 #endif
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 // Open-file-description locks make two opens in one process clash as two programs would;
 // where the system lacks them, process locks do the same between processes.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -407,7 +408,7 @@ std::string systemErrorText(int code) {
   return std::strerror(err);
 }
 
-int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
+int holdIfInOrder(const std::string&, std::unique_ptr<File> file, std::unique_ptr<File>* out) {
   auto* opened = static_cast<SystemFile*>(file.get());
   if (!opened->inOrderOnly()) {
     *out = std::move(file);
@@ -416,14 +417,13 @@ int holdIfInOrder(const std::string& name, std::unique_ptr<File> file, std::uniq
   struct stat st;
   if (::fstat(opened->fd(), &st) == 0 && S_ISFIFO(st.st_mode)) {
     // Opened without waiting, a FIFO that nobody writes yet reads as empty: like any reader
-    // of one, wait for its writer (the open returns once there is one).
-    int fd;
-    do fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd == -1 && errno == EINTR);
-    if (fd == -1) return openError(errno, name);
-    const int err = holdStream(fd, out);
-    ::close(fd);
-    return err;
+    // of one, wait for its writer. On the descriptor already open, not a second one: a writer
+    // that came with the first open may have written everything and gone by then, and a
+    // second open would wait for another that never comes. (A FIFO that no writer has opened
+    // yet is not at its end for poll; one whose writer has gone is.)
+    struct pollfd wait{opened->fd(), POLLIN, 0};
+    while (::poll(&wait, 1, -1) < 0 && errno == EINTR) {
+    }
   }
   return holdStream(opened->fd(), out);
 }

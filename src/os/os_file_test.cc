@@ -5,7 +5,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -440,6 +444,49 @@ TEST_F(OsFileTest, SecondProgramCannotOpenTheHeldOutput) {
   held.reset();
   EXPECT_EQ(secondProgramOpens(path("OUTPUT.TXD"), kSoleWriter), kNoError);
 }
+
+#ifndef _WIN32
+// A FIFO whose writer has written everything and gone before the export is opened: its bytes
+// are read, and nothing waits for a writer that never comes (as a script's `cat x > fifo &`
+// that is quicker than the program). In a child process with a deadline, so that such a wait
+// fails the test instead of hanging it.
+TEST_F(OsFileTest, AFifoWhoseWriterHasGoneIsReadToItsEnd) {
+  const std::string fifo = path("export.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader of the test's own keeps the bytes in the FIFO once their writer has gone.
+  const int keeper = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(keeper, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "[PROGRAM]\r\n", 11), 11);
+  ::close(writer);
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(result[0]);
+    std::unique_ptr<File> file;
+    std::string bytes(64, '\0');
+    std::size_t got = 0;
+    if (openForReading(fifo, &file) == kNoError) file->readAt(0, bytes.data(), bytes.size(), &got);
+    const ssize_t written = ::write(result[1], bytes.data(), got);
+    ::_exit(written == static_cast<ssize_t>(got) ? 0 : 1);
+  }
+  ::close(result[1]);
+  struct pollfd answer{result[0], POLLIN, 0};
+  const bool answered = ::poll(&answer, 1, 20000) == 1;
+  std::string bytes(64, '\0');
+  const ssize_t n = answered ? ::read(result[0], bytes.data(), bytes.size()) : -1;
+  if (!answered) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(result[0]);
+  ::close(keeper);
+  ASSERT_TRUE(answered) << "opening the FIFO still waited for a writer after 20 s";
+  EXPECT_EQ(bytes.substr(0, static_cast<std::size_t>(n > 0 ? n : 0)), "[PROGRAM]\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace velto::os

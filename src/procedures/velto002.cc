@@ -253,10 +253,14 @@ class SelectionWindowManager : public WindowManager {
   // back to the list instead, every mark kept. When it asks, a changed export is told first:
   // there is nothing to answer about declarations that are no longer as they were read.
   bool listo() {
+    // A sorted list's marked texts are read once, in the file's order, for the question, its
+    // check and the export alike.
+    procedure_.MiQueue.holdMarkedTexts();
     const CannotTake found = cannotTake(procedure_.MiQueue);
     if (!found.named.empty()) {
       if (tell(CheckMarkedSource(procedure_.MiQueue, ArchivoTXA))) return true;
       if (!ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(found.named, found.more))) {
+        procedure_.MiQueue.releaseHeld();  // No: back to the list, which may change
         return false;
       }
     }

@@ -1014,6 +1014,35 @@ TEST_F(ProcesarTest, AnExportWithNothingToListSaysSoAndStillWorks) {
 // Listo writes OUTPUT.TXA beside OUTPUT.TXD: the export less the marked declarations the
 // dictionary now declares under their own names; the others stay, the list's order is not
 // the export's.
+// Lines far longer than a record: the rows show their first 20 characters, the tip and the
+// question name the labels whole, and Listo writes every line whole into both files.
+TEST_F(ProcesarTest, ListoWritesLinesLongerThanARecordWhole) {
+  const testing::LongLinesExport e;
+  writeFile("app.txa", e.text());
+  boxes.answers = {true};
+  run({
+      [&e](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"GLO:Nombre|", e.movedLabel.substr(0, 20) + "|",
+                                                     e.keptLabel.substr(0, 20) + "|"}));
+        const std::string tip = driver().tooltip(w, LIST1, 2);
+#ifdef _WIN32
+        // A Win32 tooltip shows a text's first thousand characters or so, however long it is.
+        EXPECT_GE(tip.size(), 1000u);
+        EXPECT_EQ(tip, (e.movedLabel + " LONG").substr(0, tip.size()));
+#else
+        EXPECT_EQ(tip, e.movedLabel + " LONG");
+#endif
+        click(w, BUTTON3);
+      },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  ASSERT_EQ(boxes.asked.size(), 1u);
+  EXPECT_NE(boxes.asked[0].find("\n" + e.keptLabel + ": has type CriticalSection"),
+            std::string::npos);
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), e.dictionary());
+  EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), e.application());
+}
+
 TEST_F(ProcesarTest, ListoWritesTheApplicationWithoutTheMovedGlobals) {
   const std::string text =
       "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"

@@ -38,9 +38,16 @@ struct StandardInput {
   bool throughPipe = false;
 };
 
+// How long a test waits for another program (or process) to end. One still running then is
+// ended by force, a line on the standard error names it, and it counts as one that could not
+// be run: a test never waits for ever on a program that hangs.
+inline constexpr std::chrono::seconds kProgramDeadline{120};
+// The deadline in force: kProgramDeadline, shorter only in the test of the deadline itself.
+inline std::chrono::milliseconds programDeadline = kProgramDeadline;
+
 // Runs `program` with `args` in `folder`, its standard input from `in`, its output and errors
 // into the files named (the null device when empty), and answers its exit code, or -1 when it
-// could not be run.
+// could not be run or had not ended within programDeadline.
 int runProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& folder, const StandardInput& in,
                const std::string& outFile, const std::string& errFile);
@@ -71,7 +78,8 @@ class RunningProgram {
   bool ended_ = false;
 };
 
-// The code another process meets when it opens `name` so.
+// The code another process meets when it opens `name` so; -1 when that process could not be
+// run or had not ended within programDeadline.
 int openInAnotherProcess(const std::string& name, os::Access access, os::Share share);
 
 // The small drive ("X:") that scripts/wine-session maps to a tmpfs of 64 KB where it may mount

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -49,6 +52,28 @@ pid_t startProgram(const std::string& program, const std::vector<std::string>& a
   return child;
 }
 
+// Waits for `child` to end, within programDeadline; past it, ends it by force and says so,
+// naming `what`. Whether it ended by itself, with its status in *status.
+bool waitWithin(pid_t child, int* status, const std::string& what) {
+  if (child <= 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + programDeadline;
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const pid_t got = ::waitpid(child, status, WNOHANG);
+    if (got == child) return true;
+    if (got < 0 && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, status, 0) < 0 && errno == EINTR) {
+  }
+  std::fprintf(stderr, "%s had not ended after %lld ms: ended by force\n", what.c_str(),
+               static_cast<long long>(programDeadline.count()));
+  return false;
+}
+
 }  // namespace
 
 int runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -79,7 +104,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     });
   }
   int status = 0;
-  const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+  const bool waited = waitWithin(child, &status, program);
   if (feeder.joinable()) feeder.join();
   if (!waited || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -115,7 +140,7 @@ int openInAnotherProcess(const std::string& name, os::Access access, os::Share s
     ::_exit(os::openFile(name, access, share, &file));
   }
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (!waitWithin(child, &status, "the process opening " + name) || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 

@@ -45,3 +45,26 @@ TEST(ThreadStartTest, WaitsForThreadsThatHaveNotStartedOnly) {
 }  // namespace
 }  // namespace velto::testing
 #endif  // _WIN32
+
+#ifndef _WIN32
+#include <filesystem>
+
+namespace velto::testing {
+namespace {
+
+// A program that does not end is ended by force at the deadline, so that the test running it
+// fails instead of waiting for ever; one that ends answers its own code.
+TEST(RunProgramTest, AProgramThatHangsIsEndedAtTheDeadline) {
+  const auto folder = std::filesystem::temp_directory_path();
+  const auto before = programDeadline;
+  programDeadline = std::chrono::milliseconds(300);
+  const int hung = runProgram("/bin/sh", {"-c", "exec sleep 600"}, folder);
+  const int ended = runProgram("/bin/sh", {"-c", "exit 3"}, folder);
+  programDeadline = before;
+  EXPECT_EQ(hung, -1);
+  EXPECT_EQ(ended, 3);
+}
+
+}  // namespace
+}  // namespace velto::testing
+#endif

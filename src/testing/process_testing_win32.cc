@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,19 @@ std::string quoteArgument(const std::string& arg) {
   }
   quoted.append(backslashes * 2, '\\');
   return quoted + "\"";
+}
+
+// Waits for `process` to end, within programDeadline; past it, ends it by force and says so,
+// naming `what`. Whether it ended by itself.
+bool waitWithin(HANDLE process, const std::string& what) {
+  const DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(programDeadline.count()));
+  if (waited == WAIT_OBJECT_0) return true;
+  if (waited != WAIT_TIMEOUT) return false;
+  TerminateProcess(process, 137);
+  WaitForSingleObject(process, INFINITE);
+  std::fprintf(stderr, "%s had not ended after %lld ms: ended by force\n", what.c_str(),
+               static_cast<long long>(programDeadline.count()));
+  return false;
 }
 
 struct Handle {
@@ -120,10 +134,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& args,
     }
   } join{feeder};
   DWORD code = 0;
-  if (WaitForSingleObject(process.h, INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process.h, &code)) {
-    return -1;
-  }
+  if (!waitWithin(process.h, program) || !GetExitCodeProcess(process.h, &code)) return -1;
   return static_cast<int>(code);
 }
 

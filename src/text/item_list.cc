@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "text/line_file.h"
+
 namespace velto {
 
 namespace {
@@ -22,6 +24,14 @@ constexpr std::size_t kOwnBlockThreshold = std::size_t{64} << 10;
 constexpr std::size_t kReadAhead = std::size_t{128} << 10;
 constexpr std::int64_t kNearby = 64 << 10;
 
+// The line of `text` that ends at `lf` (its LF, or the text's end), without its line end:
+// CR LF, or LF alone where a text kept by place has it so.
+std::string_view lineBefore(std::string_view text, std::size_t lf) {
+  std::string_view line = text.substr(0, lf);
+  if (lf < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 }  // namespace
 
 const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* error) {
@@ -35,7 +45,8 @@ const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* er
                      at <= start_ + static_cast<std::int64_t>(length_) + kNearby;
   const std::size_t want = ahead ? std::max(n, kReadAhead) : n;
   try {
-    if (buffer_.size() < want) buffer_.resize(want);
+    // What the texts are read into may be read a little further (TextParts).
+    if (buffer_.size() < want + LineFile::kCrLfReach) buffer_.resize(want + LineFile::kCrLfReach);
   } catch (const std::bad_alloc&) {
     *error = os::kReadFault;
     return nullptr;
@@ -56,6 +67,48 @@ const char* MiQueue::SourceReader::fetch(std::int64_t at, std::size_t n, int* er
   return buffer_.data();
 }
 
+bool MiQueue::SourceReader::hold(std::int64_t at, std::int64_t end) {
+  release();
+  if (at < 0 || end <= at) return false;
+  const auto n = static_cast<std::size_t>(end - at);
+  os::LargeBlock bytes(n + LineFile::kCrLfReach);
+  if (!bytes.data()) return false;
+  std::memset(bytes.data() + n, 0, LineFile::kCrLfReach);
+  std::size_t got = 0;
+  if (file_->readAt(at, bytes.data(), n, &got) != 0 || got < n) return false;
+  held_.emplace(std::move(bytes));
+  heldStart_ = at;
+  heldLength_ = n;
+  return true;
+}
+
+void MiQueue::holdMarkedTexts() {
+  if (!source_ || source_->holding()) return;
+  // Where each marked text begins in the file, looked at for every export: only the one that
+  // begins last is measured for its end.
+  std::int64_t first = -1, previous = -1, furthestAt = -1;
+  const Entry* furthest = nullptr;
+  bool inOrder = true;
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Entry& e = entry(i);
+    if (e.trans[0] != 'S' || e.trans[1] != 'I' || e.kind == Kind::kCopy) continue;
+    const std::int64_t at = e.kind == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
+    if (at < previous) inOrder = false;
+    previous = at;
+    if (first < 0 || at < first) first = at;
+    if (at > furthestAt) {
+      furthestAt = at;
+      furthest = &e;
+    }
+  }
+  // Read in the list's order, the texts go through the file from one place to the next, as
+  // reading it does.
+  if (inOrder || !furthest) return;
+  const CopyPlace last =
+      furthest->kind == Kind::kCopyPlaced ? copyPlaceOf(*furthest) : copyPlaceOfSource(*furthest);
+  source_->hold(first, last.end);
+}
+
 MiQueue::MiQueue() = default;
 MiQueue::~MiQueue() = default;
 
@@ -72,6 +125,26 @@ void MiQueue::clearItems() {
   sourceError_ = 0;
   scratch_.clear();
   scratch_.shrink_to_fit();
+}
+
+void MiQueue::forgetEntries() {
+  count_ = 0;
+  current_ = 0;
+  // The copies go too, but for one shared block, which the next ones are copied into.
+  std::size_t kept = blocks_.size();
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    if (blocks_[b].size() == kBlockSize) kept = b;
+  }
+  if (kept == blocks_.size()) {
+    blocks_.clear();
+    blockFree_ = nullptr;
+    blockLeft_ = 0;
+    return;
+  }
+  if (kept != 0) std::swap(blocks_[0], blocks_[kept]);
+  blocks_.erase(blocks_.begin() + 1, blocks_.end());
+  blockFree_ = blocks_[0].data();
+  blockLeft_ = kBlockSize;
 }
 
 bool MiQueue::useSource(os::File& file) {
@@ -104,9 +177,11 @@ bool MiQueue::copySourceTexts() {
   for (std::size_t i = 0; i < count_; ++i) {
     Entry& e = entry(i);
     if (isCopy(e)) continue;
-    if (!sourceText(placeOf(e), scratch_)) return false;
+    std::size_t nameLine = 0;
+    if (!textOf(e, scratch_, &nameLine)) return false;
     const CopyPlace place = copyPlaceOfSource(e);
     if (!becomeCopy(e, scratch_, &place)) return false;
+    e.nameLine = nameLineOf(nameLine);
   }
   source_.reset();
   sourceError_ = 0;
@@ -117,6 +192,8 @@ SourceText MiQueue::placeOf(const Entry& e) {
   SourceText where;
   where.at = e.at;
   where.head = e.head;
+  where.lineFeeds = e.lineFeeds != 0;
+  where.lineEnd = e.lastLineFeed ? 1 : 2;
   if (e.kind == Kind::kSourceNumbered || e.kind == Kind::kSourceIdent) {
     where.numbered = true;
     where.withIdent = e.kind == Kind::kSourceIdent;
@@ -128,6 +205,41 @@ SourceText MiQueue::placeOf(const Entry& e) {
 }
 
 bool MiQueue::sourceText(const SourceText& where, LongText& out) {
+  if (!sourceBytes(where, out)) return false;
+  if (!where.lineFeeds) return true;
+  try {
+    LongText withCrLf;
+    lineFeedsToCrLf(out, withCrLf);
+    out.swap(withCrLf);
+  } catch (const std::bad_alloc&) {
+    sourceError_ = os::kNotEnoughMemory;
+    return false;
+  }
+  return true;
+}
+
+bool MiQueue::textOf(const Entry& e, LongText& out, std::size_t* nameLine) {
+  const std::size_t kept = e.nameLine == kNoNameLine ? kNoNamingLine : e.nameLine;
+  *nameLine = kept;
+  if (isCopy(e)) {
+    out.assign(e.text, e.length);
+    return true;
+  }
+  const SourceText where = placeOf(e);
+  if (!where.lineFeeds) return sourceBytes(where, out);
+  LongText bytes;
+  if (!sourceBytes(where, bytes)) return false;
+  if (kept != kNoNamingLine) *nameLine = offsetWithCrLf(bytes, kept);
+  try {
+    lineFeedsToCrLf(bytes, out);
+  } catch (const std::bad_alloc&) {
+    sourceError_ = os::kNotEnoughMemory;
+    return false;
+  }
+  return true;
+}
+
+bool MiQueue::sourceBytes(const SourceText& where, LongText& out) {
   if (!source_) return false;
   if (tailStart(where) < where.at) {
     sourceError_ = os::kReadFault;  // no text is placed like that
@@ -224,12 +336,14 @@ bool MiQueue::textPartsAt(std::int32_t position, TextParts& parts, std::uint64_t
   parts.head = parts.tail = {};
   parts.digitCount = 0;
   parts.more = false;
+  parts.lineFeeds = false;
   if (isCopy(*e)) {
     parts.head = std::string_view(e->text, e->length).substr(std::min(from, e->length));
     parts.next = e->length;
     return true;
   }
   const SourceText where = placeOf(*e);
+  parts.lineFeeds = where.lineFeeds;
   const bool numbered = where.numbered;
   const std::uint64_t tail = where.tail;
   const std::int64_t end = placeEnd(where);
@@ -384,8 +498,8 @@ MiQueue::CopyPlace MiQueue::copyPlaceOfSource(const Entry& e) {
   const std::uint32_t check = static_cast<std::uint32_t>(e.check[0]) |
                               static_cast<std::uint32_t>(e.check[1]) << 8 |
                               static_cast<std::uint32_t>(e.check[2]) << 16;
-  // Its lines are the file's own, each ended by CR LF.
-  return {e.at, end + 2, end, check};
+  // Its lines are the file's own, each ended as the file ends it.
+  return {e.at, end + (e.lastLineFeed ? 1 : 2), end, check};
 }
 
 ByteRange MiQueue::spanAt(std::int32_t position) const {
@@ -415,7 +529,8 @@ int MiQueue::recheckAt(std::int32_t position) {
     const auto n = static_cast<std::size_t>(place.end - place.checkEnd);
     const char* bytes = readSource(place.checkEnd, n);
     if (!bytes) return sourceError_;
-    same = std::string_view(bytes, n) == std::string_view("\r\n").substr(0, n);
+    // The line end the place was read with: CR LF, or LF alone.
+    same = std::string_view(bytes, n) == (n == 1 ? std::string_view("\n") : std::string_view("\r\n"));
   }
   if (!same) sourceError_ = os::kFileChanged;
   return sourceError_;
@@ -430,6 +545,8 @@ bool MiQueue::appendItem(const SourceText& where) {
   e.nameLine = nameLineOf(namingLineStart);
   e.at = where.at;
   e.head = where.head;
+  e.lineFeeds = where.lineFeeds ? 1 : 0;
+  e.lastLineFeed = where.lineEnd == 1 ? 1 : 0;
   e.kind = Kind::kSource;
   if (where.numbered) {
     e.kind = where.withIdent ? Kind::kSourceIdent : Kind::kSourceNumbered;
@@ -454,17 +571,19 @@ bool MiQueue::fetchItem(std::int32_t position) {
   if (position == 0) current_ = 0;
   const Entry* e = at(position);
   if (!e) return false;
+  std::size_t nameLine = 0;
   if (isCopy(*e)) {
     MIQ_EXTRADATA.assign(e->text, e->length);
-  } else if (!sourceText(placeOf(*e), scratch_)) {
+    nameLine = e->nameLine == kNoNameLine ? kNoNamingLine : e->nameLine;
+  } else if (LongText text; !textOf(*e, text, &nameLine)) {
     current_ = 0;
     return false;
   } else {
-    MIQ_EXTRADATA.swap(scratch_);
+    MIQ_EXTRADATA.swap(text);
   }
   MIQ_VARIABLE.assign(clip({e->variable, kVariableLength}));
   MIQ_TRANS.assign(clip({e->trans, kTransLength}));
-  namingLineStart = e->nameLine == kNoNameLine ? kNoNamingLine : e->nameLine;
+  namingLineStart = nameLine;
   current_ = position;
   return true;
 }
@@ -477,12 +596,19 @@ bool MiQueue::storeItem() {
   // text that fits overwrites the entry's own bytes; a longer one needs new room, as does any
   // new text for an entry kept by place.
   // The entry stays where it was read from.
+  // A text kept by place counts its naming line in its bytes as the source has them, which
+  // may differ from the text given back (LF alone there): it stays kept by place only with
+  // both as they were.
   if (!isCopy(e)) {
-    const bool same = sourceText(placeOf(e), scratch_) && text == scratch_;
-    if (!same) {
-      const CopyPlace place = copyPlaceOfSource(e);
-      if (!becomeCopy(e, text, &place)) return false;
+    std::size_t nameLine = kNoNamingLine;
+    const bool same = textOf(e, scratch_, &nameLine) && text == scratch_;
+    if (same && nameLine == namingLineStart) {
+      std::memcpy(e.variable, MIQ_VARIABLE.data(), kVariableLength);
+      std::memcpy(e.trans, MIQ_TRANS.data(), kTransLength);
+      return true;
     }
+    const CopyPlace place = copyPlaceOfSource(e);
+    if (!becomeCopy(e, text, &place)) return false;
   } else if (text != std::string_view(e.text, e.length)) {
     if (text.size() <= e.length && e.length > 0) {
       std::memcpy(const_cast<char*>(e.text), text.data(), text.size());
@@ -582,8 +708,8 @@ bool MiQueue::readNamingLine(const Entry& e) {
       // Mostly the line ends before the renumbered one: only it is copied, not the text.
       if (e.nameLine < parts.head.size()) {
         const std::string_view rest = parts.head.substr(static_cast<std::size_t>(e.nameLine));
-        if (const std::size_t end = rest.find("\r\n"); end != std::string_view::npos) {
-          const std::string_view line = clip(rest.substr(0, end));
+        if (const std::size_t end = rest.find('\n'); end != std::string_view::npos) {
+          const std::string_view line = clip(lineBefore(rest, end));
           nameScratch_.assign(line.data(), line.size());
           return true;
         }
@@ -591,14 +717,14 @@ bool MiQueue::readNamingLine(const Entry& e) {
       nameScratch_.assign(parts.head);
       nameScratch_.append(parts.digits());
       nameScratch_.append(parts.tail);
-    } else if (!sourceText(where, nameScratch_)) {
+    } else if (!sourceBytes(where, nameScratch_)) {
       return false;
     }
     text = nameScratch_;
   }
   if (e.nameLine > text.size()) return false;
   text.remove_prefix(static_cast<std::size_t>(e.nameLine));
-  text = clip(text.substr(0, text.find("\r\n")));
+  text = clip(lineBefore(text, std::min(text.find('\n'), text.size())));
   // The line may be nameScratch_ itself: moved down to its start.
   nameScratch_.assign(text.data(), text.size());
   return true;

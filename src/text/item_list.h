@@ -6,7 +6,8 @@
 // a few dozen bytes each, not the full width of the buffer.
 //
 // A text that stands in the export just as the entry holds it (lines as they are in the file,
-// perhaps one of them renumbered) need not be copied at all: given the export as its source,
+// perhaps one of them renumbered, their ends CR LF or LF alone, which the list gives back as
+// CR LF) need not be copied at all: given the export as its source,
 // the list keeps where the text is and reads it again when it is asked for. The list then
 // watches the source: once someone else changes it, sourceStatus() says so, and a writer must
 // not trust those texts.
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -87,10 +89,20 @@ class MiQueue {
   }
   // Forgets every entry but keeps the source and the memory the entries took, which the next
   // ones are appended into: a reader that takes the entries as the scan makes them (labels
-  // printed in file order) never holds them all, nor has fresh memory cleared for them.
-  void forgetEntries() {
-    count_ = 0;
-    current_ = 0;
+  // printed in file order) never holds them all, nor their copied texts, nor has fresh memory
+  // cleared for them.
+  void forgetEntries();
+  // For an export that takes the marked texts in another order than the file's (a sorted
+  // list): reads the stretch of the source from the first marked text to the end of the last
+  // once, in the file's order, and serves every read of those texts from memory until
+  // releaseHeld(), so that neither a judging nor the writer reads the file a text at a time
+  // all over it. Nothing is held when the marked texts stand in the list in the file's order
+  // anyway, when one already is, or when the memory cannot be had (they are then read one by
+  // one, as ever). The bytes held are the file as it was then; each text is checked as
+  // it is read from them, as from the file.
+  void holdMarkedTexts();
+  void releaseHeld() {
+    if (source_) source_->release();
   }
   // Turns every text kept by place into a copy and lets go of the source, e.g. before the
   // source itself is written over. False when memory runs out or a read fails (sourceStatus
@@ -99,6 +111,8 @@ class MiQueue {
   // Reads the text at `where` into `out`, as an entry appended with it would give it back.
   // False without a source or when it cannot be read (sourceStatus then tells why).
   bool sourceText(const SourceText& where, LongText& out);
+  // The same as the source holds it: lines that end with LF alone keep it.
+  bool sourceBytes(const SourceText& where, LongText& out);
   // Adds a copy of the item buffer as the last entry, which becomes the current one.
   // False, with the list unchanged, when memory runs out or the count would pass the
   // largest 32-bit position.
@@ -134,13 +148,17 @@ class MiQueue {
   // (its checksum differs; sourceStatus says which).
   // A long text kept by place comes a piece at a time, so that it is never held whole: the
   // parts hold the text from its byte `from` on, `more` says that more follows, and `next`
-  // is where the next piece begins.
+  // is where the next piece begins. A text whose lines end with LF alone in the source
+  // comes as the source has it (`lineFeeds`); its reader puts CR LF in their place. Offsets
+  // into it (`from`, namingLineOffsetAt) count its bytes as they come. The head and the tail
+  // of a text kept by place are followed by LineFile::kCrLfReach bytes that may be read.
   struct TextParts {
     std::string_view head;
     std::string_view tail;
     char digitText[kMostPlacedDigits];  // the digits, after "IDENT(" for a GUID replaced
     std::size_t digitCount = 0;
     bool more = false;
+    bool lineFeeds = false;
     std::uint64_t next = 0;
     std::string_view digits() const { return {digitText, digitCount}; }
   };
@@ -185,10 +203,14 @@ class MiQueue {
       std::int64_t at;   // otherwise: where it begins in the source
     };
     std::uint64_t length;  // kCopy: of the text; otherwise of the tail after the number
-    // From the source: bytes from `at` before the number, if any (an export under a terabyte).
-    std::uint64_t head : 40;
+    // From the source: bytes from `at` before the number, if any (an export under 256 GB).
+    std::uint64_t head : 38;
     // Where the naming line begins in the text; kNoNameLine for none, or beyond this reach.
     std::uint64_t nameLine : 24;
+    // From the source: a line before the last ends with LF alone (SourceText::lineFeeds), and
+    // the last one does.
+    std::uint64_t lineFeeds : 1;
+    std::uint64_t lastLineFeed : 1;
     std::int32_t number;
     std::int16_t shift;    // within a line of the record's length
     Kind kind;
@@ -216,12 +238,15 @@ class MiQueue {
   // Makes `e` a copy of `text`, kept with `place` when it has one.
   bool becomeCopy(Entry& e, std::string_view text, const CopyPlace* place);
   static constexpr std::uint64_t kNoNameLine = (std::uint64_t{1} << 24) - 1;
-  static constexpr std::uint64_t kMostHead = (std::uint64_t{1} << 40) - 1;
+  static constexpr std::uint64_t kMostHead = (std::uint64_t{1} << 38) - 1;
   static std::uint64_t nameLineOf(std::size_t start) {
     return start < kNoNameLine ? start : kNoNameLine;
   }
   // The naming line of `e` into nameScratch_; false when it cannot be read.
   bool readNamingLine(const Entry& e);
+  // The text of `e` as the list gives it back (lines ended by CR LF) into `out`, and where
+  // its naming line begins there (kNoNamingLine for none); false when it cannot be read.
+  bool textOf(const Entry& e, LongText& out, std::size_t* nameLine);
   // Whether the bytes of `e`'s text, read back from the source, are the ones the scan read.
   // `region` is that text's whole stretch of the source when it has just been read, else null.
   bool placeUnchanged(const Entry& e, std::int64_t end, const char* region);
@@ -232,6 +257,7 @@ class MiQueue {
    public:
     explicit SourceReader(std::unique_ptr<os::File> file) : file_(std::move(file)) {}
     os::File& file() { return *file_; }
+    // What was read for a text goes; what is held stays.
     void forget() { length_ = 0; }
     // The n bytes from `at`, valid until the next read; null when they are not all there.
     const char* read(std::int64_t at, std::size_t n, int* error) {
@@ -239,7 +265,19 @@ class MiQueue {
       if (n > 0 && at >= start_ && static_cast<std::uint64_t>(at - start_) + n <= length_) {
         return buffer_.data() + (at - start_);
       }
+      if (n > 0 && at >= heldStart_ && static_cast<std::uint64_t>(at - heldStart_) + n <= heldLength_) {
+        return held_->data() + (at - heldStart_);
+      }
       return fetch(at, n, error);
+    }
+    // Reads [at, end) and holds it until release(); false, holding nothing, when the memory
+    // cannot be had or the read fails.
+    bool hold(std::int64_t at, std::int64_t end);
+    bool holding() const { return heldLength_ > 0; }
+    void release() {
+      held_.reset();
+      heldStart_ = 0;
+      heldLength_ = 0;
     }
 
    private:
@@ -249,6 +287,9 @@ class MiQueue {
     std::vector<char> buffer_;
     std::int64_t start_ = 0;
     std::size_t length_ = 0;
+    std::optional<os::LargeBlock> held_;  // in huge pages where the system has them
+    std::int64_t heldStart_ = 0;
+    std::uint64_t heldLength_ = 0;
   };
 
   // Copies `before`, then `text`, into the arena; where `text` begins there, null when memory

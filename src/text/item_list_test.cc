@@ -149,6 +149,25 @@ TEST_F(ThreeEntries, ClearKeepsTheBuffer) {
   EXPECT_EQ(q.extraDataAt(1), "new");
 }
 
+// A reader that takes the entries as they come and forgets them: the next ones are kept in
+// the memory the forgotten ones took, texts of every size among them, and read back whole.
+TEST(ItemList, EntriesForgottenMakeRoomForTheNext) {
+  MiQueue q;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+      texts.push_back(std::string(i % 500 == 7 ? 70000 + i : 1 + i % 900, static_cast<char>('a' + (round + i) % 26)));
+      add(q, "n" + std::to_string(i), texts.back());
+    }
+    ASSERT_EQ(q.itemCount(), 3000);
+    for (std::int32_t i = 1; i <= q.itemCount(); ++i) {
+      ASSERT_EQ(q.extraDataAt(i), texts[static_cast<std::size_t>(i - 1)]) << round << " " << i;
+    }
+    q.forgetEntries();
+    EXPECT_EQ(q.itemCount(), 0);
+  }
+}
+
 TEST(ItemList, TextIsKeptWholeWithoutTrailingSpaces) {
   MiQueue q;
   std::string big;

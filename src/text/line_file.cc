@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto {
 
 namespace {
@@ -137,9 +141,95 @@ int LineFile::NEXT() {
 }
 
 int LineFile::nextInPlaceSlow(std::string_view* line) {
+  lineCut_ = false;
   const int err = NEXT();
   *line = record_.view().substr(0, record_.dirtyLength());
+  if (err == 0 && lineCut_) return wholeLine(line);
   return err;
+}
+
+namespace {
+
+// `bytes` with its tabs expanded to stops of 8 from the line's start, into `out`.
+void expandTabs(std::string_view bytes, std::string& out) {
+  out.clear();
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t tab = bytes.find(kTab, at);
+    const std::size_t end = tab == std::string_view::npos ? bytes.size() : tab;
+    out.append(bytes.data() + at, end - at);
+    if (tab == std::string_view::npos) break;
+    out.append(kTabStop - out.size() % kTabStop, ' ');
+    at = tab + 1;
+  }
+}
+
+}  // namespace
+
+const char* LineFile::buffered(std::int64_t at, std::size_t n) {
+  const std::int64_t rel = at - readBufStart_;
+  if (writeBufLen_ == 0 && rel >= 0 &&
+      rel + static_cast<std::int64_t>(n) <= static_cast<std::int64_t>(readBufLen_)) {
+    return readBuf_.data() + rel;
+  }
+  if (n > readBuf_.size()) return nullptr;
+  readBufLen_ = 0;  // so that the buffer begins at `at`
+  if (refill(at) < n) return nullptr;
+  return readBuf_.data();
+}
+
+// The record took the line's first characters and NEXT went past the rest: the line is read
+// again from its start, which it mostly still is in the buffer, up to its line end or the
+// Ctrl-Z that ended it.
+int LineFile::wholeLine(std::string_view* line) {
+  const std::int64_t start = lineStart_ - 1;
+  std::int64_t end = start + lineLength_;
+  bool crlf = false;
+  const int last = byteAt(end - 1);
+  if (last == kLF) {
+    --end;
+    if (end > start && byteAt(end - 1) == kCR) {
+      --end;
+      crlf = true;
+    }
+  } else if (last == kCtrlZ) {
+    --end;
+  } else if (last < 0) {
+    return failRead();
+  }
+  const auto n = static_cast<std::size_t>(end - start);
+  std::string_view bytes;
+  if (const char* p = buffered(start, n)) {
+    bytes = std::string_view(p, n);
+  } else {
+    // Longer than the read buffer: read into the scratch, which then holds it alone.
+    line_.clear();
+    line_.shrink_to_fit();
+    line_.resize(n);
+    for (std::size_t got = 0; got < n;) {
+      std::size_t piece = 0;
+      const int err = target().readAt(start + static_cast<std::int64_t>(got), line_.data() + got,
+                                      n - got, &piece);
+      if (err != 0 || piece == 0) {
+        line_.clear();
+        noteReadError(err != 0 ? err : os::kFileChanged);
+        return fail(os::kReadFault);
+      }
+      got += piece;
+    }
+    bytes = line_;
+  }
+  if (bytes.find(kTab) == std::string_view::npos) {
+    *line = bytes;
+    lineAsInFile_ = last == kLF;
+    lineEnd_ = crlf ? 2 : 1;
+    return 0;
+  }
+  std::string expanded;
+  expandTabs(bytes, expanded);
+  line_.swap(expanded);
+  *line = line_;
+  lineAsInFile_ = false;
+  return 0;
 }
 
 // Copies the record's bytes of the line at `begin` (with `avail` bytes buffered from there),
@@ -234,6 +324,7 @@ int LineFile::nextLine() {
     return failRead();
   }
   if (!c.complete && next < size_) {
+    lineCut_ = c.stored == kRecordLength;
     next = skipRestOfLine(next);
     if (next < 0) {
       positioned_ = false;
@@ -243,8 +334,9 @@ int LineFile::nextLine() {
 
   lineStart_ = position_ + 1;
   lineLength_ = next - position_;
-  // A lone CR is stored as it stands; tabs, cut lines and LF line ends are not as in the file.
-  lineAsInFile_ = c.complete && !c.expanded && !c.lineFeedOnly;
+  // A lone CR is stored as it stands; tabs and cut lines are not as in the file.
+  lineAsInFile_ = c.complete && !c.expanded;
+  lineEnd_ = c.lineFeedOnly ? 1 : 2;
   position_ = next;
   return error_ = 0;
 }
@@ -274,18 +366,143 @@ int LineFile::ADD() { return ADD(record_.clipped()); }
 
 int LineFile::ADD(std::string_view text) { return ADD(text, {}, {}); }
 
-int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
-  // Trailing spaces of the whole line go, whichever parts they are in.
+namespace {
+
+// The trailing spaces of a line given in three parts go, whichever parts they are in.
+void clipLine(std::string_view& a, std::string_view& b, std::string_view& c) {
   c = clip(c);
   if (c.empty()) {
     b = clip(b);
     if (b.empty()) a = clip(a);
   }
+}
+
+}  // namespace
+
+int LineFile::ADD(std::string_view a, std::string_view b, std::string_view c) {
+  clipLine(a, b, c);
   return put(a, b, c, true);
 }
 
 int LineFile::ADDPart(std::string_view a, std::string_view b, std::string_view c) {
   return put(a, b, c, false);
+}
+
+namespace {
+
+// How far past what it has written copyWithCrLf may store.
+constexpr std::size_t kCopyReach = 32;
+
+// Copies `part` to `to`, a CR before each LF that has none (`before` is the byte before the
+// part, and becomes its last); returns where the copy ends. `to` has room for twice the part
+// and kCopyReach bytes more, and LineFile::kCrLfReach bytes after the part may be read.
+// Thirty-two bytes at a time are stored as they are, up to their first LF, where the copy
+// goes on: a line of an export is some fifty bytes, and the last few bytes of each part taken
+// one at a time, or a call per line, cost as much again as the copy itself.
+char* copyWithCrLf(std::string_view part, char* to, char& before) {
+  const char* const start = part.data();
+  const char* p = start;
+  const char* const end = p + part.size();
+#if defined(__SSE2__)
+  const __m128i lineFeeds = _mm_set1_epi8(kLF);
+  while (p < end) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), high);
+    std::uint32_t mask =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, lineFeeds))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, lineFeeds))) << 16;
+    const auto left = static_cast<std::size_t>(end - p);
+    if (left < 32) mask &= (std::uint32_t{1} << left) - 1;  // what lies past the part
+    if (mask == 0) {
+      const std::size_t n = left < 32 ? left : 32;
+      p += n;
+      to += n;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(std::countr_zero(mask));
+    const char prev = p + k > start ? p[k - 1] : before;
+    to += k;
+    if (prev != kCR) *to++ = kCR;
+    *to++ = kLF;
+    p += k + 1;
+  }
+#else
+  char prev = before;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == kLF && prev != kCR) *to++ = kCR;
+    *to++ = c;
+    prev = c;
+  }
+#endif
+  if (end > start) before = end[-1];
+  return to;
+}
+
+}  // namespace
+
+int LineFile::ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
+  clipLine(a, b, c);
+  return putWithCrLf(a, b, c, true);
+}
+
+int LineFile::ADDPartWithCrLf(std::string_view a, std::string_view b, std::string_view c) {
+  return putWithCrLf(a, b, c, false);
+}
+
+int LineFile::putWithCrLf(std::string_view a, std::string_view b, std::string_view c,
+                          bool lineEnd) {
+  if (!file_) return fail(os::kFileNotOpen);
+  if (readOnly()) return fail(os::kAccessDenied);
+  // The usual case: the text fits in what is left of the buffer even if every byte were a
+  // LF, and goes there in one pass, a line at a time (a write call per line took a quarter
+  // of the time such an export spent writing).
+  const std::size_t length = a.size() + b.size() + c.size();
+  if (!writeError_ && writeBufLen_ + 2 * length + 2 + kCopyReach <= writeBuf_.size()) {
+    char* const start = writeBuf_.data() + writeBufLen_;
+    char* to = start;
+    char before = lastPut_;
+    to = copyWithCrLf(a, to, before);
+    if (!b.empty()) {  // digits: no LF
+      std::memcpy(to, b.data(), b.size());
+      to += b.size();
+      before = b.back();
+    }
+    to = copyWithCrLf(c, to, before);
+    if (lineEnd) {
+      to[0] = kCR;
+      to[1] = kLF;
+      to += 2;
+      before = kLF;
+    }
+    lastPut_ = before;
+    writeBufLen_ += static_cast<std::size_t>(to - start);
+    size_ += to - start;
+    return error_ = 0;
+  }
+  static constexpr char kLineEnd[2] = {kCR, kLF};
+  for (std::string_view part : {a, b, c}) {
+    for (std::size_t at = 0; at < part.size();) {
+      const std::size_t lf = part.find(kLF, at);
+      if (lf == std::string_view::npos) {
+        if (int err = put(part.substr(at), {}, {}, false)) return err;
+        lastPut_ = part.back();
+        break;
+      }
+      // A LF after a CR ends its line as it must already.
+      const bool alone = (lf > 0 ? part[lf - 1] : lastPut_) != kCR;
+      const int err = alone ? put(part.substr(at, lf - at), {kLineEnd, 2}, {}, false)
+                            : put(part.substr(at, lf + 1 - at), {}, {}, false);
+      if (err) return err;
+      lastPut_ = kLF;
+      at = lf + 1;
+    }
+  }
+  if (!lineEnd) return 0;
+  lastPut_ = kLF;
+  return put({}, {}, {}, true);
 }
 
 int LineFile::put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd) {

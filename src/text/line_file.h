@@ -1,8 +1,8 @@
 // A line file: plain text in which each line is one record of a single 1000-character field.
 //
 // Reading: a line ends at CR LF or at a lone LF (a lone CR is an ordinary character), tabs
-// expand to stops of 8, Ctrl-Z ends the data, a line longer than the record is cut and its rest
-// skipped.
+// expand to stops of 8, Ctrl-Z ends the data. A line longer than the record is cut there and
+// its rest skipped; a reader that takes lines in place (NEXTInPlace) gets them whole.
 // Writing: the record without its trailing spaces, then CR LF.
 //
 // The record buffer belongs to whoever declares the file (`TXA_DATO`, `OUT_DATO`); the file
@@ -74,12 +74,15 @@ class LineFile {
   }
   // The line at the read position into the record; moves the position behind it.
   int NEXT();
-  // NEXT for a reader that only looks at the line: a line taken as the file holds it (see
-  // lineAsInFile) is not copied, *line views it in the read buffer until the next NEXT,
-  // NEXTInPlace, SET, ADD, EMPTY or close (EOF_ leaves it alone), and the record stays as it
-  // was. Any other line goes into the record as NEXT
-  // puts it, and *line is then the record's content up to its dirty mark. Whoever reads this
-  // way and needs the record to show the line puts it there.
+  // NEXT for a reader that only looks at the line, and gets it whole, however long: a line
+  // taken as the file holds it (see lineAsInFile) is not copied, *line views it in the read
+  // buffer until the next NEXT, NEXTInPlace, SET, ADD, EMPTY or close (EOF_ leaves it alone),
+  // and the record stays as it was. Any other line that fits the record goes into it as NEXT
+  // puts it, and *line is then the record's content up to its dirty mark; a longer one leaves
+  // its first characters in the record and *line views the whole line (in the read buffer
+  // or, expanded or longer than the buffer, in scratch of the file's, as long as the view
+  // in the buffer lasts). Whoever reads this way and needs the record to show the line puts
+  // it there.
   int NEXTInPlace(std::string_view* line) {
     const char* end;
     if (const char* begin = plainLine(&end)) {
@@ -92,9 +95,9 @@ class LineFile {
   // For a reader that goes through many lines at a time: the bytes buffered from the read
   // position on, as the file holds them, and how many of the first ones a line may begin at
   // and still have its whole window there (0 when the buffer cannot serve lines so; the
-  // reader then goes on with NEXTInPlace). A line that begins in that stretch and has
-  // CR LF before any tab, lone LF, Ctrl-Z or the record's end is one that NEXTInPlace would take as
-  // the file holds it (see lineAsInFile). The bytes stay valid as NEXTInPlace's do.
+  // reader then goes on with NEXTInPlace). A line that begins in that stretch and has CR LF
+  // or a lone LF before any tab, Ctrl-Z or the record's end is one that NEXTInPlace would
+  // take as the file holds it (see lineAsInFile). The bytes stay valid as NEXTInPlace's do.
   struct PlainRun {
     const char* bytes = nullptr;
     std::size_t starts = 0;
@@ -116,6 +119,12 @@ class LineFile {
     lineStart_ = position_ + static_cast<std::int64_t>(last) + 1;
     lineLength_ = static_cast<std::int64_t>(n - last);
     lineAsInFile_ = true;
+    // The run ends with a LF; a CR before it is the line's own end (a line ended by LF alone
+    // cannot end with a CR, which would make the two one line end).
+    lineEnd_ = n - last >= 2 && readBuf_[static_cast<std::size_t>(position_ - readBufStart_) + n - 2] ==
+                                    line_end::kCR
+                   ? 2
+                   : 1;
     position_ += static_cast<std::int64_t>(n);
     error_ = 0;
   }
@@ -136,6 +145,14 @@ class LineFile {
   // Appends the parts as they are, without taking off spaces and without a line end: the
   // beginning of a long line that a later ADD finishes.
   int ADDPart(std::string_view a, std::string_view b, std::string_view c);
+  // ADD and ADDPart of a text of several lines, some of which may end with LF alone: each
+  // such LF is written as CR LF, so that every line the file gets ends as ADD ends one. Its
+  // parts of one text go one after the other, from the start of a line. `b` holds no LF, and
+  // `a` and `c` are followed in memory by kCrLfReach bytes that may be read (a read buffer's
+  // own, say): they are looked at 32 bytes at a time.
+  static constexpr std::size_t kCrLfReach = 32;
+  int ADDWithCrLf(std::string_view a, std::string_view b, std::string_view c);
+  int ADDPartWithCrLf(std::string_view a, std::string_view b, std::string_view c);
 
   int errorCode() const { return error_; }
   // The first error with which the disk refused a read that a line or an end test needed,
@@ -158,10 +175,14 @@ class LineFile {
     }
     return {readBuf_.data() + rel, static_cast<std::size_t>(lineLength_)};
   }
-  // Whether the last successful NEXT took its line as the file holds it: every byte up to a
-  // CR LF stored unchanged (no tab, lone CR or Ctrl-Z, not cut, not ended by LF alone), so the
-  // record's content is the file's bytes from lineStart() for lineLength() - 2.
+  // Whether the last successful NEXT took its line as the file holds it: every byte up to its
+  // line end (CR LF, or LF alone) stored unchanged (no tab or Ctrl-Z), so the line's content
+  // is the file's bytes from lineStart() for lineLength() - lineEnd(). NEXT's record holds
+  // the first of them when the line is longer; NEXTInPlace's line holds them all.
   bool lineAsInFile() const { return lineAsInFile_; }
+  // The bytes of that line's end, for a line taken as the file holds it: 2 for CR LF, 1 for
+  // LF alone.
+  int lineEnd() const { return lineEnd_; }
   // The open file, for those who read it on their own (null when closed).
   os::File* osFile() const { return file_.get(); }
 
@@ -179,6 +200,7 @@ class LineFile {
   // Hands n bytes to the file: while rewriting over the old contents, else at its end.
   int writeOut(const char* data, std::size_t n);
   int put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
+  int putWithCrLf(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
   // Cuts off what is left of the contents an EMPTY is writing over.
   int finishRewrite();
   int writeBytes(const char* data, std::size_t n);
@@ -194,14 +216,14 @@ class LineFile {
     std::size_t stored = 0;
     bool expanded = false;      // tabs met: the record is built in line_
     bool complete = false;      // its line end was reached
-    bool lineFeedOnly = false;  // ended by LF alone, so not as a CR LF line stands in the file
+    bool lineFeedOnly = false;  // ended by LF alone
   };
   LineCopy copyLine(const char* begin, std::size_t avail);
   std::int64_t skipRestOfLine(std::int64_t next);
   bool endOutsideBuffer();
-  // Nearly every line is plain text ended by CR LF, with its whole window already buffered.
-  // Returns the start of such a line at the read position, with *end at its CR; null for
-  // any other case, which nextLine handles.
+  // Nearly every line is plain text ended by CR LF (or LF alone), with its whole window
+  // already buffered. Returns the start of such a line at the read position, with *end at its
+  // CR (or LF); null for any other case, which nextLine handles.
   const char* plainLine(const char** end) const {
     if (!positioned_ || position_ >= size_ || writeBufLen_ != 0) return nullptr;
     const std::int64_t rel = position_ - readBufStart_;
@@ -211,18 +233,28 @@ class LineFile {
     }
     const char* const begin = readBuf_.data() + rel;
     const char* const q = line_end::findSpecial(begin, begin + kRecordLength);
+    if (q[0] == line_end::kLF) {
+      *end = q;
+      return begin;
+    }
     if (q[0] != line_end::kCR || q[1] != line_end::kLF) return nullptr;
     *end = q;
     return begin;
   }
   void takePlainLine(const char* begin, const char* end) {
+    lineEnd_ = *end == line_end::kCR ? 2 : 1;
     lineStart_ = position_ + 1;
-    lineLength_ = (end - begin) + 2;
+    lineLength_ = (end - begin) + lineEnd_;
     lineAsInFile_ = true;
     position_ += lineLength_;
     error_ = 0;
   }
   int nextInPlaceSlow(std::string_view* line);
+  // The line the last NEXT cut at the record's length, whole, for NEXTInPlace.
+  int wholeLine(std::string_view* line);
+  // The n bytes from `at` in the read buffer, moved there when they are not; null when they
+  // are more than it holds or cannot be read.
+  const char* buffered(std::int64_t at, std::size_t n);
   std::size_t fill(std::int64_t offset);
   std::size_t refill(std::int64_t offset);
   // The byte at `offset`, or -1 past the end or on a read failure.
@@ -242,6 +274,8 @@ class LineFile {
   std::int64_t lineStart_ = 0;
   std::int64_t lineLength_ = 0;
   bool lineAsInFile_ = false;
+  int lineEnd_ = 2;
+  bool lineCut_ = false;  // the last NEXT filled the record before the line's end
   int error_ = 0;
 
   std::vector<char> readBuf_;
@@ -256,7 +290,8 @@ class LineFile {
   // offset 0, and `written_` says how far the new contents reached.
   bool rewriting_ = false;
   std::int64_t written_ = 0;
-  std::string line_;    // scratch for a line being expanded
+  std::string line_;    // scratch for a line being expanded, or read whole
+  char lastPut_ = line_end::kLF;  // the last byte putWithCrLf wrote, or LF after a line end
 };
 
 }  // namespace velto

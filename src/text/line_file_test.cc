@@ -318,6 +318,68 @@ TEST_F(LineFileTest, HugeLineWithoutLineEnd) {
   }
 }
 
+// A reader in place gets every line whole, however long, while NEXT's record keeps its first
+// 1000 characters: from the read buffer where the line fits it, else read apart; tabs expanded
+// all along; "as in the file" for a line ended by CR LF or LF alone, without tabs or Ctrl-Z.
+TEST_F(LineFileTest, InPlaceLinesAreWholeHoweverLong) {
+  struct Case {
+    const char* what;
+    std::string line;       // as the file holds it, line end included
+    std::string whole;      // what NEXTInPlace gives
+    bool asInFile;
+  };
+  const std::string a = repeat('a', 2500);
+  const std::string huge = repeat('h', 3 * 4096 + 7);
+  const std::vector<Case> cases = {
+      {"CR LF", a + "\r\n", a, true},
+      {"exactly a record", repeat('b', 1000) + "\r\n", repeat('b', 1000), true},
+      {"LF", a + "\n", a, true},
+      {"lone CR inside", a + "\rx\r\n", a + "\rx", true},
+      {"tabs before and after the record's end", "\t" + a + "\tz\r\n",
+       spaces(8) + a + spaces(8 - (8 + a.size()) % 8) + "z", false},
+      {"tabs filling the record", repeat('\t', 200) + "y\r\n", spaces(1600) + "y", false},
+      {"ended by Ctrl-Z", a + "\x1a", a, false},
+      {"longer than the read buffer", huge + "\r\n", huge, true},
+      {"longer than the read buffer, with a tab", "\t" + huge + "\r\n", spaces(8) + huge, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : {kInputBuffer, std::size_t{4096}}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", buffer " << buffer);
+      openInput("x\r\n" + c.line + "next\r\n", buffer);
+      file_->SET(1);
+      std::string_view line;
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      EXPECT_EQ(line, c.whole);
+      EXPECT_EQ(file_->lineAsInFile(), c.asInFile);
+      if (c.asInFile) {
+        EXPECT_EQ(file_->lineEnd(), c.line[c.line.size() - 2] == '\r' ? 2 : 1);
+      }
+      EXPECT_EQ(file_->lineStart(), 4);
+      EXPECT_EQ(file_->lineLength(), static_cast<std::int64_t>(c.line.size()));
+      if (c.whole.size() > kRec) {
+        EXPECT_EQ(rec_.view(), padded(c.whole)) << "the record holds its beginning";
+      }
+      const std::string copy(line);
+      EXPECT_FALSE(file_->EOF_());
+      EXPECT_EQ(line, copy) << "EOF_ moved the line";
+      ASSERT_EQ(file_->NEXTInPlace(&line), 0);
+      EXPECT_EQ(line, "next");
+    }
+  }
+  // A long line the disk will not give whole fails as a line cut off by the disk does.
+  for (std::size_t buffer : {kInputBuffer, std::size_t{4096}}) {
+    file_ = std::make_unique<LineFile>(rec_, buffer, kOutputBuffer);
+    file_->attach(std::make_unique<UnreadableTailFile>(huge + "\r\nnext\r\n", 9000),
+                  Access::kReadOnly, Share::kDenyNone);
+    file_->SET(1);
+    std::string_view line;
+    EXPECT_NE(file_->NEXTInPlace(&line), 0);
+    EXPECT_EQ(file_->readError(), os::kReadFault);
+    EXPECT_TRUE(file_->EOF_());
+  }
+}
+
 TEST_F(LineFileTest, LinesAcrossTheReadBufferBoundary) {
   // With a 4096-byte buffer, put the special bytes of a line at and around its end, and let
   // long lines be skipped across several refills.
@@ -559,6 +621,65 @@ TEST_F(LineFileTest, AddOfATextLongerThanTheRecord) {
   EXPECT_EQ(file_->flush(), 0);
   EXPECT_EQ(mem_->contents(), text + "\r\nshort\r\n");
   EXPECT_EQ(file_->size(), static_cast<std::int64_t>(text.size() + 9));
+}
+
+// A text of several lines, some ended by LF alone, written with CR LF for each of those and
+// its CR LF kept, wherever the parts and the pieces of a long line divide it; with room in
+// the buffer, and through a buffer too small for a line.
+TEST_F(LineFileTest, AddWithCrLfEndsEveryLineAsAddDoes) {
+  struct Case {
+    const char* what;
+    // ADDPartWithCrLf for all but the last; the middle part of each holds no LF.
+    std::vector<std::vector<std::string>> pieces;
+    std::string written;
+  };
+  const std::string longLine = repeat('g', 3000);
+  const std::vector<Case> cases = {
+      {"LF alone", {{"a\nb", "", "\nc"}}, "a\r\nb\r\nc\r\n"},
+      {"CR LF kept", {{"a\r\nb\nc", "", ""}}, "a\r\nb\r\nc\r\n"},
+      {"a lone CR is a character", {{"a\rb\nc\r", "", ""}}, "a\rb\r\nc\r\r\n"},
+      {"CR and LF in two parts", {{"a\r", "", "\nb"}}, "a\r\nb\r\n"},
+      {"numbers between, and lines of every length",
+       {{"x" + repeat('a', 31) + "\n" + repeat('b', 32) + "\n" + repeat('c', 33) + "\r\n\n", "123",
+         repeat('d', 15) + "\n" + repeat('e', 16) + "\n"}},
+       "x" + repeat('a', 31) + "\r\n" + repeat('b', 32) + "\r\n" + repeat('c', 33) + "\r\n\r\n123" +
+           repeat('d', 15) + "\r\n" + repeat('e', 16) + "\r\n\r\n"},
+      {"CR and LF in two pieces", {{"a\r", "", ""}, {"\nb", "", ""}}, "a\r\nb\r\n"},
+      {"an empty first line", {{"\nx", "", ""}}, "\r\nx\r\n"},
+      {"a text of a line end alone", {{"\n", "", ""}}, "\r\n\r\n"},
+      {"empty lines", {{"a\n\n\r\n\nb", "", ""}}, "a\r\n\r\n\r\n\r\nb\r\n"},
+      {"trailing spaces of the last line go", {{"a  \nb  ", "12", "  "}}, "a  \r\nb  12\r\n"},
+      {"a long line in pieces", {{longLine, "", ""}, {"\n" + longLine, "7", "\nz"}},
+       longLine + "\r\n" + longLine + "7\r\nz\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t buffer : {std::size_t{16}, kOutputBuffer, std::size_t{1} << 16}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", buffer " << buffer);
+      openOutput({}, buffer);
+      ASSERT_EQ(file_->ADD("before"), 0);
+      // Each part with the bytes after it that may be read, which are not its own.
+      std::vector<std::string> held;
+      auto part = [&held](const std::string& text) {
+        held.push_back(text + repeat('\n', LineFile::kCrLfReach));
+        return std::string_view(held.back()).substr(0, text.size());
+      };
+      held.reserve(3 * c.pieces.size());
+      for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const auto& p = c.pieces[i];
+        const std::string_view a = part(p[0]), b = p[1], z = part(p[2]);
+        if (i + 1 < c.pieces.size()) {
+          ASSERT_EQ(file_->ADDPartWithCrLf(a, b, z), 0);
+        } else {
+          ASSERT_EQ(file_->ADDWithCrLf(a, b, z), 0);
+        }
+      }
+      ASSERT_EQ(file_->ADD("after"), 0);
+      ASSERT_EQ(file_->flush(), 0);
+      const std::string want = "before\r\n" + c.written + "after\r\n";
+      EXPECT_EQ(mem_->contents(), want);
+      EXPECT_EQ(file_->size(), static_cast<std::int64_t>(want.size()));
+    }
+  }
 }
 
 TEST_F(LineFileTest, AddsAppendToWhatIsThereInOrder) {

@@ -1,9 +1,11 @@
 // A text kept by its place in the export: where its bytes stand in the source and how its
 // parts are reckoned, for the scan that places texts and the list that reads them back.
 //
-// A placed text is the export's own bytes, lines one after the other with their CR LF, at most
-// one of them renumbered: that line keeps its first characters, then comes its new number,
-// then the rest of the line from where its old number ended. Everything that adds to such a
+// A placed text is the export's own bytes, lines one after the other with their line ends as
+// the export has them (CR LF, or LF alone), at most one of them renumbered: that line keeps
+// its first characters, then comes its new number, then the rest of the line from where its
+// old number ended. A text whose lines end with LF alone is given as it stands, and its
+// reader puts CR LF in their place (lineFeedsToCrLf), as a copy of it has them. Everything that adds to such a
 // place, or measures it, is here, so that the one who writes a place and the one who reads
 // it reckon alike.
 #pragma once
@@ -39,32 +41,43 @@ struct SourceText {
   std::int32_t shift = 0;
   std::uint64_t tail = 0;
   PlaceCheck check;
+  // The bytes of its last line's end in the source, which the text does not hold: 2 for
+  // CR LF, 1 for LF alone.
+  std::uint8_t lineEnd = 2;
+  // Whether a line before its last ends with LF alone: the text then holds that LF.
+  bool lineFeeds = false;
 };
 
 // How a renumbered line of `length` bytes stands in a placed text: its first `keep` bytes,
-// the number (after "IDENT(" when `withIdent`), then the line from its byte `from` on.
+// the number (after "IDENT(" when `withIdent`), then the line from its byte `from` on; its
+// line end is `lineEnd` bytes.
 struct NumberedLine {
   std::uint64_t length;
   std::size_t keep;
   std::size_t from;
   bool withIdent;
   std::int32_t number;
+  std::uint8_t lineEnd = 2;
 };
 
 // The longest digits a placed text shows for its number: "IDENT(", a sign and ten digits.
 inline constexpr std::size_t kMostPlacedDigits = kIdent.size() + 11;
 
-// The text of one line, `length` bytes from `at`.
-inline SourceText placeOfLine(std::int64_t at, std::uint64_t length) {
+// The text of one line, `length` bytes from `at`, its line end `lineEnd` bytes.
+inline SourceText placeOfLine(std::int64_t at, std::uint64_t length, std::uint8_t lineEnd = 2) {
   SourceText place;
   place.at = at;
   place.head = length;
+  place.lineEnd = lineEnd;
   return place;
 }
 
-// Adds the line of `length` bytes that follows the text in the source, after a CR LF.
-inline void growPlace(SourceText& place, std::uint64_t length) {
-  (place.numbered ? place.tail : place.head) += 2 + length;
+// Adds the line of `length` bytes that follows the text in the source, after the line end of
+// its last line; the new line's own end is `lineEnd` bytes.
+inline void growPlace(SourceText& place, std::uint64_t length, std::uint8_t lineEnd = 2) {
+  (place.numbered ? place.tail : place.head) += place.lineEnd + length;
+  place.lineFeeds = place.lineFeeds || place.lineEnd == 1;
+  place.lineEnd = lineEnd;
 }
 
 // The text of one renumbered line from `at`.
@@ -77,13 +90,17 @@ inline SourceText placeOfNumberedLine(std::int64_t at, const NumberedLine& line)
   place.number = line.number;
   place.shift = static_cast<std::int32_t>(line.from) - static_cast<std::int32_t>(line.keep);
   place.tail = line.length - line.from;
+  place.lineEnd = line.lineEnd;
   return place;
 }
 
-// Adds the renumbered line that follows a text which has none yet, after a CR LF.
+// Adds the renumbered line that follows a text which has none yet, after the line end of its
+// last line.
 inline void growPlaceNumbered(SourceText& place, const NumberedLine& line) {
   const SourceText added = placeOfNumberedLine(0, line);
-  place.head += 2 + added.head;
+  place.head += place.lineEnd + added.head;
+  place.lineFeeds = place.lineFeeds || place.lineEnd == 1;
+  place.lineEnd = added.lineEnd;
   place.numbered = true;
   place.withIdent = added.withIdent;
   place.number = added.number;
@@ -127,6 +144,40 @@ inline std::uint64_t placedLength(const SourceText& place) {
   char digits[16];
   return place.head + (place.withIdent ? kIdent.size() : 0) +
          numberDigits(place.number, digits) + place.tail;
+}
+
+// Whether the LF at `at` of `text` ends its line alone, `before` being the byte before the
+// text (a text begins where a line does).
+inline bool loneLineFeed(std::string_view text, std::size_t at, char before = '\n') {
+  return (at > 0 ? text[at - 1] : before) != '\r';
+}
+
+// `text` with CR LF where it has LF alone, into `out`. A line ended by LF alone cannot end with
+// a CR (the two would be one CR LF), so every CR LF is one the text already had.
+inline void lineFeedsToCrLf(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t at = 0;;) {
+    const std::size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos) {
+      out.append(text.substr(at));
+      return;
+    }
+    out.append(text.substr(at, lf - at));
+    if (loneLineFeed(text, lf)) out.push_back('\r');
+    out.push_back('\n');
+    at = lf + 1;
+  }
+}
+
+// Where byte `offset` of `text` stands once its lone LFs are CR LF.
+inline std::size_t offsetWithCrLf(std::string_view text, std::size_t offset) {
+  std::size_t moved = offset;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos && lf < offset;
+       lf = text.find('\n', lf + 1)) {
+    if (loneLineFeed(text, lf)) ++moved;
+  }
+  return moved;
 }
 
 }  // namespace velto
