@@ -87,21 +87,36 @@ void FramePlace::put(QWidget& widget, QPoint at, std::function<QPoint()> again) 
   if (QWindow* window = widget.windowHandle()) window->setFramePosition(at);
   // Qt is told of no event when the frame comes: it is looked for.
   shown_.invalidate();
+  framed_.invalidate();
   if (!watch_) {
     watch_ = std::make_unique<QTimer>();
     QObject::connect(watch_.get(), &QTimer::timeout, [this, &widget] { settle(widget); });
   }
-  watch_->start(10);
+  watch_->start(10);  // soon after it is shown, as a manager frames at once
 }
 
 void FramePlace::settle(QWidget& widget) {
   if (!widget.isVisible()) return;
   if (!shown_.isValid()) shown_.start();
   if (frameMargins(widget).isNull()) {
-    if (shown_.elapsed() > 1000) watch_->stop();
+    // A loaded manager may take seconds; one that frames nothing (none on the display, or
+    // offscreen) never does, and is looked for ever less often, and not after 20 s.
+    if (shown_.elapsed() > 20000) {
+      watch_->stop();
+    } else if (shown_.elapsed() > 1000) {
+      watch_->setInterval(100);
+    }
     return;
   }
-  watch_->stop();
+  // The frame's size comes before the manager's word on where it put the window: the place is
+  // kept a while longer, until that word has come.
+  if (!framed_.isValid()) {
+    framed_.start();
+    watch_->setInterval(10);
+  } else if (framed_.elapsed() > 500) {
+    watch_->stop();
+    return;
+  }
   // Reckoned again with the frame known, the place may differ from the first one. A manager
   // that put the window elsewhere (by a placement rule of its own, as it may when windows
   // come up at once) is overruled too: the program's place is whole on the screen already.

@@ -56,7 +56,8 @@ class FramePlace {
   // frame's size it may still hand the manager the frame's place as the client area's, as the
   // manager's answer about the frame comes in before or after the request, and a manager may
   // place a window that comes up by a rule of its own. So a window not framed yet is put where
-  // it belongs as soon as it is framed (a second at most after it is shown).
+  // it belongs as soon as it is framed (looked for up to 20 s after it is shown: a loaded
+  // manager may take seconds), and kept there for half a second more.
   void put(QWidget& widget, QPoint at, std::function<QPoint()> again = {});
   // Where the frame's top left corner was last put; the window manager puts it there in its
   // own time.
@@ -68,7 +69,8 @@ class FramePlace {
   QPoint at_;
   std::function<QPoint()> again_;
   std::unique_ptr<QTimer> watch_;
-  QElapsedTimer shown_;
+  QElapsedTimer shown_;   // since the window was first seen shown, not framed yet
+  QElapsedTimer framed_;  // since it was first seen framed
 };
 
 }  // namespace velto::ui::qt
