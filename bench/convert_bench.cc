@@ -1,12 +1,17 @@
-// The line reader, the scan and the writer on generated exports held in memory.
+// The line reader, the scan, the writer and the renaming of uses on generated exports held in
+// memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "convert/application_export.h"
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/use_renaming.h"
 #include "export_generator.h"
 #include "os/os_file.h"
 #include "text/line_file.h"
@@ -133,6 +138,48 @@ void BM_Writer(benchmark::State& state) {
   state.SetLabel(giant ? "one item of 100000 lines" : "100000 declarations");
 }
 BENCHMARK(BM_Writer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The renaming of the uses of plain globals on a real-sized export: 1.3 MB, 40 of its 80
+// globals without a prefix, used 2,000 times in the code of 100 procedures. Arg 1: the copy
+// into OUTPUT.TXA that follows, with the prefixes put in.
+void BM_RenameUses(benchmark::State& state) {
+  static const std::string data = [] {
+    bench::ExportShape shape;
+    shape.declarations = 80;
+    shape.plainGlobals = 40;
+    shape.uses = 2000;
+    shape.procedures = 100;
+    shape.codeLines = 330;
+    return bench::GenerateExport(shape);
+  }();
+  LineFile::Record record;
+  LineFile txa(record, kReadBuffer, 2000);
+  txa.attach(std::make_unique<os::MemoryFile>(data), os::Access::kReadOnly, os::Share::kDenyNone);
+  MiQueue queue;
+  ScanState scan;
+  ExtractGlobals(txa, queue, scan);
+  for (std::int32_t i = 1; i <= queue.itemCount(); ++i) queue.setTransAt(i, "SI");
+  os::File& file = *txa.osFile();
+  std::size_t uses = 0;
+  std::string out;
+  // What the move does once the dictionary is written: which globals leave, the renaming,
+  // and (arg 1) OUTPUT.TXA made.
+  for (auto _ : state) {
+    const ApplicationPlan plan = PlanApplication(queue, file, scan.data);
+    uses = plan.renaming.insertAt.size();
+    if (state.range(0) != 0) {
+      out.clear();
+      CopyWithout(file, plan.leftOut, &plan.renaming, [&out](std::string_view bytes) {
+        out.append(bytes);
+        return 0;
+      });
+    }
+  }
+  if (uses != 2000) state.SkipWithError("not the 2,000 uses");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+  state.SetLabel(state.range(0) ? "renaming and copy" : "renaming");
+}
+BENCHMARK(BM_RenameUses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velto

@@ -60,6 +60,63 @@ std::string use(const char* pattern, const std::string& name) {
   return out;
 }
 
+// The procedures of an application whose code uses the plain globals: each its data, its
+// template values, an embed of code lines (most of them using none) and a window with two
+// controls on globals. The uses are spread evenly, one to a line or a control.
+void procedures(const ExportShape& shape, Writer& w) {
+  std::int64_t used = 0;
+  std::int64_t next = 0;  // the global the next use names
+  auto global = [&] {
+    const std::string name = "Variable" + std::to_string(next % shape.plainGlobals + 1);
+    ++next;
+    ++used;
+    return name;
+  };
+  constexpr const char* kFiller[] = {
+      "LOC:Count = LOC:Count + 1  ! counts what was read",
+      "IF LOC:Name = '' THEN LOC:Name = 'ninguno'.",
+      "Access:Clientes.Fetch(CLI:PorCodigo)",
+      "DISPLAY(?LOC:Name)",
+      "SELF.Update()",
+      "LOOP WHILE LOC:Count < 10 ; LOC:Count += 1 ; END",
+  };
+  for (std::int64_t p = 0; p < shape.procedures; ++p) {
+    const std::string n = std::to_string(p + 1);
+    // What this procedure's share of the uses leaves for its code, after its two controls.
+    const std::int64_t share = (shape.uses * (p + 1)) / shape.procedures - used;
+    const std::int64_t inCode = std::max<std::int64_t>(0, share - 2);
+    w.line("[PROCEDURE]");
+    w.line("NAME Proceso", n);
+    for (const char* l :
+         {"PROTOTYPE '(LONG pId)'", "[COMMON]", "FROM ABC Window", "[DATA]", "LOC:Count                LONG",
+          "!!> IDENT(1),PROMPT('Count:')", "LOC:Name                 STRING(40)",
+          "!!> IDENT(2),PROMPT('Name:')", "[PROMPTS]",
+          "%ButtonAction DEPEND %Control STRING TIMES 1", "WHEN  ('?Ok') ('No Special Action')",
+          "[EMBED]", "EMBED %WindowManagerMethodCodeSection", "[INSTANCES]", "WHEN 'Init'",
+          "[DEFINITION]", "[SOURCE]", "PROPERTY:BEGIN", "PRIORITY 5000", "PROPERTY:END"}) {
+      w.line(l);
+    }
+    for (std::int64_t line = 0; line < shape.codeLines; ++line) {
+      // The uses come every so many lines (one a line at most), the rest is code that names
+      // none.
+      if ((line * inCode) / shape.codeLines != ((line + 1) * inCode) / shape.codeLines) {
+        w.line("LOC:Name = CLIP(LOC:Name) & ", global(), "  ! a use");
+      } else {
+        w.line(kFiller[static_cast<std::size_t>(line) % std::size(kFiller)]);
+      }
+    }
+    w.line("[END]");
+    w.line("[END]");
+    w.line("[END]");
+    w.line("[WINDOW]");
+    w.line("Window WINDOW('Proceso ", n, "'),AT(,,260,100),GRAY");
+    w.line("       ENTRY(@s20),AT(8,8),USE(", global(), ")");
+    w.line("       ENTRY(@s20),AT(8,24),USE(", global(), ")");
+    w.line("       BUTTON('OK'),AT(200,80),USE(?Ok),DEFAULT");
+    w.line("     END");
+  }
+}
+
 }  // namespace
 
 void GenerateExport(const ExportShape& shape, const std::function<void(std::string_view)>& sink) {
@@ -122,7 +179,7 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
       w.line("!!> ", identity(n + "0"));
       continue;
     }
-    declaration(k, n, "GLO:Variable" + n, 25);
+    declaration(k, n, (i < shape.plainGlobals ? "Variable" : "GLO:Variable") + n, 25);
   }
   if (shape.giantLines > 0) {
     w.line("GLO:Grupo                GROUP,PRE(GRP)");
@@ -151,6 +208,7 @@ void GenerateExport(const ExportShape& shape, const std::function<void(std::stri
         "     END"}) {
     w.line(l);
   }
+  if (shape.uses > 0 && shape.plainGlobals > 0 && shape.procedures > 0) procedures(shape, w);
 }
 
 std::string GenerateExport(const ExportShape& shape) {

@@ -6,6 +6,9 @@
 // of the last change in the program's common part, GUID attributes, one declaration in ten a
 // QUEUE of three members with its END, the program's [EMBED] right after the data. With
 // `shuffled` the numbers the labels carry come in a fixed random order.
+// With `plainGlobals`, that many of the globals have plain labels (no prefix); with `uses`,
+// `procedures` procedures follow, with embedded code of `codeLines` lines each and a window,
+// that use those globals `uses` times in all, as the code of a real application does.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,10 @@ struct ExportShape {
   std::int64_t declarations = 1000;
   std::int64_t giantLines = 0;  // 0: no giant item
   bool recent = false;
+  std::int64_t plainGlobals = 0;
+  std::int64_t uses = 0;
+  std::int64_t procedures = 100;
+  std::int64_t codeLines = 250;
   // The declarations' numbers (in their labels) in a fixed random order, not in file order:
   // a list sorted by label then stands in no order of the file.
   bool shuffled = false;

@@ -1,11 +1,18 @@
 // make_export: writes a large application text export for measuring txa2txd.
-//   make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE
+//   make_export [--declarations N] [--giant LINES] [--recent] [--shuffled]
+//               [--plain N --uses N [--procedures N] [--code-lines N]] -o FILE
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "export_generator.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled]\n"
+    "                   [--plain N --uses N [--procedures N] [--code-lines N]] -o FILE\n";
+}  // namespace
 
 int main(int argc, char** argv) {
   velto::bench::ExportShape shape;
@@ -20,15 +27,23 @@ int main(int argc, char** argv) {
       shape.recent = true;
     } else if (a == "--shuffled") {
       shape.shuffled = true;
+    } else if (a == "--plain" && i + 1 < argc) {
+      shape.plainGlobals = std::atoll(argv[++i]);
+    } else if (a == "--uses" && i + 1 < argc) {
+      shape.uses = std::atoll(argv[++i]);
+    } else if (a == "--procedures" && i + 1 < argc) {
+      shape.procedures = std::atoll(argv[++i]);
+    } else if (a == "--code-lines" && i + 1 < argc) {
+      shape.codeLines = std::atoll(argv[++i]);
     } else if (a == "-o" && i + 1 < argc) {
       out = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE\n");
+      std::fprintf(stderr, "%s", kUsage);
       return 2;
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: make_export [--declarations N] [--giant LINES] [--recent] [--shuffled] -o FILE\n");
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   std::FILE* f = std::fopen(out.c_str(), "wb");

@@ -4,11 +4,14 @@
 // - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
 //   attribute lines replaced by IDENTs included);
 // - the export is what the plain rules give (a label GLO:NAME or P:NAME loses its prefix, a
-//   table per other prefix after globales); it begins with the ten opening lines and ends
+//   table per other prefix after globales, a plain label's control lines name GLO:LABEL, a
+//   naming line loses EXTERNAL and DLL); it begins with the ten opening lines and ends
 //   with the two closing ones, every table's entries end with a line beginning "!!", every
 //   line is whole however long, and within a table the numbers after "!!> IDENT(" go up;
 // - on a disk with room for only part of it, the writer says so and what reached the file is
-//   the beginning of the export, never anything else.
+//   the beginning of the export, never anything else;
+// - the application export (every entry marked) differs from the export only by the
+//   stretches of the declarations that leave and "GLO:" before the uses of the labels renamed.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/application_export.h"
 #include "convert/dictionary_writer.h"
 #include "convert/export_text_testing.h"
 #include "convert/extraction.h"
+#include "convert/field_names.h"
+#include "convert/use_renaming.h"
 #include "fuzz_check.h"
 #include "os/os_file.h"
 #include "reader_check.h"
@@ -286,6 +292,36 @@ struct Export {
   std::string text;
   std::vector<std::size_t> tableLines;
 };
+// An entry's text as the dictionary wants it: a plain label's own control lines name GLO:LABEL,
+// the naming line's EXTERNAL and DLL go, and the label loses its table's prefix. Where each
+// goes is the core's own (ControlLineUses, ExternalAttributes, tested on their own): what is
+// checked here is that the writer makes the text so, however it holds it.
+std::string dictionaryText(const Item& item, const Place& place) {
+  std::vector<std::pair<std::size_t, std::string>> inserts;
+  std::vector<std::pair<std::size_t, std::size_t>> removes;  // [from, to)
+  const bool plain = place.cut == 0 && velto::IsPlainLabel(item.label);
+  if (plain) {
+    for (std::size_t at : velto::ControlLineUses(item.text, item.label)) inserts.emplace_back(at, "GLO:");
+  }
+  if (item.namingAt != std::string::npos) {
+    if (place.cut > 0) removes.emplace_back(item.namingAt, item.namingAt + place.cut);
+    const std::string line = item.text.substr(item.namingAt, item.text.find('\n', item.namingAt) - item.namingAt);
+    for (const auto& [from, to] : velto::ExternalAttributes(clipped(line.back() == '\r' ? line.substr(0, line.size() - 1) : line))) {
+      removes.emplace_back(item.namingAt + from, item.namingAt + to);
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i <= item.text.size(); ++i) {
+    for (const auto& [at, what] : inserts) {
+      if (at == i) out += what;
+    }
+    bool gone = false;
+    for (const auto& [from, to] : removes) gone = gone || (i >= from && i < to);
+    if (!gone && i < item.text.size()) out += item.text[i];
+  }
+  return out;
+}
+
 Export plainExport(const Scan& s, const std::vector<bool>& marked) {
   std::vector<std::string> keys = {"GLO"}, spelt = {""};
   std::vector<std::string> fields(1);
@@ -293,8 +329,7 @@ Export plainExport(const Scan& s, const std::vector<bool>& marked) {
     if (!marked[i]) continue;
     const Item& item = s.items[i];
     const Place place = placeOf(item.label);
-    std::string text = item.text;
-    if (place.cut > 0 && item.namingAt != std::string::npos) text.erase(item.namingAt, place.cut);
+    const std::string text = dictionaryText(item, place);
     std::size_t t = std::find(keys.begin(), keys.end(), place.key) - keys.begin();
     if (t == keys.size()) {
       keys.push_back(place.key);
@@ -512,6 +547,77 @@ void checkExports(MiQueue& queue, const Scan& want, std::string_view bytes) {
   }
 }
 
+// Whether `text` at `at` begins a name token (a letter or an underscore, then letters, digits,
+// underscores and colons, with no such byte before it) that is one of `labels`, case ignored.
+bool labelTokenAt(std::string_view text, std::size_t at, const std::vector<std::string>& labels) {
+  auto nameByte = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':';
+  };
+  if (at >= text.size() || (at > 0 && nameByte(text[at - 1])) || (text[at] >= '0' && text[at] <= '9') ||
+      !nameByte(text[at]) || text[at] == ':') {
+    return false;
+  }
+  std::size_t end = at;
+  while (end < text.size() && nameByte(text[end])) ++end;
+  std::string token(text.substr(at, end - at));
+  for (char& c : token) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  for (std::string label : labels) {
+    for (char& c : label) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    if (label == token) return true;
+  }
+  return false;
+}
+
+// OUTPUT.TXA of every entry marked differs from the export only by the stretches of the
+// declarations that leave, taken out, and "GLO:" put in before name tokens that are the labels
+// renamed: walked side by side, nothing else may differ.
+void checkApplication(LineFile& input, MiQueue& queue, const velto::ScanState& state,
+                      std::string_view bytes) {
+  if (!state.data.found()) return;
+  for (std::int32_t p = 1; p <= queue.itemCount(); ++p) queue.setTransAt(p, "SI");
+  velto::os::File& source = *input.osFile();
+  int err = 0;
+  const velto::LabelSet declared = velto::ReadProgramDeclarations(source, state.data.end, &err);
+  FUZZ_CHECK(err == 0, "reading the program's declarations failed with %d", err);
+  const velto::ApplicationPlan plan = velto::PlanApplication(queue, source, state.data, &declared);
+  FUZZ_CHECK(plan.renaming.readError == 0, "the renaming's read failed");
+  FUZZ_CHECK(plan.renaming.declaredAgain.empty(), "a label declared again was to be renamed");
+  std::string out;
+  const velto::CopyResult copied = velto::CopyWithout(
+      source, plan.leftOut, &plan.renaming, [&out](std::string_view b) {
+        out.append(b);
+        return 0;
+      });
+  FUZZ_CHECK(!copied.failed(), "the copy failed (changed %d)", copied.changed ? 1 : 0);
+  // What leaves is what the judging lets leave, each with its lines whole.
+  std::vector<velto::ByteRange> spans;
+  for (std::int32_t p : plan.leaving.positions) spans.push_back(queue.spanAt(p));
+  FUZZ_CHECK(velto::StretchesLeftOut(spans, state.data) == plan.leftOut, "the stretches left out");
+  std::size_t i = 0, j = 0, inserted = 0;
+  auto gone = plan.leftOut.begin();
+  while (i < bytes.size() || j < out.size()) {
+    if (gone != plan.leftOut.end() && static_cast<std::int64_t>(i) == gone->at) {
+      FUZZ_CHECK(gone->end > gone->at && static_cast<std::size_t>(gone->end) <= bytes.size(),
+                 "a stretch left out beyond the export");
+      i = static_cast<std::size_t>(gone->end);
+      ++gone;
+      continue;
+    }
+    if (out.compare(j, 4, "GLO:") == 0 && labelTokenAt(bytes, i, plan.leaving.renamed)) {
+      j += 4;
+      ++inserted;
+      continue;
+    }
+    FUZZ_CHECK(i < bytes.size() && j < out.size() && bytes[i] == out[j],
+               "OUTPUT.TXA differs from the export at byte %zu of it (%zu of OUTPUT.TXA)", i, j);
+    ++i;
+    ++j;
+  }
+  FUZZ_CHECK(inserted == plan.renaming.insertAt.size(), "%zu prefixes put in, %zu found", inserted,
+             plan.renaming.insertAt.size());
+}
+
 // The export written over the very file it was read from, every entry marked.
 void checkExportOverItsSource(LineFile& input, MiQueue& queue, const Scan& want) {
   std::vector<bool> all(want.items.size(), true);
@@ -562,6 +668,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkCopiesAgree(bytes, queue, TXA_DATO);
   checkEntries(queue, state, want);
   checkExports(queue, want, bytes);
+  checkApplication(input, queue, state, bytes);
   checkExportOverItsSource(input, queue, want);
   return 0;
 }

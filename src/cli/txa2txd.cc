@@ -57,13 +57,16 @@ constexpr std::string_view kHelp =
     "  -o, --output=PATH   where to write the export (default OUTPUT.TXD here); - writes\n"
     "                      it to the standard output\n"
     "  --application=PATH  also write the application export without the declarations the\n"
-    "                      dictionary now declares under their own names (GLO:NAME, P:NAME,\n"
-    "                      no type finding), byte for byte otherwise; both files are\n"
-    "                      replaced only once both are made, and neither when either may\n"
-    "                      not be written. FILE.txa must then be a file that can be read\n"
-    "                      again, not a pipe or the standard input\n"
+    "                      dictionary now declares (GLO:NAME, P:NAME, or a label without a\n"
+    "                      prefix, whose uses it renames GLO:NAME; no type finding), byte\n"
+    "                      for byte otherwise; both files are replaced only once both are\n"
+    "                      made, and neither when either may not be written. FILE.txa must\n"
+    "                      then be a file that can be read again, not a pipe or the\n"
+    "                      standard input\n"
     "  --check             write nothing: print what the dictionary will not take as it\n"
-    "                      stands, of the selected declarations (all without --select)\n"
+    "                      stands, of the selected declarations (all without --select),\n"
+    "                      then the places the renaming of uses would leave as they are and\n"
+    "                      how many uses of each label it would rename\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
@@ -75,9 +78,12 @@ constexpr std::string_view kHelp =
     "to any beginning no other option has (--sel); -- ends the options.\n"
     "\n"
     "A label GLO:NAME becomes the field NAME of globales, P:NAME the field NAME of a table\n"
-    "globales_P. Each declaration the generator will name otherwise, or whose type no\n"
-    "dictionary field has, is told as 'LABEL: FINDING': on stderr as a warning when it is\n"
-    "exported, on stdout with --check.\n"
+    "globales_P, and a label NAME without a prefix the field NAME of globales, which the\n"
+    "generator declares as GLO:NAME: the application export gets its uses renamed so, in\n"
+    "the code, windows, template values and embed keys, but where a procedure or module\n"
+    "declares NAME itself. Each declaration the generator will name otherwise, or whose\n"
+    "type no dictionary field has, is told as 'LABEL: FINDING': on stderr as a warning when\n"
+    "it is exported, on stdout with --check; so is each place the renaming leaves as it is.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong use (one line\n"
     "says what is wrong), 3 --check found something.\n";
@@ -187,8 +193,10 @@ void warn(std::string_view label, const Finding& f) {
 }
 
 // --check: what the marked declarations come to in the dictionary, "LABEL: FINDING" a line on
-// standard output; 3 when there is any, 0 when none, 1 when the lines could not be written.
-int check(MiQueue& queue) {
+// standard output, then what renaming their uses in the application would leave for the user
+// to check and how many uses it renames; 3 when there is any, 0 when none, 1 when the export
+// could not be read again or the lines could not be written.
+int check(MiQueue& queue, const ScanState& state, const LabelSet& declared) {
   Printer out;
   bool any = false;
   std::string line;
@@ -196,7 +204,17 @@ int check(MiQueue& queue) {
   ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
     any = true;
     for (const Finding& f : e.findings) out.line(line.assign(e.label).append(": ").append(f.text));
-  });
+  }, &declared);
+  if (os::File* source = ArchivoTXA.osFile(); source && state.data.found()) {
+    const ApplicationPlan plan = PlanApplication(queue, *source, state.data, &declared);
+    if (plan.renaming.readError) {
+      GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
+                             plan.renaming.readError);
+      return 1;
+    }
+    for (const std::string& told : plan.renaming.told) out.line(told);
+    for (const LabelUses& uses : plan.renaming.uses) out.line(uses.told());
+  }
   if (!out.flush()) {
     GlobalErrors.ThrowFile(FileMessage::kWriteError, kStandardOutput, out.error());
     return 1;
@@ -265,23 +283,41 @@ std::string twoOutputsInOne(const Options& o) {
 
 // Writes the marked entries into the output, and the application export when asked for;
 // 0, or 1 after saying what failed.
-int writeExport(const Options& o, MiQueue& queue, const ScanState& state) {
+int writeExport(const Options& o, MiQueue& queue, const ScanState& state,
+                const LabelSet& declared) {
   Relate_Output->Open();
   std::int32_t INDICE = 0;
   ReplacementFile application(o.application);
   ApplicationOutput toApplication;
-  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data};
+  if (o.applicationGiven) toApplication = {&application, &ArchivoTXA, state.data, &declared};
   // Each declaration is judged as the writer copies it, its findings told as warnings in the
   // order of the export: its text is not read a second time for them.
-  const EntryJudge judge(queue);
+  const EntryJudge judge(queue, HashFieldKey, &declared);
   auto told = [&judge](std::int32_t position, std::string_view label, std::string_view line) {
     for (const Finding& f : judge.judge(position, label, line)) warn(label, f);
   };
-  const std::optional<ExportReport> report =
-      reportOf(ExportDictionary(Output, queue, INDICE, state.IDENTS, told, toApplication));
+  const ExportResult result = ExportDictionary(Output, queue, INDICE, state.IDENTS, told,
+                                               toApplication);
+  // The places the renaming of the uses left as they are, once OUTPUT.TXA holds the rest.
+  for (const std::string& place : result.usesToCheck) {
+    std::fprintf(stderr, "txa2txd: warning: %s\n", place.c_str());
+  }
+  const std::optional<ExportReport> report = reportOf(result);
   if (!report) return 0;
   GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
   return 1;
+}
+
+// The labels the program's own code declares, which no global of the same label may leave
+// for: read after the global data, up to the first module. A read that fails is told.
+bool readProgramDeclarations(const ScanState& state, LabelSet& declared) {
+  os::File* const source = ArchivoTXA.osFile();
+  if (!source || !state.data.found()) return true;
+  int err = 0;
+  declared = ReadProgramDeclarations(*source, state.data.end, &err);
+  if (err == 0) return true;
+  GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(), err);
+  return false;
 }
 
 int run(const Options& o) {
@@ -347,8 +383,10 @@ int run(const Options& o) {
     return labels.print();
   }
   markChosen(o, queue);
-  if (o.check) return check(queue);
-  return writeExport(o, queue, state);
+  LabelSet declared;
+  if (!readProgramDeclarations(state, declared)) return 1;
+  if (o.check) return check(queue, state, declared);
+  return writeExport(o, queue, state, declared);
 }
 
 }  // namespace

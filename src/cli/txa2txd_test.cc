@@ -21,6 +21,7 @@
 #include "os/output_file.h"
 #include "convert/export_text_testing.h"
 #include "convert/names_fixture_testing.h"
+#include "convert/renaming_fixture_testing.h"
 #include "testing/devices_testing.h"
 #include "testing/process_testing.h"
 #include "testing/scratch_folder_testing.h"
@@ -331,6 +332,8 @@ TEST_F(Txa2txd, TellsWhatTheDictionaryCannotTake) {
     warnings += "txa2txd: warning: " + l + "\n";
     checked += l + "\n";
   }
+  // The one global that leaves with its uses renamed has none in this export.
+  checked += "szRoot: no uses to rename\n";
 
   const Result exported = run({"--all", "r.txa"});
   EXPECT_EQ(exported.status, 0);
@@ -889,16 +892,20 @@ TEST_F(Txa2txd, TwoRunsIntoOneDevice) {
 TEST_F(Txa2txd, ApplicationExportWithoutTheMovedDeclarations) {
   const std::vector<std::string> lines = {
       "[PROGRAM]", "[COMMON]", "FROM ABC ABC", "[DATA]",
-      "szRoot                   CSTRING(256)", "!!> IDENT(1)",     // stays: renamed by the move
+      "szRoot                   CSTRING(256)", "!!> IDENT(1)",     // goes: GLO:szRoot now
       "! the last path",                                          // goes with GLO:Pathname
       "GLO:Pathname             STRING(255)", "!!> IDENT(2)",
       "GLO:Ref                  &WINDOW", "!!> IDENT(3)",         // stays: a reference
-      "[PROMPTS]"};
+      "[PROMPTS]", "%Root FIELD  (szRoot)"};
   for (const char* end : {"\r\n", "\n"}) {
     std::string text, expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       text += lines[i] + end;
-      if (i < 6 || i > 8) expected += lines[i] + end;
+      if (i == 12) {
+        expected += std::string("%Root FIELD  (GLO:szRoot)") + end;
+      } else if (i < 4 || i > 8) {
+        expected += lines[i] + end;
+      }
     }
     writeFile(dir / "w.txa", text);
     writeFile(dir / "moved.txa", "an older one");
@@ -908,14 +915,57 @@ TEST_F(Txa2txd, ApplicationExportWithoutTheMovedDeclarations) {
     EXPECT_EQ(readFile(dir / "moved.txa"), expected);
     EXPECT_NE(readFile(dir / "OUTPUT.TXD").find("Pathname"), std::string::npos);
     // Nothing selected leaves: the export as it is.
-    EXPECT_EQ(run({"--select", "sz*", "--application", "moved.txa", "w.txa"}).status, 0);
+    EXPECT_EQ(run({"--select", "GLO:Ref", "--application", "moved.txa", "w.txa"}).status, 0);
     EXPECT_EQ(readFile(dir / "moved.txa"), text);
   }
   // The export itself as the application export: the second pass of a move.
   writeFile(dir / "w.txa", crlf(lines));
   EXPECT_EQ(run({"--all", "--application", "w.txa", "w.txa"}).status, 0);
   EXPECT_EQ(readFile(dir / "w.txa").find("Pathname"), std::string::npos);
-  EXPECT_NE(readFile(dir / "w.txa").find("szRoot"), std::string::npos);
+  EXPECT_NE(readFile(dir / "w.txa").find("GLO:Ref"), std::string::npos);
+}
+
+// The globals without a prefix leave with their uses renamed: --check says what it would
+// rename and what it would leave, the export with --application does it and warns of what it
+// left.
+TEST_F(Txa2txd, UsesOfUnprefixedGlobalsRenamedAndToldWhereLeft) {
+  std::vector<std::string> args;
+  for (const std::string& label : testing::kRenamingMarked) {
+    args.push_back("--select");
+    args.push_back(label);
+  }
+  args.push_back("app.txa");
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    writeFile(dir / "app.txa", testing::renamingExport(end));
+    std::string checked;
+    for (const auto* lines : {&testing::kRenamingFindings, &testing::kRenamingTold,
+                              &testing::kRenamingUses}) {
+      for (const std::string& l : *lines) checked += l + "\n";
+    }
+    std::vector<std::string> check = {"--check"};
+    check.insert(check.end(), args.begin(), args.end());
+    const Result checkedRun = run(check);
+    EXPECT_EQ(checkedRun.status, 3);
+    EXPECT_EQ(checkedRun.out, console(checked));
+    EXPECT_EQ(checkedRun.err, "");
+
+    std::vector<std::string> move = {"--application", "moved.txa"};
+    move.insert(move.end(), args.begin(), args.end());
+    const Result moved = run(move);
+    EXPECT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(readFile(dir / "moved.txa"), testing::renamedApplication(end));
+    std::string warnings;
+    for (const auto* lines : {&testing::kRenamingFindings, &testing::kRenamingTold}) {
+      for (const std::string& l : *lines) warnings += "txa2txd: warning: " + l + "\n";
+    }
+    EXPECT_EQ(moved.err, console(warnings));
+    // Without the application export, nothing is read for the renaming, nor told of it.
+    std::vector<std::string> alone(args.begin(), args.end());
+    const Result dictionaryOnly = run(alone);
+    EXPECT_EQ(dictionaryOnly.status, 0);
+    EXPECT_EQ(dictionaryOnly.err.find("declares its own"), std::string::npos);
+  }
 }
 
 #ifndef _WIN32

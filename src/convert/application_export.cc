@@ -4,18 +4,26 @@
 #include <string_view>
 
 #include "convert/field_names.h"
+#include "text/line_end.h"
+#include "text/place_check.h"
 
 namespace velto {
 
-std::vector<std::int32_t> DeclarationsLeavingApplication(MiQueue& queue) {
-  std::vector<bool> typeFinding(static_cast<std::size_t>(queue.itemCount()) + 1, false);
-  ForEachJudgedEntry(queue, [&typeFinding](const JudgedEntry& e) {
-    if (e.hasTypeFinding()) typeFinding[static_cast<std::size_t>(e.position)] = true;
-  });
-  std::vector<std::int32_t> leaving;
+Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredInProgram) {
+  // Only a declaration with a finding may stay: one without any has its name kept.
+  std::vector<bool> stays(static_cast<std::size_t>(queue.itemCount()) + 1, false);
+  Leaving leaving;
+  ForEachJudgedEntry(queue, [&](const JudgedEntry& e) {
+    if (!LeavesApplication(e.label, e.findings)) {
+      stays[static_cast<std::size_t>(e.position)] = true;
+    } else if (IsPlainLabel(e.label)) {
+      leaving.renamed.push_back(e.label);
+    }
+  }, declaredInProgram);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) != "SI" || typeFinding[static_cast<std::size_t>(i)]) continue;
-    if (PlaceField(queue.labelAt(i)).nameKept()) leaving.push_back(i);
+    if (queue.transAt(i) == "SI" && !stays[static_cast<std::size_t>(i)]) {
+      leaving.positions.push_back(i);
+    }
   }
   return leaving;
 }
@@ -39,13 +47,44 @@ std::vector<ByteRange> StretchesLeftOut(std::vector<ByteRange> declarations,
   return out;
 }
 
+ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSection& data,
+                                const LabelSet* declaredInProgram) {
+  ApplicationPlan plan;
+  plan.leaving = DeclarationsLeavingApplication(queue, declaredInProgram);
+  std::vector<ByteRange> moved;
+  moved.reserve(plan.leaving.positions.size());
+  for (std::int32_t position : plan.leaving.positions) moved.push_back(queue.spanAt(position));
+  plan.leftOut = StretchesLeftOut(std::move(moved), data);
+  plan.renaming = RenameUses(source, plan.leaving.renamed, plan.leftOut, data.program);
+  return plan;
+}
+
+namespace {
+
+bool endsALine(char byte) { return byte == line_end::kLF || byte == line_end::kCtrlZ; }
+
+}  // namespace
+
 CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
-                       ReplacementFile& to) {
+                       ReplacementFile& to, const UseRenaming* renaming) {
+  return CopyWithout(source, leftOut, renaming,
+                     [&to](std::string_view bytes) { return to.append(bytes); });
+}
+
+CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
+                       const UseRenaming* renaming,
+                       const std::function<int(std::string_view)>& append) {
   CopyResult result;
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   std::vector<char> buffer(kPiece);
   const std::int64_t size = source.size();
   auto gone = leftOut.begin();
+  const bool renamed = renaming && renaming->read;
+  static const std::vector<std::int64_t> kNone;
+  const std::vector<std::int64_t>& inserts = renamed ? renaming->insertAt : kNone;
+  auto insert = inserts.begin();
+  // The renaming found its uses in the bytes it read: these must be the same.
+  PlaceCheck check;
   char before = '\n';  // the byte before the piece: a file begins as after a line end
   // The file is read whole, the stretches left out too: each must begin and end where a line
   // does, or the file is no longer the one they were found in.
@@ -60,26 +99,39 @@ CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
       result.readError = os::kFileChanged;  // it shrank under us
       break;
     }
+    if (renamed) check.add(buffer.data(), got);
     const std::int64_t end = at + static_cast<std::int64_t>(got);
     auto byteBefore = [&](std::int64_t offset) {
       return offset == at ? before : buffer[static_cast<std::size_t>(offset - at - 1)];
+    };
+    auto bytes = [&](std::int64_t from, std::int64_t to) {
+      return std::string_view(buffer.data() + (from - at), static_cast<std::size_t>(to - from));
     };
     std::int64_t from = at;  // the first byte of the piece not yet copied or left out
     while (from < end && !result.failed()) {
       while (gone != leftOut.end() && gone->end <= from) ++gone;
       const std::int64_t keepEnd = gone == leftOut.end() ? end : std::min(gone->at, end);
       if (keepEnd > from) {
-        result.writeError = to.append(std::string_view(
-            buffer.data() + (from - at), static_cast<std::size_t>(keepEnd - from)));
-        from = keepEnd;
+        // Up to the next use, then the prefix before it.
+        const std::int64_t next = insert != inserts.end() && *insert < keepEnd ? *insert : keepEnd;
+        if (next > from) result.writeError = append(bytes(from, next));
+        if (next < keepEnd && !result.writeError) {
+          result.writeError = append(kRenamePrefix);
+          ++insert;
+        }
+        from = next;
         continue;
       }
-      // Inside a stretch left out: its first and last bytes are looked at where they are.
-      if (from == gone->at && byteBefore(from) != '\n') result.changed = true;
+      // Inside a stretch left out: its first and last bytes are looked at where they are. A
+      // line ends with its LF, or with a Ctrl-Z in it (the reader takes what follows as the
+      // next line), or with the file.
+      if (from == gone->at && !endsALine(byteBefore(from))) result.changed = true;
       const std::int64_t goneEnd = std::min(gone->end, end);
-      if (goneEnd == gone->end && buffer[static_cast<std::size_t>(goneEnd - at - 1)] != '\n') {
+      if (goneEnd == gone->end && goneEnd != size &&
+          !endsALine(buffer[static_cast<std::size_t>(goneEnd - at - 1)])) {
         result.changed = true;
       }
+      while (insert != inserts.end() && *insert < goneEnd) ++insert;  // none is found there
       from = goneEnd;
     }
     before = buffer[got - 1];
@@ -88,6 +140,10 @@ CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
   // A stretch beyond the end: the file was cut since.
   for (auto it = gone; !result.failed() && it != leftOut.end(); ++it) {
     if (it->end > size) result.changed = true;
+  }
+  if (renamed && !result.failed() &&
+      (size != renaming->size || check.whole() != renaming->check || insert != inserts.end())) {
+    result.changed = true;
   }
   return result;
 }

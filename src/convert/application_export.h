@@ -4,8 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "convert/field_names.h"
+#include "convert/use_renaming.h"
 #include "os/os_file.h"
 #include "text/byte_range.h"
 #include "text/item_list.h"
@@ -15,18 +20,25 @@ namespace velto {
 
 // Where the scan found the program's global data: the "[DATA]" line (from its first byte to
 // the first byte of the line after it) and where the line that ends the data begins, or the
-// end of the file when no line did. No data section: `line.at` < 0.
+// end of the file when no line did; and where the "[PROGRAM]" line of its header begins. No
+// data section: `line.at` < 0.
 struct DataSection {
   ByteRange line{-1, -1};
   std::int64_t end = -1;
+  std::int64_t program = 0;
   bool found() const { return line.at >= 0; }
 };
 
-// The marked entries of `queue` that leave the application, by position in the list's order:
-// those OUTPUT.TXD declares under the very name the application gives them (a label
-// PREFIX:NAME) and that have no type finding. A declaration renamed by the move, or one the
-// dictionary may not declare as it stands, stays where it is: the user has been told of each.
-std::vector<std::int32_t> DeclarationsLeavingApplication(MiQueue& queue);
+// The marked entries of `queue` that leave the application: those OUTPUT.TXD declares under
+// the very name the application gives them (a label PREFIX:NAME), or as GLO:LABEL for a plain
+// label, whose uses the application then gets renamed; and that no finding keeps there
+// (LeavesApplication). One the dictionary may not declare as it stands stays where it is: the
+// user has been told of each. `declaredInProgram` as for the judging (field_names.h).
+struct Leaving {
+  std::vector<std::int32_t> positions;  // in the list's order
+  std::vector<std::string> renamed;     // the plain labels among them, in the same order
+};
+Leaving DeclarationsLeavingApplication(MiQueue& queue, const LabelSet* declaredInProgram = nullptr);
 
 // What the application export leaves out: the declarations' stretches in file order (given in
 // any order, as a sorted list has them), joined where they touch, and the "[DATA]" line with
@@ -45,9 +57,25 @@ struct CopyResult {
   bool failed() const { return readError != 0 || writeError != 0 || changed; }
 };
 
+// OUTPUT.TXA as it will be made from `source`, where the scan found the global data `data`:
+// what leaves, the stretches left out, and the uses of the plain labels renamed, for which the
+// export is read once more (only when some plain label leaves).
+struct ApplicationPlan {
+  Leaving leaving;
+  std::vector<ByteRange> leftOut;
+  UseRenaming renaming;
+};
+ApplicationPlan PlanApplication(MiQueue& queue, os::File& source, const DataSection& data,
+                                const LabelSet* declaredInProgram = nullptr);
+
 // Appends `source` as it is now, less `leftOut` (in file order, not overlapping, as
-// StretchesLeftOut gives them), to `to`.
+// StretchesLeftOut gives them) and with kRenamePrefix before each use `renaming` found, to
+// `to`. The export must be the one the renaming read, byte for byte, or it has `changed`.
 CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
-                       ReplacementFile& to);
+                       ReplacementFile& to, const UseRenaming* renaming = nullptr);
+// The same, handing the bytes to `append` (0, or the error that ends the copy).
+CopyResult CopyWithout(os::File& source, const std::vector<ByteRange>& leftOut,
+                       const UseRenaming* renaming,
+                       const std::function<int(std::string_view)>& append);
 
 }  // namespace velto

@@ -16,6 +16,7 @@
 
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
+#include "convert/renaming_fixture_testing.h"
 #include "os/os_file.h"
 #include "testing/scratch_folder_testing.h"
 #include "text/line_file.h"
@@ -129,8 +130,10 @@ class Move : public ::testing::Test {
   }
 
   // Listo, with OUTPUT.TXD and OUTPUT.TXA there from an earlier move unless the test made its
-  // own; `told` hears of each entry as it is written.
-  ExportResult listo(bool earlierMove = true, const EntryWritten& told = {}) {
+  // own; `told` hears of each entry as it is written; `declaredInProgram` as the judging was
+  // told.
+  ExportResult listo(bool earlierMove = true, const EntryWritten& told = {},
+                     const LabelSet* declaredInProgram = nullptr) {
     if (earlierMove) {
       spit(path("OUTPUT.TXD"), "old dictionary\r\n");
       spit(path("OUTPUT.TXA"), "old application\r\n");
@@ -143,7 +146,7 @@ class Move : public ::testing::Test {
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
     return ExportDictionary(output_, queue_, INDICE, scan_.IDENTS, told,
-                            {&application, &input_, scan_.data});
+                            {&application, &input_, scan_.data, declaredInProgram});
   }
 
   std::string application() const { return readFile(path("OUTPUT.TXA")); }
@@ -174,18 +177,20 @@ TEST_F(Move, TakesOutExactlyTheLinesOfTheDeclarationsThatLeave) {
     bool sort;
     std::vector<std::pair<int, int>> gone;
   };
-  // Of the real layout, marked all: GLO:Pathname with its comment and blocks, the QUEUE with
-  // its members and END, and GLOT:CustName leave; szRoot (renamed by the move), cs and
-  // GLO:AppFrameRef (types a dictionary cannot declare) stay, GUIDs as they stand.
-  const std::vector<std::pair<int, int>> allMarked = {{13, 20}, {23, 32}};
+  // Of the real layout, marked all: szRoot (declared GLO:szRoot, no use of it to rename here),
+  // GLO:Pathname with its comment and blocks, the QUEUE with its members and END, and
+  // GLOT:CustName leave; cs and GLO:AppFrameRef (types a dictionary cannot declare) stay, GUIDs
+  // as they stand.
+  const std::vector<std::pair<int, int>> allMarked = {{6, 20}, {23, 32}};
   const Case cases[] = {
       {"CR LF, all marked", "\r\n", {"*"}, false, allMarked},
       {"LF alone, all marked", "\n", {"*"}, false, allMarked},
       {"sorted: the export keeps its own order", "\r\n", {"*"}, true, allMarked},
       {"LF alone, sorted", "\n", {"*"}, true, allMarked},
-      {"one between two that stay", "\r\n", {"szRoot", "GLO:Pathname", "cs"}, false, {{13, 20}}},
+      {"one between two that stay", "\r\n", {"GLO:Pathname", "cs"}, false, {{13, 20}}},
+      {"two that touch", "\r\n", {"szRoot", "GLO:Pathname", "cs"}, false, {{6, 20}}},
       {"none marked: the export as it is", "\r\n", {}, false, {}},
-      {"only those that stay marked", "\n", {"szRoot", "GLO:AppFrameRef"}, false, {}},
+      {"only those that stay marked", "\n", {"cs", "GLO:AppFrameRef"}, false, {}},
       {"another prefix alone", "\r\n", {"GLOT:CustName"}, false, {{31, 32}}},
   };
   for (const Case& c : cases) {
@@ -232,6 +237,34 @@ TEST_F(Move, AStructureLeftOpenGoesThroughItsLastAttributeLine) {
     ASSERT_EQ(queue_.itemCount(), 1);
     ASSERT_FALSE(listo().failed());
     EXPECT_EQ(application(), withoutLines(exportText(), {{5, 8}})) << (end[0] == '\r');
+  }
+}
+
+// A declaration's lines end where the reader ends them, which is not always a LF: the file's
+// end, or a Ctrl-Z inside a line (the reader takes what follows as the next line; one at the
+// start of a line ends the text). The declaration leaves as any other.
+TEST_F(Move, ADeclarationWhoseLastLineEndsWithoutALineEnd) {
+  const std::string head = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nGLO:Kept LONG\r\n!!> IDENT(1)\r\n";
+  struct Case {
+    const char* what;
+    std::string tail;      // after the kept declaration
+    std::string expected;  // of it in OUTPUT.TXA
+  };
+  const Case cases[] = {
+      {"the file's end", "GLO:Last LONG\r\n!!> IDENT(2)", ""},
+      {"a Ctrl-Z ending the text", "GLO:Last LONG\r\n!!> IDENT(2)\r\n\x1aGLO:Junk LONG\r\n",
+       "\x1aGLO:Junk LONG\r\n"},
+      {"a Ctrl-Z inside its last line", "GLO:Last LONG\r\n!!> IDENT(2)\r\x1aGLO:Next LONG\r\n",
+       "GLO:Next LONG\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    queue_.clearItems();
+    read(head + c.tail, {"GLO:Last"});
+    ASSERT_GE(queue_.itemCount(), 2);
+    const ExportResult result = listo();
+    ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure);
+    EXPECT_EQ(application(), head + c.expected);
   }
 }
 
@@ -366,8 +399,98 @@ TEST_F(Move, ExportThatIsItselfOutputTxaIsReplacedOnlyOnceBothAreMade) {
   read(text, {"*"}, false, "OUTPUT.TXA");
   const ExportResult result = listo(false);
   ASSERT_FALSE(result.failed()) << result.errorCode;
-  EXPECT_EQ(application(), withoutLines(text, {{13, 20}, {23, 32}}));
+  EXPECT_EQ(application(), withoutLines(text, {{6, 20}, {23, 32}}));
   EXPECT_NE(dictionary().find("Pathname"), std::string::npos);
+}
+
+// The globals without a prefix leave the application with every use of them renamed, where
+// the export keeps its code; everything else of it stays byte for byte. OUTPUT.TXD declares
+// them as the dictionary expects: their own controls name GLO:LABEL, EXTERNAL and DLL gone.
+TEST_F(Move, UnprefixedGlobalsLeaveWithTheirUsesRenamed) {
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    queue_.clearItems();
+    read(testing::renamingExport(end), testing::kRenamingMarked);
+    const ExportResult result = listo();
+    ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure) << " " << result.errorCode;
+    EXPECT_EQ(application(), testing::renamedApplication(end));
+    EXPECT_EQ(result.usesToCheck, testing::kRenamingTold);
+    const std::string dictionary = this->dictionary();
+    for (const char* line : {"! PROMPT('Root:'),USE(?GLO:szRoot:Prompt)\r\n",
+                             "! ENTRY(@s255),USE(GLO:szRoot)\r\n",
+                             "! STRING(@s255),USE(GLO:szRoot)\r\n",
+                             "\r\nszRoot                   CSTRING(256)\r\n",
+                             "\r\nThingQueue               QUEUE,PRE(TQ)\r\n",
+                             "\r\nContador             LONG\r\n",
+                             "\r\nStudents::Used           BYTE\r\n"}) {
+      EXPECT_NE(dictionary.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(dictionary.find("EXTERNAL"), std::string::npos);
+  }
+}
+
+// The program's code declares a global again that it did not when the list was judged: the
+// export has changed, and neither file is written.
+TEST_F(Move, AGlobalDeclaredAgainSinceTheJudgingWritesNeither) {
+  read(testing::renamingExport("\r\n"), {"szRoot"});
+  int err = 0;
+  const LabelSet declared = ReadProgramDeclarations(*input_.osFile(), scan_.data.end, &err);
+  ASSERT_EQ(err, 0);
+  std::string changed = exportText();
+  changed.replace(changed.find("RECT "), 4, "szRoot");  // szRoot GROUP,TYPE
+  spit(path("app.txa"), changed);
+  EXPECT_EQ(listo(true, {}, &declared).failure, ExportResult::Failure::kSourceChanged);
+  keptBoth();
+  // Judged without the program's declarations, the move reads them itself: szRoot stays.
+  ASSERT_FALSE(listo().failed());
+  EXPECT_EQ(application(), changed);
+}
+
+// A header that led to no global data, before the one that did: what comes before the
+// program's own [PROGRAM] is no code of it, and stays as it is.
+TEST_F(Move, OnlyTheProgramWhoseDataWereReadIsRenamed) {
+  const std::string broken =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM Nothing\r\n[EMBED]\r\n[SOURCE]\r\nszRoot LONG\r\n"
+      "x = szRoot\r\n[END]\r\n";
+  const std::string program =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nszRoot CSTRING(20)\r\n"
+      "!!> IDENT(1)\r\nKept LIKE(szRoot)\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n";
+  read(broken + program, {"szRoot"});
+  ASSERT_EQ(queue_.itemCount(), 2);
+  const ExportResult result = listo();
+  ASSERT_FALSE(result.failed()) << static_cast<int>(result.failure);
+  EXPECT_EQ(application(), broken +
+                               "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+                               "Kept LIKE(GLO:szRoot)\r\n!!> IDENT(2)\r\n[PROMPTS]\r\n");
+  EXPECT_TRUE(result.usesToCheck.empty());
+}
+
+// The copy renames what the renaming found in the very same bytes; any other bytes are a
+// changed export.
+TEST(CopyWithout, InsertsThePrefixesIntoTheSameBytesOnly) {
+  const std::string text = testing::renamingExport("\n");
+  os::MemoryFile file(text);
+  const UseRenaming renaming = RenameUses(file, {"szRoot", "ThingQueue"}, {});
+  ASSERT_FALSE(renaming.insertAt.empty());
+  std::string out;
+  const auto into = [&out](std::string_view bytes) {
+    out.append(bytes);
+    return 0;
+  };
+  const CopyResult same = CopyWithout(file, {}, &renaming, into);
+  EXPECT_FALSE(same.failed());
+  EXPECT_EQ(out.size(), text.size() + renaming.insertAt.size() * 4);
+  EXPECT_NE(out.find("IF GLO:ThingQueue.Name = GLO:szRoot THEN"), std::string::npos);
+
+  for (const std::string& changed :
+       {text.substr(0, text.size() - 1), text + "x", "x" + text.substr(1)}) {
+    out.clear();
+    os::MemoryFile other(changed);
+    EXPECT_TRUE(CopyWithout(other, {}, &renaming, into).changed);
+  }
+  // A write that fails ends the copy with its error.
+  const CopyResult full = CopyWithout(file, {}, &renaming, [](std::string_view) { return os::kDiskFull; });
+  EXPECT_EQ(full.writeError, os::kDiskFull);
 }
 
 TEST(StretchesLeftOut, JoinsTouchingOnesAndTakesTheDataLineOnlyWithAllTheData) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/field_names.h"
+#include "convert/use_renaming.h"
 
 namespace velto {
 
@@ -243,6 +244,112 @@ int addPiece(LineFile& Output, const MiQueue::TextParts& text, std::uint64_t fro
                    : addLine(Output, text, text.head, text.digits(), text.tail);
 }
 
+// The bytes of `whole` with kRenamePrefix before each of `inserts` and the stretches
+// `removes` (position, length) left out, both ascending and apart.
+std::string edited(std::string_view whole, const std::vector<std::size_t>& inserts,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& removes) {
+  std::string out;
+  out.reserve(whole.size() + inserts.size() * kRenamePrefix.size());
+  auto insert = inserts.begin();
+  auto remove = removes.begin();
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t nextInsert = insert != inserts.end() ? *insert : whole.size();
+    const std::size_t nextRemove = remove != removes.end() ? remove->first : whole.size();
+    const std::size_t next = std::min({nextInsert, nextRemove, whole.size()});
+    out.append(whole.substr(at, next - at));
+    at = next;
+    if (insert != inserts.end() && *insert == next) {
+      out.append(kRenamePrefix);
+      ++insert;
+    } else if (remove != removes.end() && remove->first == next) {
+      at = next + remove->second;
+      ++remove;
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+// The naming line where `whole` holds it at `naming`, without its line end; false when it
+// holds none there.
+bool namingLineIn(std::string_view whole, std::size_t naming, std::string_view& line) {
+  if (naming == MiQueue::kNoNamingLine || naming >= whole.size()) return false;
+  line = whole.substr(naming);
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+// An entry the dictionary wants changed beyond its label's prefix (a plain label's control
+// lines, a naming line's EXTERNAL): its text taken whole, changed, and written. Few entries
+// are, so the text is held whole. `copy.label` holds its label.
+int addEdited(LineFile& Output, MiQueue& queue, std::int32_t position, std::size_t cut,
+              bool plain, EntryCopy& copy, bool& sourceFailed) {
+  std::string whole;
+  MiQueue::TextParts text;
+  std::uint64_t from = 0;
+  bool lineFeeds = false;  // its lines end with LF alone, as the source has them
+  do {
+    if (!queue.textPartsAt(position, text, from)) {
+      sourceFailed = true;
+      return sourceFailure(queue);
+    }
+    whole.append(text.head).append(text.digits()).append(text.tail);
+    lineFeeds = lineFeeds || text.lineFeeds;
+    from = text.next;
+  } while (text.more);
+  const std::string_view label = copy.label;
+  std::vector<std::size_t> inserts;
+  if (plain) inserts = ControlLineUses(whole, label);
+  std::vector<std::pair<std::size_t, std::size_t>> removes;
+  const std::size_t naming = queue.namingLineOffsetAt(position);
+  std::string_view line;
+  const bool lineRead = namingLineIn(whole, naming, line);
+  if (lineRead) {
+    // The prefix goes only where the text holds it, as for any other entry.
+    if (cut && std::string_view(whole).substr(naming, cut) == label.substr(0, cut)) {
+      removes.emplace_back(naming, cut);
+    }
+    for (const auto& [begin, end] : ExternalAttributes(line)) {
+      removes.emplace_back(naming + begin, end - begin);
+    }
+  }
+  std::string out = edited(whole, inserts, removes);
+  // (Few entries come this way: their LFs are made CR LF here, in one pass.)
+  if (lineFeeds) {
+    std::string crlf;
+    crlf.reserve(out.size() + out.size() / 16);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] == '\n' && (i == 0 || out[i - 1] != '\r')) crlf.push_back('\r');
+      crlf.push_back(out[i]);
+    }
+    out.swap(crlf);
+  }
+  if (int err = Output.ADD(out)) return err;
+  if (copy.written) tellWritten(queue, position, lineRead, line, copy);
+  return 0;
+}
+
+// Whether the entry, whose first piece is `text`, is one addEdited writes: its naming line has
+// EXTERNAL. Mostly that line lies whole in the head; otherwise it is read from the list,
+// after which `text` must be asked for again (`reread`).
+bool namesExternal(MiQueue& queue, std::int32_t position, std::size_t naming,
+                   const MiQueue::TextParts& text, bool& reread) {
+  reread = false;
+  if (naming == MiQueue::kNoNamingLine) return false;
+  if (!text.more && naming < text.head.size()) {
+    const std::size_t lf = text.head.find('\n', naming);
+    if (lf != std::string_view::npos) {
+      const std::string_view line = text.head.substr(naming, lf - naming);
+      return MayBeExternal(line) && !ExternalAttributes(clip(line)).empty();
+    }
+  }
+  reread = true;
+  return !ExternalAttributes(std::string(queue.namingLineAt(position))).empty();
+}
+
 // Writes the entry's text whole, its label without a prefix that names its table: an entry
 // longer than the record keeps every one of its lines, and a long one kept by place comes in
 // pieces, the last of which ends the line. The text goes from the list to the file without
@@ -252,10 +359,13 @@ int addPiece(LineFile& Output, const MiQueue::TextParts& text, std::uint64_t fro
 int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::string_view label,
              std::size_t cut, EntryCopy& copy, bool& sourceFailed) {
   EntryPlan plan;
-  if (cut || copy.written) {
-    plan.naming = queue.namingLineOffsetAt(position);
-    copy.label.clear();  // then appended: assign takes a slower path, for text that may overlap
-    copy.label.append(label);
+  const std::size_t naming = queue.namingLineOffsetAt(position);
+  plan.naming = naming;
+  copy.label.clear();  // then appended: assign takes a slower path, for text that may overlap
+  copy.label.append(label);
+  // A plain label's own controls are the dictionary's, which name the global GLO:LABEL.
+  if (cut == 0 && IsPlainLabel(label)) {
+    return addEdited(Output, queue, position, cut, true, copy, sourceFailed);
   }
   if (cut && plan.naming != MiQueue::kNoNamingLine) {
     plan.prefix = std::string_view(copy.label).substr(0, cut);
@@ -272,7 +382,18 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, std::strin
       return sourceFailure(queue);
     }
     int err = 0;
-    if (from == 0 && addFromHead(Output, queue, position, text, plan, copy, err)) return err;
+    if (from == 0) {
+      bool reread = false;
+      if (namesExternal(queue, position, naming, text, reread)) {
+        return addEdited(Output, queue, position, cut, false, copy, sourceFailed);
+      }
+      // The line's read took the piece's views: the same piece again.
+      if (reread && !queue.textPartsAt(position, text, from)) {
+        sourceFailed = true;
+        return sourceFailure(queue);
+      }
+      if (addFromHead(Output, queue, position, text, plan, copy, err)) return err;
+    }
     err = addPiece(Output, text, from, plan, copy, lineRead);
     if (err) return err;
     from = text.next;
@@ -402,15 +523,27 @@ ExportResult sourceFailed(int err) {
 }
 
 // OUTPUT.TXA, begun, made from `source` beside the old one and ready to take its place; the
-// failure, if any.
+// failure, if any, and otherwise the places left for the user to check.
 ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& application,
                              os::File& source) {
-  std::vector<ByteRange> moved;
-  for (std::int32_t position : DeclarationsLeavingApplication(queue)) {
-    moved.push_back(queue.spanAt(position));
+  // A caller that read no program declarations has the judging know none: they are read here,
+  // so that a global the program declares again stays where the judging said.
+  LabelSet readHere;
+  const LabelSet* declared = application.declaredInProgram;
+  if (!declared && application.data.found()) {
+    int err = 0;
+    readHere = ReadProgramDeclarations(source, application.data.end, &err);
+    if (err) return failure(ExportResult::Failure::kSourceRead, err);
+    declared = &readHere;
+  }
+  const ApplicationPlan plan = PlanApplication(queue, source, application.data, declared);
+  if (plan.renaming.readError) return sourceFailed(plan.renaming.readError);
+  // The program's code declares a label again that it did not when the list was judged.
+  if (!plan.renaming.declaredAgain.empty()) {
+    return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
   }
   ReplacementFile& to = *application.file;
-  const CopyResult copied = CopyWithout(source, StretchesLeftOut(moved, application.data), to);
+  const CopyResult copied = CopyWithout(source, plan.leftOut, to, &plan.renaming);
   if (copied.changed) return failure(ExportResult::Failure::kSourceChanged, os::kFileChanged);
   if (copied.readError) return failure(ExportResult::Failure::kSourceRead, copied.readError);
   if (copied.writeError) {
@@ -419,7 +552,9 @@ ExportResult makeApplication(MiQueue& queue, const ApplicationOutput& applicatio
   // The bytes copied are the file as it is now: the moved ones must still be those read.
   if (int err = queue.sourceStatus()) return sourceFailed(err);
   if (int err = to.ready()) return failure(ExportResult::Failure::kApplicationWrite, err);
-  return {};
+  ExportResult made;
+  made.usesToCheck = plan.renaming.told;
+  return made;
 }
 
 // The export as it is named now. One saved under its name since it was read (as editors save,
@@ -509,9 +644,9 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   os::File* const source = renamed                ? renamed.get()
                            : application.source ? application.source->osFile()
                                                 : nullptr;
-  if (ExportResult made = source ? makeApplication(queue, application, *source)
-                                 : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
-      made.failed()) {
+  ExportResult made = source ? makeApplication(queue, application, *source)
+                              : failure(ExportResult::Failure::kSourceRead, os::kFileNotOpen);
+  if (made.failed()) {
     application.file->discard();
     Output.discard();
     made.applicationName = application.file->name();
@@ -539,7 +674,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     left.applicationName = application.file->name();
     return left;
   }
-  return {};
+  return made;
 }
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/application_export.h"
 #include "text/item_list.h"
@@ -29,7 +30,9 @@ struct WriteResult {
 // Empties `Output` and writes the export: the opening lines, `globales` with every entry whose
 // mark is "SI" (all of its lines) that goes to no other table, then each other table with its
 // entries; then writes out what is buffered. A label GLO:NAME or P:NAME is written NAME, the
-// rest of the entry byte for byte. INDICE is the caller's position index, which the loop runs
+// rest of the entry byte for byte, but for two things the dictionary wants otherwise: a plain
+// label's own control lines name the global GLO:LABEL (ControlLineUses), and a naming line's
+// EXTERNAL and DLL attributes go (ExternalAttributes). INDICE is the caller's position index, which the loop runs
 // through the list. IDENTS is the number the scan would have given next: the other tables take
 // it and the numbers after it, so that no IDENT of the export is used twice. The texts go from
 // the list to the file directly: the item buffer is left as it was.
@@ -62,6 +65,9 @@ struct ExportResult {
   Failure failure = Failure::kNone;
   int errorCode = 0;
   std::string applicationName;  // the application export's, for its two failures
+  // Of a move that wrote OUTPUT.TXA: the places where uses of the globals renamed were left as
+  // they are, for the user to check ("szRoot: procedure P declares its own szRoot: ...").
+  std::vector<std::string> usesToCheck;
   bool failed() const { return failure != Failure::kNone; }
 };
 
@@ -80,6 +86,8 @@ struct ApplicationOutput {
   // closed before OUTPUT.TXA takes its place (it may be that very file).
   LineFile* source = nullptr;
   DataSection data;  // where the scan found the global data in it
+  // The labels the program's own code declares (use_renaming.h), as the judging was told.
+  const LabelSet* declaredInProgram = nullptr;
 };
 
 // The whole export: WriteDictionary, then `Output` closed, and what failed first. A close

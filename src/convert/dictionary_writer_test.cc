@@ -632,6 +632,69 @@ TEST(WriterNames, CopiedEntriesAndSomeMarked) {
                 "B LONG\r\n!!> IDENT(5)\r\n" + kClosing);
 }
 
+// Two things the dictionary wants otherwise than the application has them: a plain label's own
+// control lines name the global the generator declares, GLO:LABEL, and a global's EXTERNAL
+// and DLL go (the generator adds them where the application asks for them). Both however the
+// text is kept: by place, as a copy (a tab), in pieces (a long group), line ends LF alone.
+TEST(WriterNames, WhatTheDictionaryWantsOtherwise) {
+  std::string members, membersOut;
+  for (int i = 0; i < 20000; ++i) members += "Campo" + std::to_string(i) + " STRING(20)\r\n";
+  const std::string input =
+      "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
+      "[SCREENCONTROLS]\r\n! PROMPT('Root:'),USE(?szRoot:Prompt)\r\n! ENTRY(@s255),USE(szRoot)\r\n"
+      "[REPORTCONTROLS]\r\n! STRING(@s255),USE(SZROOT),MSG('szRoot')\r\n"
+      "szRoot                   CSTRING(256)\r\n!!> IDENT(1),PROMPT('szRoot:')\r\n"
+      "GLO:Contador             LONG,EXTERNAL,DLL(dll_mode)\r\n!!> IDENT(2)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@n9),USE(Total)\r\n"
+      "Total\tLONG,DLL(1),EXTERNAL,THREAD\r\n!!> IDENT(3)\r\n"
+      "GLOT:Ext                 LONG,EXTERNAL\r\n!!> IDENT(4)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@s20),USE(Big)\r\n"
+      "GLO:Big GROUP,PRE(B),EXTERNAL,DLL(dll_mode)\r\n" + members + "   END\r\n!!> IDENT(5)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@s20),USE(Plain)\r\n"
+      "Plain GROUP,PRE(P)\r\n" + members + "   END\r\n!!> IDENT(6)\r\n"
+      "[PROMPTS]\r\n";
+  const std::string expected =
+      kOpening +
+      "[SCREENCONTROLS]\r\n! PROMPT('Root:'),USE(?GLO:szRoot:Prompt)\r\n"
+      "! ENTRY(@s255),USE(GLO:szRoot)\r\n[REPORTCONTROLS]\r\n"
+      "! STRING(@s255),USE(GLO:SZROOT),MSG('szRoot')\r\n"
+      "szRoot                   CSTRING(256)\r\n!!> IDENT(3),PROMPT('szRoot:')\r\n"
+      "Contador             LONG\r\n!!> IDENT(4)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@n9),USE(GLO:Total)\r\n"
+      "Total   LONG,THREAD\r\n!!> IDENT(5)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@s20),USE(Big)\r\n"
+      "Big GROUP,PRE(B)\r\n" + members + "   END\r\n!!> IDENT(7)\r\n"
+      "[SCREENCONTROLS]\r\n! ENTRY(@s20),USE(GLO:Plain)\r\n"
+      "Plain GROUP,PRE(P)\r\n" + members + "   END\r\n!!> IDENT(8)\r\n" + kClosing +
+      "\r\nglobales_GLOT FILE,DRIVER('TOPSPEED'),PRE(GLOT),CREATE,THREAD\r\n"
+      "!!> IDENT(9),USAGE(Global)\r\nRecord                   RECORD\r\n"
+      "Ext                 LONG\r\n!!> IDENT(6)\r\n" + kClosing;
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    std::string text = input;
+    if (end[0] == '\n') {
+      for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    }
+    PlacedScan scan(text);
+    ASSERT_EQ(scan.queue.itemCount(), 6);
+    // Each is judged by its naming line as the export has it, EXTERNAL and all.
+    std::vector<std::string> told;
+    const std::string written =
+        exportInMemory(scan.queue, scan.state.IDENTS, nullptr,
+                       [&](std::int32_t, std::string_view, std::string_view line) {
+                         told.emplace_back(line.substr(0, 40));
+                       });
+    EXPECT_TRUE(written == expected) << written.substr(0, 1200);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "szRoot                   CSTRING(256)",
+                        "GLO:Contador             LONG,EXTERNAL,D",
+                        "Total   LONG,DLL(1),EXTERNAL,THREAD",
+                        "GLO:Big GROUP,PRE(B),EXTERNAL,DLL(dll_mo",
+                        "Plain GROUP,PRE(P)",
+                        "GLOT:Ext                 LONG,EXTERNAL"}));
+  }
+}
+
 // The export written over the very file it is made from: the texts are copied out first.
 TEST(WriterSource, WritingOverItsOwnExportCopiesTheTextsFirst) {
   PlacedScan scan(kTwoDeclarations);

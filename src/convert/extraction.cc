@@ -207,6 +207,7 @@ bool Scanner::findHeader() {
   while (!file_.EOF_()) {
     // A header line that fails its test is consumed: the search goes on after it.
     if (next() != grammar::kProgram) continue;
+    const std::int64_t programAt = file_.lineStart() - 1;
     if (nextUntested() != grammar::kCommon) continue;
     if (const std::string_view from = nextUntested();
         from != grammar::kFromAbc && from != grammar::kFromClarion) {
@@ -222,6 +223,7 @@ bool Scanner::findHeader() {
     }
     if (section == grammar::kData) {
       const std::int64_t at = file_.lineStart() - 1;
+      state_.data.program = programAt;
       state_.data.line = {at, at + file_.lineLength()};
       state_.data.end = state_.data.line.end;
       return true;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "convert/label_text.h"
 #include "text/item_list.h"
 
 namespace velto {
@@ -12,9 +13,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using label_text::isBlank;
+using label_text::isDigit;
+using label_text::isLetter;
+using label_text::sameIgnoringCase;
+using label_text::trimBlanks;
+using label_text::upper;
 
 // A word of up to 8 bytes in upper case, its first byte lowest: every declaration is judged
 // by its type, and a few compares of such numbers tell it, where comparing the word byte by
@@ -50,18 +54,6 @@ bool isDictionaryType(std::uint64_t packed) {
          std::binary_search(kDictionaryTypes.begin(), kDictionaryTypes.end(), packed);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
-constexpr bool isLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The bytes a label word goes on with, looked up: every marked label's prefix is read three
 // times on its way to OUTPUT.TXD, and the compares for each byte were a quarter of that.
 constexpr auto kWordBytes = [] {
@@ -73,19 +65,12 @@ constexpr auto kWordBytes = [] {
   return word;
 }();
 bool isWordByte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether a prefix is GLO in any case: a byte with bit 5 set is g only when it is G or g.
 bool isGlobalPrefix(std::string_view prefix) {
   static_assert(kGlobalPrefix == "GLO");
   return prefix.size() == 3 && (prefix[0] | 0x20) == 'g' && (prefix[1] | 0x20) == 'l' &&
          (prefix[2] | 0x20) == 'o';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The base of QUEUE(T) or GROUP(T): what the parentheses after the type hold; empty for none.
@@ -120,6 +105,117 @@ bool typeFinding(std::string_view namingLine, Finding& out) {
     }
   }
   return false;
+}
+
+// What the label itself says, before the type: a byte no label may hold (a control byte),
+// or the counter the generator declares for a file, NAME::Used (case ignored), which is no
+// global of the user's. Most labels hold neither: one pass over their bytes tells.
+// Whether any of the eight bytes is a control byte: below 32 (its top bit clear, so that the
+// subtraction borrows) or 127. Labels are looked at eight bytes at a time: every exported
+// declaration's is.
+bool holdsControlByte(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t below32 = (x - 0x20 * kOnes) & ~x & kHigh;
+  const std::uint64_t del = x ^ (0x7f * kOnes);
+  return (below32 | ((del - kOnes) & ~del & kHigh)) != 0;
+}
+
+bool hasControlByte(std::string_view label) {
+  std::size_t i = 0;
+  for (; i + 8 <= label.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, label.data() + i, 8);
+    if (holdsControlByte(word)) return true;
+  }
+  for (; i < label.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(label[i]);
+    if (byte < 32 || byte == 127) return true;
+  }
+  return false;
+}
+
+void labelFindings(std::string_view label, std::vector<Finding>& out) {
+  if (hasControlByte(label)) {
+    out.push_back({FindingKind::kLabel, "has a label a dictionary cannot take"});
+    return;
+  }
+  constexpr std::string_view kUsed = "::USED";
+  if (label.size() <= kUsed.size() || (label.back() | 0x20) != 'd') return;
+  const std::string_view file = label.substr(0, label.size() - kUsed.size());
+  if (!sameIgnoringCase(label.substr(file.size()), kUsed) ||
+      file.find(':') != std::string_view::npos) {
+    return;
+  }
+  out.push_back({FindingKind::kFileCounter, "is the usage counter of file " + std::string(file)});
+}
+
+// Calls `attribute(name, args)` for each attribute of a naming line after its type (the
+// word after the label with its parentheses), with the comma before it and its end, as
+// offsets of the line: `name` is its word, `args` what its parentheses hold (empty for
+// none). Strings and nested parentheses are passed over, and a comment ends the line.
+template <typename F>
+void forEachAttribute(std::string_view line, F&& attribute) {
+  const std::string_view type = DeclarationType(line);
+  if (type.empty()) return;
+  const std::size_t n = line.size();
+  std::size_t comma = std::string_view::npos;
+  auto finish = [&](std::size_t end) {
+    if (comma == std::string_view::npos) return;
+    while (end > comma && isBlank(line[end - 1])) --end;
+    std::size_t at = comma + 1;
+    while (at < end && isBlank(line[at])) ++at;
+    std::size_t word = at;
+    while (word < end && isWordByte(line[word])) ++word;
+    std::string_view args;
+    if (word < end && line[word] == '(' && line[end - 1] == ')') {
+      args = line.substr(word + 1, end - word - 2);
+    }
+    attribute(line.substr(at, word - at), args, comma, end);
+  };
+  int depth = 0;
+  std::size_t i = static_cast<std::size_t>(type.data() - line.data()) + type.size();
+  for (; i < n; ++i) {
+    const char c = line[i];
+    if (c == '\'') {
+      i = label_text::stringEnd(line, i);
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+    } else if (c == '!') {
+      break;
+    } else if (c == ',' && depth == 0) {
+      finish(i);
+      comma = i;
+    }
+  }
+  finish(std::min(i, n));
+}
+
+// Whether a structure's members have no prefix of their own: a GROUP or QUEUE without
+// PRE(...), or with PRE() empty. Its members are then named with the structure's label or
+// bare, and what the generator names them once the dictionary declares it is not known.
+bool membersWithoutPrefix(std::string_view namingLine) {
+  const std::uint64_t packed = packUpper(DeclarationType(namingLine));
+  if (packed != kQueue && packed != kGroup) return false;
+  bool own = false;
+  forEachAttribute(namingLine, [&own](std::string_view name, std::string_view args,
+                                      std::size_t, std::size_t) {
+    if (sameIgnoringCase(name, "PRE") && !trimBlanks(args).empty()) own = true;
+  });
+  return !own;
+}
+
+constexpr std::string_view kRenamedNote = "; its uses are renamed in OUTPUT.TXA";
+
+// The name finding's text, once every other finding is known: a plain label that nothing
+// keeps in the application leaves it, its uses renamed.
+void settleNameFinding(std::string_view label, std::vector<Finding>& findings) {
+  if (findings.empty() || findings[0].kind != FindingKind::kName) return;
+  std::string& text = findings[0].text;
+  text.assign("will be declared GLO:").append(label);
+  if (LeavesApplication(label, findings)) text.append(kRenamedNote);
 }
 
 Finding secondFieldFinding(const FieldPlace& place) {
@@ -167,6 +263,55 @@ FieldPlace PlaceField(std::string_view label) {
 
 bool SamePrefix(std::string_view a, std::string_view b) { return sameIgnoringCase(a, b); }
 
+bool IsPlainLabel(std::string_view label) {
+  if (label.empty() || !isLetter(label[0])) return false;
+  return std::all_of(label.begin() + 1, label.end(), isWordByte);
+}
+
+namespace {
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+}  // namespace
+
+void LabelSet::add(std::string_view label) {
+  upper_.push_back(upperCase(label));
+  sorted_ = false;
+}
+
+bool LabelSet::contains(std::string_view label) const {
+  if (!sorted_) {
+    std::sort(upper_.begin(), upper_.end());
+    upper_.erase(std::unique(upper_.begin(), upper_.end()), upper_.end());
+    sorted_ = true;
+  }
+  return std::binary_search(upper_.begin(), upper_.end(), upperCase(label));
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ExternalAttributes(std::string_view namingLine) {
+  // Nearly every line has no attribute at all, or none with an X in it: every exported
+  // declaration is looked at, and those two looks are all that most take.
+  if (!MayBeExternal(namingLine) ||
+      (namingLine.find('X') == std::string_view::npos &&
+       namingLine.find('x') == std::string_view::npos)) {
+    return {};
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  bool external = false;
+  forEachAttribute(namingLine, [&](std::string_view name, std::string_view, std::size_t from,
+                                   std::size_t to) {
+    const bool isExternal = sameIgnoringCase(name, "EXTERNAL");
+    if (isExternal || sameIgnoringCase(name, "DLL")) found.emplace_back(from, to);
+    external = external || isExternal;
+  });
+  if (!external) found.clear();
+  return found;
+}
+
 std::string_view DeclarationType(std::string_view namingLine) {
   // Every exported declaration is judged by it: the label's end is found by memchr, the
   // padding after it skipped eight spaces at a time (find_first_of looked each byte up in its
@@ -183,13 +328,37 @@ std::string_view DeclarationType(std::string_view namingLine) {
   return namingLine.substr(at, end - at);
 }
 
-std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine) {
+std::vector<Finding> JudgeDeclaration(std::string_view label, std::string_view namingLine,
+                                      const LabelSet* declaredInProgram) {
   std::vector<Finding> findings;
-  if (!PlaceField(label).nameKept()) {
-    findings.push_back({FindingKind::kName, "will be declared GLO:" + std::string(label)});
+  const bool kept = PlaceField(label).nameKept();
+  if (!kept) findings.push_back({FindingKind::kName, {}});
+  labelFindings(label, findings);
+  const bool plain = !kept && IsPlainLabel(label);
+  if (Finding type; typeFinding(namingLine, type)) {
+    findings.push_back(std::move(type));
+  } else if (plain && membersWithoutPrefix(namingLine)) {
+    findings.push_back({FindingKind::kNoOwnPrefix, "has no prefix of its own for its members"});
   }
-  if (Finding type; typeFinding(namingLine, type)) findings.push_back(std::move(type));
+  if (plain && declaredInProgram && declaredInProgram->contains(label)) {
+    findings.push_back(
+        {FindingKind::kDeclaredAgain, "is declared again in the program's embedded source"});
+  }
+  if (MayBeExternal(namingLine) && !ExternalAttributes(namingLine).empty()) {
+    findings.push_back({FindingKind::kExternal,
+                        "is EXTERNAL: the dictionary declares it external only where the "
+                        "application asks for external global data"});
+  }
+  settleNameFinding(label, findings);
   return findings;
+}
+
+bool LeavesApplication(std::string_view label, const std::vector<Finding>& findings) {
+  if (std::any_of(findings.begin(), findings.end(),
+                  [](const Finding& f) { return f.keepsDeclaration(); })) {
+    return false;
+  }
+  return PlaceField(label).nameKept() || IsPlainLabel(label);
 }
 
 std::string TableName(std::string_view prefix) {
@@ -405,20 +574,25 @@ std::uint64_t HashFieldKey(const FieldPlace& place) {
   return h;
 }
 
-EntryJudge::EntryJudge(MiQueue& queue, FieldKeyHash hash) : twins_(secondFieldsIn(queue, hash)) {}
+EntryJudge::EntryJudge(MiQueue& queue, FieldKeyHash hash, const LabelSet* declaredInProgram)
+    : twins_(secondFieldsIn(queue, hash)), declaredInProgram_(declaredInProgram) {}
 
 std::vector<Finding> EntryJudge::judge(std::int32_t position, std::string_view label,
                                        std::string_view namingLine) const {
-  std::vector<Finding> findings = JudgeDeclaration(label, namingLine);
+  std::vector<Finding> findings = JudgeDeclaration(label, namingLine, declaredInProgram_);
   const auto twin = std::lower_bound(
       twins_.begin(), twins_.end(), position,
       [](const std::pair<std::int32_t, Finding>& t, std::int32_t p) { return t.first < p; });
-  if (twin != twins_.end() && twin->first == position) findings.push_back(twin->second);
+  if (twin != twins_.end() && twin->first == position) {
+    findings.push_back(twin->second);
+    settleNameFinding(label, findings);
+  }
   return findings;
 }
 
-void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit) {
-  const EntryJudge judge(queue);
+void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEntry&)>& visit,
+                        const LabelSet* declaredInProgram) {
+  const EntryJudge judge(queue, HashFieldKey, declaredInProgram);
   JudgedEntry judged;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (!isMarked(queue, i)) continue;
@@ -429,30 +603,35 @@ void ForEachJudgedEntry(MiQueue& queue, const std::function<void(const JudgedEnt
   }
 }
 
-std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue) {
+std::vector<JudgedEntry> JudgeMarkedEntries(MiQueue& queue, const LabelSet* declaredInProgram) {
   std::vector<JudgedEntry> all;
-  ForEachJudgedEntry(queue, [&all](const JudgedEntry& e) { all.push_back(e); });
+  ForEachJudgedEntry(queue, [&all](const JudgedEntry& e) { all.push_back(e); },
+                     declaredInProgram);
   return all;
 }
 
-std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position) {
+std::vector<Finding> JudgeEntryInList(MiQueue& queue, std::int32_t position,
+                                      const LabelSet* declaredInProgram) {
   if (position < 1 || position > queue.itemCount()) return {};
   const std::string label(queue.labelAt(position));
-  std::vector<Finding> findings = JudgeDeclaration(label, queue.namingLineAt(position));
+  std::vector<Finding> findings =
+      JudgeDeclaration(label, queue.namingLineAt(position), declaredInProgram);
   if (!isMarked(queue, position)) return findings;
   const FieldPlace place = PlaceField(label);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
     if (i == position || !isMarked(queue, i)) continue;
     if (sameField(place, PlaceField(queue.labelAt(i)))) {
       findings.push_back(secondFieldFinding(place));
+      settleNameFinding(label, findings);
       break;
     }
   }
   return findings;
 }
 
-std::string DeclarationTip(MiQueue& queue, std::int32_t position) {
-  const std::vector<Finding> findings = JudgeEntryInList(queue, position);
+std::string DeclarationTip(MiQueue& queue, std::int32_t position,
+                           const LabelSet* declaredInProgram) {
+  const std::vector<Finding> findings = JudgeEntryInList(queue, position, declaredInProgram);
   std::string tip(queue.namingLineAt(position));
   for (const Finding& f : findings) tip.append("\n").append(f.text);
   return tip;

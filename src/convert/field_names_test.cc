@@ -76,6 +76,11 @@ TEST(DeclarationType, WordAfterTheLabel) {
   }
 }
 
+const std::string kRenamed = "; its uses are renamed in OUTPUT.TXA";
+const std::string kExternal =
+    "is EXTERNAL: the dictionary declares it external only where the application asks for "
+    "external global data";
+
 TEST(JudgeDeclaration, FindingsInTheirWords) {
   struct Case {
     std::string label;
@@ -86,9 +91,40 @@ TEST(JudgeDeclaration, FindingsInTheirWords) {
       {"GLO:Pathname", "GLO:Pathname STRING(260)", {}},
       {"Glo:SliderPos", "Glo:SliderPos   long", {}},
       {"GLOT:CustName", "GLOT:CustName CSTRING(40)", {}},
-      {"RVBool", "RVBool BYTE", {"N:will be declared GLO:RVBool"}},
-      {"szRoot", "szRoot CSTRING(260)", {"N:will be declared GLO:szRoot"}},
-      {"Students::Used", "Students::Used BYTE", {"N:will be declared GLO:Students::Used"}},
+      {"RVBool", "RVBool BYTE", {"N:will be declared GLO:RVBool" + kRenamed}},
+      {"szRoot", "szRoot CSTRING(260)", {"N:will be declared GLO:szRoot" + kRenamed}},
+      {"Students::Used", "Students::Used BYTE",
+       {"N:will be declared GLO:Students::Used", "T:is the usage counter of file Students"}},
+      {"stock::USED", "stock::USED LONG",
+       {"N:will be declared GLO:stock::USED", "T:is the usage counter of file stock"}},
+      {"A::B::Used", "A::B::Used LONG", {"N:will be declared GLO:A::B::Used"}},
+      {"Students::Count", "Students::Count LONG", {"N:will be declared GLO:Students::Count"}},
+      {"::Used", "::Used LONG", {"N:will be declared GLO:::Used"}},
+      // A label with a byte no label may hold.
+      {std::string("GLO:A\0B", 7), std::string("GLO:A\0B LONG", 12),
+       {"T:has a label a dictionary cannot take"}},
+      {"GLO:A\x01", "GLO:A\x01 LONG", {"T:has a label a dictionary cannot take"}},
+      {"sz\x1fRoot", "sz\x1fRoot LONG",
+       {"N:will be declared GLO:sz\x1fRoot", "T:has a label a dictionary cannot take"}},
+      {"GLO:A\x7f", "GLO:A\x7f LONG", {"T:has a label a dictionary cannot take"}},
+      {"GLO:\xe9t\xe9", "GLO:\xe9t\xe9 LONG", {}},  // a byte of the code page is no control byte
+      // A structure of a plain label leaves whole only when its members have a prefix.
+      {"QObligate", "QObligate QUEUE,PRE(QOB)", {"N:will be declared GLO:QObligate" + kRenamed}},
+      {"ExportQueue", "ExportQueue QUEUE,PRE()",
+       {"N:will be declared GLO:ExportQueue", "T:has no prefix of its own for its members"}},
+      {"Grp", "Grp group,pre( )",
+       {"N:will be declared GLO:Grp", "T:has no prefix of its own for its members"}},
+      {"Grp", "Grp GROUP,NAME('PRE(X)')",
+       {"N:will be declared GLO:Grp", "T:has no prefix of its own for its members"}},
+      {"Grp", "Grp GROUP,OVER(Other),pre(g)", {"N:will be declared GLO:Grp" + kRenamed}},
+      {"GLO:Q3", "GLO:Q3 QUEUE,PRE()", {}},  // its members keep the names they have
+      // EXTERNAL: told, and it still leaves.
+      {"GLO:Contador", "GLO:Contador LONG,EXTERNAL,DLL(dll_mode)", {"T:" + kExternal}},
+      {"Contador", "Contador LONG,DLL(1),external",
+       {"N:will be declared GLO:Contador" + kRenamed, "T:" + kExternal}},
+      {"GLO:Name", "GLO:Name STRING(20),NAME('EXTERNAL'),DLL(1)", {}},
+      {"GLO:Ref", "GLO:Ref &LONG,EXTERNAL",
+       {"T:is a reference (&LONG)", "T:" + kExternal}},
       {"AppFrameRef", "AppFrameRef &WINDOW",
        {"N:will be declared GLO:AppFrameRef", "T:is a reference (&WINDOW)"}},
       {"GLO:ThreadRef", "GLO:ThreadRef &LONG", {"T:is a reference (&LONG)"}},
@@ -109,10 +145,81 @@ TEST(JudgeDeclaration, FindingsInTheirWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::vector<std::string> got;
-    for (const Finding& f : JudgeDeclaration(c.label, c.line)) {
-      got.push_back((f.isType() ? "T:" : "N:") + f.text);
-    }
+    const std::vector<Finding> findings = JudgeDeclaration(c.label, c.line);
+    for (const Finding& f : findings) got.push_back((f.isType() ? "T:" : "N:") + f.text);
     EXPECT_EQ(got, c.findings);
+    // What leaves the application: a name it keeps or a plain label, and nothing keeping it.
+    const bool keeps = std::any_of(c.findings.begin(), c.findings.end(), [](const std::string& f) {
+      return f[0] == 'T' && f.find("EXTERNAL") == std::string::npos;
+    });
+    EXPECT_EQ(LeavesApplication(c.label, findings),
+              !keeps && (PlaceField(c.label).nameKept() || IsPlainLabel(c.label)));
+  }
+}
+
+// The program's own code declaring the label again keeps a plain label's global in the
+// application; the name finding then says nothing of a renaming.
+TEST(JudgeDeclaration, DeclaredAgainInTheProgramsSource) {
+  LabelSet declared;
+  declared.add("RECT");
+  declared.add("szroot");
+  declared.add("GLO:Other");
+  const std::vector<Finding> again = JudgeDeclaration("szRoot", "szRoot CSTRING(20)", &declared);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].text, "will be declared GLO:szRoot");
+  EXPECT_EQ(again[1].text, "is declared again in the program's embedded source");
+  EXPECT_FALSE(LeavesApplication("szRoot", again));
+  // Only a plain label is renamed, so only one can be declared again that way.
+  EXPECT_TRUE(JudgeDeclaration("GLO:Other", "GLO:Other LONG", &declared).empty());
+  EXPECT_EQ(JudgeDeclaration("szRoot2", "szRoot2 LONG", &declared).size(), 1u);
+}
+
+TEST(IsPlainLabel, ALabelWordAlone) {
+  for (const char* plain : {"szRoot", "_x", "treeq", "A1_b2"}) EXPECT_TRUE(IsPlainLabel(plain)) << plain;
+  for (const char* other : {"", "GLO:x", "Students::Used", "1abc", "a-b", "a b", "\xe9t\xe9", "????"}) {
+    EXPECT_FALSE(IsPlainLabel(other)) << other;
+  }
+}
+
+TEST(LabelSet, CaseIgnored) {
+  LabelSet set;
+  EXPECT_TRUE(set.empty());
+  EXPECT_FALSE(set.contains("x"));
+  set.add("Zeta");
+  set.add("alfa");
+  set.add("ZETA");
+  EXPECT_TRUE(set.contains("zeta"));
+  EXPECT_TRUE(set.contains("ALFA"));
+  set.add("beta");  // after a look: sorted again at the next
+  EXPECT_TRUE(set.contains("Beta"));
+  EXPECT_FALSE(set.contains("gamma"));
+}
+
+TEST(ExternalAttributes, OnlyThoseTwoAndOnlyWithExternal) {
+  struct Case {
+    std::string line;
+    std::string without;  // the line without what ExternalAttributes gives
+  };
+  const Case cases[] = {
+      {"GLO:Contador             LONG,EXTERNAL,DLL(dll_mode)", "GLO:Contador             LONG"},
+      {"GLO:Contador LONG,DLL(dll_mode),EXTERNAL,THREAD", "GLO:Contador LONG,THREAD"},
+      {"GLO:C LONG, external , dll ( 1 ) ! from the data DLL", "GLO:C LONG  ! from the data DLL"},
+      {"GLO:Q QUEUE,PRE(Q),EXTERNAL", "GLO:Q QUEUE,PRE(Q)"},
+      {"GLO:D DECIMAL(13,2),EXTERNAL,NAME('x,EXTERNAL')", "GLO:D DECIMAL(13,2),NAME('x,EXTERNAL')"},
+      {"GLO:S STRING(20),DLL(1)", "GLO:S STRING(20),DLL(1)"},  // DLL alone stays
+      {"GLO:S STRING(20),NAME('EXTERNAL')", "GLO:S STRING(20),NAME('EXTERNAL')"},
+      {"GLO:S STRING(20) ! ,EXTERNAL", "GLO:S STRING(20) ! ,EXTERNAL"},
+      {"GLO:S STRING(20),EXTERNALS", "GLO:S STRING(20),EXTERNALS"},
+      {"GLO:S LONG", "GLO:S LONG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string without = c.line;
+    const auto ranges = ExternalAttributes(c.line);
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+      without.erase(it->first, it->second - it->first);
+    }
+    EXPECT_EQ(without, c.without);
   }
 }
 

@@ -38,7 +38,7 @@ TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
     const std::optional<ExportReport> report =
-        reportOf({c.failure, os::kReadFault, "moved.txa"});
+        reportOf({c.failure, os::kReadFault, "moved.txa", {}});
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->message, c.message);
     EXPECT_EQ(report->fileName, c.names);
@@ -50,10 +50,10 @@ TEST(ExportReport, NamesTheFileEachFailureConcerns) {
   SetOutputName("");
 
   // Without the dictionary's managers, the names the files have by default.
-  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5, ""});
+  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5, "", {}});
   ASSERT_TRUE(write.has_value());
   EXPECT_EQ(write->fileName, "OUTPUT.TXD");
-  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5, ""})->fileName, "");
+  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5, "", {}})->fileName, "");
 }
 
 // An export on a file it cannot change: the result says why, the file keeps its contents, and
@@ -97,7 +97,7 @@ TEST(ExportReport, WriterOnAFileItCannotChange) {
     EXPECT_EQ(mem->contents(), "kept\r\n");
     testing::RecordingBoxes boxes;
     const std::optional<ExportReport> report =
-        reportOf({ExportResult::Failure::kWrite, written.errorCode, ""});
+        reportOf({ExportResult::Failure::kWrite, written.errorCode, "", {}});
     ASSERT_TRUE(report.has_value());
     GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
     EXPECT_EQ(boxes.shown,

@@ -10,6 +10,7 @@
 #include "convert/dictionary_writer.h"
 #include "convert/extraction.h"
 #include "convert/field_names.h"
+#include "convert/use_renaming.h"
 #include "classlib/error_class.h"
 #include "ui/message_box.h"
 #include "ui/window.h"
@@ -34,13 +35,17 @@ struct ProcedureState {
   ::velto::MiQueue MiQueue;
   ScanState scan;  // IDENTS, PRIMERO, FIN
   std::int32_t INDICE = 0;
+  // The labels the program's own code declares, read after the scan: a global of such a
+  // label stays in the application, and the tip and the question say so.
+  LabelSet declaredInProgram;
 };
 
 // The list's rows are the entries of the item list, read in place.
 class QueueRows : public ui::RowSource {
  public:
   // The list is not const: the line that named an entry may be read back from the export.
-  explicit QueueRows(::velto::MiQueue& queue) : queue_(queue) {}
+  QueueRows(::velto::MiQueue& queue, const LabelSet& declaredInProgram)
+      : queue_(queue), declaredInProgram_(declaredInProgram) {}
   std::int32_t rowCount() const override { return queue_.itemCount(); }
   std::string_view cell(std::int32_t row, int column) const override {
     return column == 1 ? queue_.variableAt(row) : queue_.transAt(row);
@@ -48,12 +53,13 @@ class QueueRows : public ui::RowSource {
   // The line that named the entry, whole (a row shows only its first 20 characters, which
   // two long labels may share), and under it what the dictionary will not take as it stands.
   std::string_view tooltip(std::int32_t row) const override {
-    tip_ = DeclarationTip(queue_, row);
+    tip_ = DeclarationTip(queue_, row, &declaredInProgram_);
     return tip_;
   }
 
  private:
   ::velto::MiQueue& queue_;
+  const LabelSet& declaredInProgram_;
   mutable std::string tip_;  // the last one asked for
 };
 
@@ -88,7 +94,7 @@ struct CannotTake {
   std::size_t more = 0;
 };
 
-CannotTake cannotTake(::velto::MiQueue& queue) {
+CannotTake cannotTake(::velto::MiQueue& queue, const LabelSet& declaredInProgram) {
   CannotTake found;
   ForEachJudgedEntry(queue, [&found](const JudgedEntry& e) {
     if (!e.hasTypeFinding()) return;
@@ -97,8 +103,25 @@ CannotTake cannotTake(::velto::MiQueue& queue) {
     } else {
       ++found.more;
     }
-  });
+  }, &declaredInProgram);
   return found;
+}
+
+// The notice after a move whose renaming of the uses left places as they were: at most ten
+// of them named, the rest counted.
+constexpr std::string_view kUsesLeftTitle = "Uses Left To Check";
+constexpr std::size_t kPlacesNamed = 10;
+
+std::string usesLeftNotice(const std::vector<std::string>& places) {
+  std::string text =
+      "OUTPUT.TXA names the moved globals as the dictionary declares them, but for these "
+      "places, left as they are for you to check:\n\n";
+  for (std::size_t i = 0; i < places.size() && i < kPlacesNamed; ++i) text += places[i] + "\n";
+  if (places.size() > kPlacesNamed) {
+    const std::size_t more = places.size() - kPlacesNamed;
+    text += "and " + std::to_string(more) + (more == 1 ? " more place\n" : " more places\n");
+  }
+  return text;
 }
 
 ui::WindowDef selectionWindow(const ScanState& scan) {
@@ -238,6 +261,7 @@ class SelectionWindowManager : public WindowManager {
       ExtractGlobals(ArchivoTXA, procedure_.MiQueue, procedure_.scan, Redisplay(redisplay));
       // A disk that failed part way is not the export's end: the list shows what was read,
       // and the user is told that it is not all.
+      if (procedure_.scan.readError == 0) readProgramDeclarations();
       if (procedure_.scan.readError != 0) {
         GlobalErrors.ThrowFile(FileMessage::kReadError, Access_ArchivoTXA->GetName(),
                                procedure_.scan.readError);
@@ -256,7 +280,7 @@ class SelectionWindowManager : public WindowManager {
     // A sorted list's marked texts are read once, in the file's order, for the question, its
     // check and the export alike.
     procedure_.MiQueue.holdMarkedTexts();
-    const CannotTake found = cannotTake(procedure_.MiQueue);
+    const CannotTake found = cannotTake(procedure_.MiQueue, procedure_.declaredInProgram);
     if (!found.named.empty()) {
       if (tell(CheckMarkedSource(procedure_.MiQueue, ArchivoTXA))) return true;
       if (!ui::messageBoxes().ask(kCannotTakeTitle, cannotTakeQuestion(found.named, found.more))) {
@@ -272,8 +296,24 @@ class SelectionWindowManager : public WindowManager {
   // the dictionary now declares, so that the two files in a folder always belong to one move.
   void exportMove() {
     ReplacementFile application(applicationName());
-    tell(ExportDictionary(Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS,
-                          {}, {&application, &ArchivoTXA, procedure_.scan.data}));
+    const ExportResult result = ExportDictionary(
+        Output, procedure_.MiQueue, procedure_.INDICE, procedure_.scan.IDENTS, {},
+        {&application, &ArchivoTXA, procedure_.scan.data, &procedure_.declaredInProgram});
+    tell(result);
+    if (!result.failed() && !result.usesToCheck.empty()) {
+      GlobalErrors.Notice(kUsesLeftTitle, usesLeftNotice(result.usesToCheck));
+    }
+  }
+
+  // The labels the program's own code declares, after its global data; a read that fails is
+  // told as the scan's would be (and counts as one).
+  void readProgramDeclarations() {
+    os::File* const source = ArchivoTXA.osFile();
+    if (!source || !procedure_.scan.data.found()) return;
+    int err = 0;
+    procedure_.declaredInProgram =
+        ReadProgramDeclarations(*source, procedure_.scan.data.end, &err);
+    procedure_.scan.readError = err;
   }
 
   // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
@@ -329,7 +369,7 @@ class SelectionWindowManager : public WindowManager {
 
 void procesar() {
   ProcedureState state;
-  QueueRows rows(state.MiQueue);
+  QueueRows rows(state.MiQueue, state.declaredInProgram);
   auto window = ui::createWindow(selectionWindow(state.scan));
   window->bindRows(Field::LIST1, &rows);
   {

@@ -29,6 +29,7 @@
 #include "dictionary/VELTOBC0.h"
 #include "convert/export_text_testing.h"
 #include "convert/names_fixture_testing.h"
+#include "convert/renaming_fixture_testing.h"
 #include "os/os_file.h"
 #include "testing/devices_testing.h"
 #include "testing/process_testing.h"
@@ -348,8 +349,11 @@ TEST_F(ProcesarTest, ARowsTipShowsTheLineThatNamesItWhole) {
     EXPECT_EQ(driver().tooltip(w, LIST1, 2), "glo:RestorePointTimerThread LONG");
     // And under it what the dictionary makes of it.
     EXPECT_EQ(driver().tooltip(w, LIST1, 3),
-              "Q                        QUEUE,PRE()\nwill be declared GLO:Q");
-    EXPECT_EQ(driver().tooltip(w, LIST1, 4), "Zeta                     LONG\nwill be declared GLO:Zeta");
+              "Q                        QUEUE,PRE()\nwill be declared GLO:Q\n"
+              "has no prefix of its own for its members");
+    EXPECT_EQ(driver().tooltip(w, LIST1, 4),
+              "Zeta                     LONG\nwill be declared GLO:Zeta; its uses are renamed in "
+              "OUTPUT.TXA");
     click(w, CANCELBUTTON);
   }});
 }
@@ -399,9 +403,10 @@ TEST_F(ProcesarTest, ListoWritesTheMarkedEntriesInListOrderAndCloses) {
 }
 
 // Declarations as real exports have them, every one marked; the window system's own box asks
-// whether the six that will not arrive as they stand are to be written anyway.
+// whether the seven that will not arrive as they stand are to be written anyway.
 const std::string kCannotTakeQuestion =
     "These marked declarations will not arrive in the dictionary as they stand:\n\n"
+    "Students::Used: is the usage counter of file Students\n"
     "AppFrameRef: is a reference (&WINDOW)\n"
     "cs: has type CriticalSection, not a dictionary type\n"
     "glo:bInstallOnExit: has type BOOL, not a dictionary type\n"
@@ -832,9 +837,12 @@ TEST_F(ProcesarTest, AChangedExportIsJudgedByTheMarkedDeclarations) {
       if (c.written) {
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(readFile(dir_ / "OUTPUT.TXD"), kOpening + zeta + kClosing);
-        // Zeta has no prefix: the dictionary declares it GLO:Zeta, so the application keeps
-        // its own. The export is taken as it is now.
-        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), changed);
+        // Zeta leaves the application (GLO:Zeta now, no use of it to rename); the rest of
+        // the export is taken as it is now.
+        std::string application = changed;
+        const std::string zetaRead = ends("Zeta                     LONG\r\n!!> IDENT(12)\r\n");
+        application.erase(application.find(zetaRead), zetaRead.size());
+        EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), application);
       } else {
         EXPECT_EQ(boxes.shown,
                   std::vector<std::string>{"File Changed|File " + (dir_ / "app.txa").string() +
@@ -1046,7 +1054,7 @@ TEST_F(ProcesarTest, ListoWritesLinesLongerThanARecordWhole) {
 TEST_F(ProcesarTest, ListoWritesTheApplicationWithoutTheMovedGlobals) {
   const std::string text =
       "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\n"
-      "szRoot                   CSTRING(256)\r\n!!> GUID('aa-1')\r\n"
+      "cs                       CriticalSection\r\n!!> GUID('aa-1')\r\n"
       "! the last path\r\n"
       "GLO:Pathname             STRING(255)\r\n!!> GUID('aa-2')\r\n"
       "GLO:Ref                  &WINDOW\r\n!!> GUID('aa-3')\r\n"
@@ -1072,6 +1080,61 @@ TEST_F(ProcesarTest, ListoWritesTheApplicationWithoutTheMovedGlobals) {
   expected.erase(expected.find(moved), moved.size());
   EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), expected);
   EXPECT_NE(readFile(dir_ / "OUTPUT.TXD").find("Pathname"), std::string::npos);
+}
+
+// The globals without a prefix leave too, their uses renamed in OUTPUT.TXA. The rows tell what
+// the program's own code says of a label, Listo asks of what stays or changes, and the places
+// left as they are come in a notice before the window closes.
+TEST_F(ProcesarTest, ListoRenamesTheUsesOfUnprefixedGlobalsAndTellsWhatIsLeft) {
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    writeFile("app.txa", testing::renamingExport(end));
+    boxes.shown.clear();
+    boxes.over.clear();
+    boxes.asked.clear();
+    boxes.answers = {true};
+    std::string againTip;
+    run({
+        [](Window& w) { click(w, BUTTON3); },
+        [&againTip](Window& w) {
+          doubleClick(w, 2);  // RootCopy stays
+          againTip = driver().tooltip(w, LIST1, 7);
+        },
+        [](Window& w) { click(w, OKBUTTON); },
+    });
+    EXPECT_EQ(againTip, "Again                    LONG\nwill be declared GLO:Again\n"
+                        "is declared again in the program's embedded source");
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_NE(boxes.asked[0].find("GLO:Contador: is EXTERNAL"), std::string::npos);
+    EXPECT_EQ(readFile(dir_ / "OUTPUT.TXA"), testing::renamedApplication(end));
+    std::string notice =
+        "Uses Left To Check|OUTPUT.TXA names the moved globals as the dictionary declares them, "
+        "but for these places, left as they are for you to check:\n\n";
+    for (const std::string& place : testing::kRenamingTold) notice += place + "\n";
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{notice});
+    ASSERT_EQ(boxes.over.size(), 1u);
+    EXPECT_EQ(boxes.over[0], kSelectionTitle) << "told while the window stands";
+  }
+}
+
+// Ten places are named, the rest counted.
+TEST_F(ProcesarTest, TheNoticeOfUsesLeftNamesTenAndCountsTheRest) {
+  std::string text = "[PROGRAM]\r\n[COMMON]\r\nFROM ABC ABC\r\n[DATA]\r\nszRoot LONG\r\n"
+                     "!!> IDENT(1)\r\n[PROMPTS]\r\n";
+  for (int i = 1; i <= 12; ++i) {
+    text += "[PROCEDURE]\r\nNAME P" + std::to_string(i) + "\r\n[DATA]\r\nszRoot BYTE\r\n"
+            "!!> IDENT(9)\r\n";
+  }
+  writeFile("app.txa", text);
+  run({
+      [](Window& w) { doubleClick(w, 1); },
+      [](Window& w) { click(w, OKBUTTON); },
+  });
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  const std::string& shown = boxes.shown[0];
+  EXPECT_NE(shown.find("szRoot: procedure P10 declares its own szRoot"), std::string::npos);
+  EXPECT_EQ(shown.find("procedure P11 "), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 19), "\nand 2 more places\n");
 }
 
 TEST_F(ProcesarTest, BlankNameEndsTheProgramBeforeTheWindowIsShown) {

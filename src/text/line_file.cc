@@ -1,6 +1,7 @@
 #include "text/line_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -422,7 +423,7 @@ char* copyWithCrLf(std::string_view part, char* to, char& before) {
       continue;
     }
     const auto k = static_cast<std::size_t>(std::countr_zero(mask));
-    const char prev = p + k > start ? p[k - 1] : before;
+    const char prev = p + k > start ? p[static_cast<std::ptrdiff_t>(k) - 1] : before;
     to += k;
     if (prev != kCR) *to++ = kCR;
     *to++ = kLF;

@@ -41,7 +41,10 @@ class PlaceCheck {
   }
 
   // What an entry of the list keeps of the check of the bytes added so far: 24 bits.
-  std::uint32_t kept() const {
+  std::uint32_t kept() const { return static_cast<std::uint32_t>(whole() >> 40); }
+
+  // The whole check of the bytes added so far, for a file read twice over (64 bits).
+  std::uint64_t whole() const {
     Sums s = sums_;
     if (partBytes_ > 0) {
       char last[kUnit] = {};
@@ -52,7 +55,7 @@ class PlaceCheck {
                                  (s.sums[0] * 0x9E3779B97F4A7C15u) ^
                                  (s.sums[1] * 0x165667B19E3779F9u) ^ length_) *
                                 0xD6E8FEB86659FD93u;
-    return static_cast<std::uint32_t>(mixed >> 40);
+    return mixed;
   }
 
  private:
