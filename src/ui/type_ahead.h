@@ -2,7 +2,8 @@
 // letters typed in a quick row select the next row whose text begins with all of them, and a
 // pause starts afresh. The answer comes from the list's own texts, the ones it shows, asked
 // one row at a time: no copy of the rows, and no toolkit walking its own copy of them.
-// Shared by both window systems; the keys and the selecting are theirs.
+// The window core (window_core.h) takes the letters typed on a list and selects the row this
+// finds; the window systems only hand their keys over.
 #pragma once
 
 #include <chrono>
