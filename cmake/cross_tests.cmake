@@ -1,25 +1,5 @@
-# Tests of a cross-build: GoogleTest built for the target from the source Debian ships with
-# libgtest-dev (nothing is downloaded), and every test program run through Wine.
-set(VELTO_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "GoogleTest's source")
-if(NOT EXISTS ${VELTO_GTEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "No GoogleTest source in ${VELTO_GTEST_SOURCE} (Debian: libgtest-dev)")
-endif()
-
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-# Its sources are not ours: built quietly, without our warning flags.
-get_directory_property(velto_options COMPILE_OPTIONS)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
-add_subdirectory(${VELTO_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "${velto_options}")
-foreach(t gtest gtest_main)
-  target_compile_options(${t} PRIVATE -w)
-  # Its headers as system headers, so that our warnings do not look into them.
-  get_target_property(dirs ${t} INTERFACE_INCLUDE_DIRECTORIES)
-  set_target_properties(${t} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${dirs}")
-endforeach()
-
+# Tests of a cross-build: every test program run through Wine (GoogleTest for the target comes
+# from googletest_for_target.cmake).
 if(WIN32)
   find_program(VELTO_WINE wine REQUIRED)
   # How a test program under Wine names a file of the build or source tree: Wine's drive Z:

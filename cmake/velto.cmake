@@ -1,37 +1,42 @@
-# velto_test(NAME SOURCES... [LIBS libs...] [ENV VAR=value...] [LOCK resource] [GUI])
+# velto_test(NAME SOURCES... [LIBS libs...] [ENV VAR=value...] [LOCK resource] [GUI]
+#            [POINTER filter])
 # LOCK names what no two of its cases may use at once (a file every case writes). GUI marks a
 # program that opens windows: its cases carry the label "gui" (ctest -L gui) and end after 60 s
 # whatever the default, since every wait of theirs gives up after 20 s and says for what.
+# POINTER names, as a GoogleTest filter, the cases that move the pointer and wait for it to rest
+# (a row's tip): every program on the display shares the pointer and what stands under it, so
+# such a case runs alone, with no other case of any program beside it.
 # One GoogleTest program; its cases are registered with ctest one by one, discovered when the
 # tests run (not at build time), so that a cross or sanitizer build still configures.
 function(velto_test name)
   if(NOT VELTO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LOCK;POINTER" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_test_main velto_testing GTest::gtest)
   set(properties "")
   if(ARG_ENV)
     list(APPEND properties ENVIRONMENT "${ARG_ENV}")
   endif()
-  if(ARG_LOCK)
-    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
-  endif()
   if(ARG_GUI)
     list(APPEND properties LABELS gui TIMEOUT 60)
   endif()
-  if(properties)
-    set(properties PROPERTIES ${properties})
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   # A case of a table is named as gtest names it (see testing/case_names_testing.h), never by
   # the bytes of its value.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ${properties}
-    DISCOVERY_TIMEOUT 60)
+  set(discovery DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_POINTER)
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${properties})
+    return()
+  endif()
+  gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${ARG_POINTER}"
+                       PROPERTIES ${properties})
+  gtest_discover_tests(${name} ${discovery} TEST_FILTER "${ARG_POINTER}"
+                       TEST_LIST ${name}_POINTER_TESTS PROPERTIES ${properties} RUN_SERIAL TRUE)
 endfunction()
 
 # velto_sources(OUT DIR): the library sources of a folder: every *.cc that is not a test or a

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace velto::fuzz {
 
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -18,16 +20,8 @@ inline std::string_view trim(std::string_view s) {
   return s;
 }
 
-inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 inline bool sameName(std::string_view a, std::string_view b) {
-  a = trim(a);
-  b = trim(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return ascii::sameIgnoringCase(trim(a), trim(b));
 }
 
 // What a read gives back for a value written: blanks around it do not count, and quotes

@@ -75,7 +75,7 @@ void FileManager::openOnDisk() {
     // A denial is often a moment's overlap with another program: ask once more at once.
     if (err == os::kAccessDenied) err = open(name, mode.access, mode.share, &opened);
     if (err == os::kNoError) {
-      File->attach(std::move(opened), mode.access, mode.share);
+      File->attach(std::move(opened), mode.access, mode.share, GetName());
       return;
     }
     if (err == os::kFileNotFound && Create) {

@@ -278,6 +278,21 @@ TEST_F(FileManagerTest, MessagesNameFileNameWhenSetElseFileNameValue) {
   EXPECT_EQ(manager_.GetName(), "C:\\b.txa");
 }
 
+// The file opened names itself as its manager named it then, for whoever tells a failure of
+// it later (the writer's results): the declared name, or FileName where it is set.
+TEST_F(FileManagerTest, TheFileOpenedTakesTheNameMessagesGiveIt) {
+  disk_.files["OUTPUT.TXD"];
+  ready("OUTPUT.TXD", kShared);
+  relation_.Open();
+  ASSERT_TRUE(file_.isOpen());
+  EXPECT_EQ(file_.name(), "OUTPUT.TXD");
+  relation_.Close();
+  manager_.FileName = [] { return std::string("standard output"); };
+  relation_.Open();
+  EXPECT_EQ(file_.name(), "standard output");
+  relation_.Close();
+}
+
 using FileManagerDeathTest = FileManagerTest;
 
 // Openings that end the program; the output is the requests and boxes in order.

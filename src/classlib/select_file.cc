@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "os/file_name.h"
 #include "os/os_file.h"
 #include "ui/file_dialog.h"
 
@@ -35,7 +36,7 @@ std::string SelectFileClass::Ask(bool keepDirectory) {
 
   // A folder that is gone leaves the dialog where the process already is.
   const std::string_view directory = clip(DefaultDirectory);
-  if (!directory.empty()) fs::current_path(fs::path(std::string(directory)), ec);
+  if (!directory.empty()) fs::current_path(os::pathOf(std::string(directory)), ec);
   std::string result(clip(DefaultFile));
 
   std::string_view mask = clip(MaskString);
@@ -58,7 +59,7 @@ std::string SelectFileClass::Ask(bool keepDirectory) {
   } else {
     result = std::move(chosen);
     // Whatever is opened later under a bare name lands beside the chosen file.
-    const fs::path folder = fs::path(result).parent_path();
+    const fs::path folder = os::pathOf(result).parent_path();
     if (!folder.empty()) fs::current_path(folder, ec);
   }
 
@@ -75,9 +76,9 @@ int SelectFileClass::Choose(std::string_view path, std::string* chosen) {
                                &file);
   if (err != os::kNoError) return err;
   // Spelled as a dialog answers it: whole, without "." or ".." steps.
-  const fs::path full = fs::path(file->fullName()).lexically_normal();
+  const fs::path full = os::pathOf(file->fullName()).lexically_normal();
   file.reset();
-  *chosen = full.string();
+  *chosen = os::nameOf(full);
   std::error_code ec;
   if (full.has_parent_path()) fs::current_path(full.parent_path(), ec);
   return os::kNoError;

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "os/file_name.h"
 #include "os/os_file.h"
 #include "ui/file_dialog_testing.h"
 #include "testing/scratch_folder_testing.h"
@@ -182,6 +188,34 @@ TEST_F(SelectFileTest, ChooseTakesAGivenNameAsTheDialogWould) {
     }
   }
   EXPECT_TRUE(dialog_.requests.empty()) << "no dialog is asked";
+}
+
+// A folder named in the code page's letters ("Señor" and the euro sign in Windows-1252): the
+// name answered is the one the file requests take, byte for byte, and the working directory
+// moves into that very folder, through the dialog and without it.
+TEST_F(SelectFileTest, AFolderNamedInTheCodePagesLetters) {
+#ifdef _WIN32
+  if (GetACP() != 1252) GTEST_SKIP() << "the names' bytes are Windows-1252's; here " << GetACP();
+#endif
+  const std::string folder = os::nameOf(root_ / os::pathOf("Se\xF1or \x80"));
+  ASSERT_TRUE(fs::create_directory(os::pathOf(folder)));
+  const std::string file = os::nameOf(os::pathOf(folder) / "app.txa");
+  ASSERT_EQ(os::createFile(file), os::kNoError);
+
+  dialog_.answers = {file};
+  EXPECT_EQ(lookup_.Ask(false), file);
+  EXPECT_EQ(fs::current_path(), os::pathOf(folder));
+
+  fs::current_path(root_ / "start");
+  std::string chosen;
+  EXPECT_EQ(lookup_.Choose(os::nameOf(fs::path("..") / os::pathOf("Se\xF1or \x80/app.txa")),
+                           &chosen),
+            os::kNoError);
+  EXPECT_EQ(chosen, file);
+  EXPECT_EQ(fs::current_path(), os::pathOf(folder));
+  std::unique_ptr<os::File> opened;
+  EXPECT_EQ(os::openFile(chosen, os::Access::kReadOnly, os::Share::kDenyNone, &opened),
+            os::kNoError);
 }
 
 }  // namespace

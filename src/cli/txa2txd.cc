@@ -157,7 +157,7 @@ void markChosen(const Options& o, MiQueue& queue) {
         if (MatchPattern(o.patterns[p], label)) marked = used[p] = true;
       }
     }
-    queue.setTransAt(i, marked ? "SI" : "");
+    queue.setTransAt(i, marked ? MiQueue::kMark : std::string_view());
   }
   for (std::size_t p = 0; p < o.patterns.size(); ++p) {
     if (!used[p]) {
@@ -203,7 +203,7 @@ int check(MiQueue& queue, const ScanState& state) {
   std::string label, line;
   const MarkedVerdicts verdicts(queue, state.judging);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) != "SI" || !verdicts.hasFindingsAt(i)) continue;
+    if (!queue.isMarked(i) || !verdicts.hasFindingsAt(i)) continue;
     any = true;
     const std::vector<Finding> findings = verdicts.findingsAt(i);
     label.assign(queue.labelAt(i));

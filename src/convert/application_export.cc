@@ -12,7 +12,7 @@ namespace velto {
 Leaving DeclarationsLeavingApplication(MiQueue& queue, const MarkedVerdicts& verdicts) {
   Leaving leaving;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) != "SI" || !verdicts.leavesApplicationAt(i)) continue;
+    if (!queue.isMarked(i) || !verdicts.leavesApplicationAt(i)) continue;
     leaving.positions.push_back(i);
     if (verdicts.formAt(i) == LabelForm::kPlain) leaving.renamed.emplace_back(queue.labelAt(i));
   }

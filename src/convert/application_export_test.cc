@@ -119,7 +119,7 @@ class Move : public ::testing::Test {
     ASSERT_EQ(os::openFile(path(name).string(), os::Access::kReadWrite, os::Share::kDenyNone,
                            &file),
               0);
-    input_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyNone);
+    input_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyNone, name);
     ExtractGlobals(input_, queue_, scan_);
     ASSERT_TRUE(scan_.dataFound);
     for (std::int32_t i = 1; i <= queue_.itemCount(); ++i) {
@@ -142,7 +142,7 @@ class Move : public ::testing::Test {
     EXPECT_EQ(os::openFile(path("OUTPUT.TXD").string(), os::Access::kReadWrite,
                            os::Share::kDenyWrite, &file),
               0);
-    output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite);
+    output_.attach(std::move(file), os::Access::kReadWrite, os::Share::kDenyWrite, "OUTPUT.TXD");
     ReplacementFile application(path("OUTPUT.TXA").string());
     std::int32_t INDICE = 0;
     Judging judging = scan_.judging;
@@ -327,6 +327,7 @@ TEST_F(Move, MarkedDeclarationChangedSinceTheScanWritesNeither) {
     spit(path("app.txa"), changed);
     const ExportResult result = listo();
     EXPECT_EQ(result.failure, ExportResult::Failure::kSourceChanged);
+    EXPECT_EQ(result.fileName, "app.txa") << "named as the export was opened";
     keptBoth();
   }
 }
@@ -359,6 +360,7 @@ TEST_F(Move, OutputTxaThatCannotBeMadeKeepsBothFiles) {
   spit(path("OUTPUT.TXA.velto-new") / "x", "x");
   const ExportResult result = listo();
   EXPECT_EQ(result.failure, ExportResult::Failure::kApplicationWrite);
+  EXPECT_EQ(result.fileName, path("OUTPUT.TXA").string());
   EXPECT_EQ(dictionary(), "old dictionary\r\n");
   EXPECT_EQ(application(), "old application\r\n");
   EXPECT_FALSE(fs::exists(path("OUTPUT.TXD.velto-new")));
@@ -385,6 +387,7 @@ TEST_F(Move, OutputTxaThatCannotTakeItsPlaceIsToldLeftOld) {
 #endif
   });
   EXPECT_EQ(result.failure, ExportResult::Failure::kApplicationLeftOld);
+  EXPECT_EQ(result.fileName, path("OUTPUT.TXA").string());
   EXPECT_NE(dictionary(), "old dictionary\r\n");
 #ifdef _WIN32
   holder.reset();

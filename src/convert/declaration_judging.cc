@@ -267,8 +267,6 @@ std::uint8_t verdictBits(const Judgement& j) {
 }
 constexpr LabelForm formOf(std::uint8_t bits) { return VerdictBits::formOf(bits); }
 
-bool isMarked(MiQueue& queue, std::int32_t position) { return queue.transAt(position) == "SI"sv; }
-
 // ---------------------------------------------------------------------------------------------
 // Second fields: two marked declarations that would be fields of one label in one table.
 
@@ -366,7 +364,7 @@ std::vector<std::int32_t> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
   std::vector<std::int32_t> suspects;
   bool allJudged = true;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     const std::uint8_t bits = queue.judgementAt(i);
     if (!(bits & kJudged)) {
       allJudged = false;
@@ -379,7 +377,7 @@ std::vector<std::int32_t> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
     std::vector<std::int32_t> marked;
     std::vector<std::uint32_t> prints;
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-      if (!isMarked(queue, i)) continue;
+      if (!queue.isMarked(i)) continue;
       marked.push_back(i);
       prints.push_back(fingerprintOf(hash(PlaceField(queue.labelAt(i)))));
     }
@@ -646,7 +644,7 @@ std::string DeclarationTip(MiQueue& queue, const Judging& judging, std::int32_t 
   // are looked at for no other row.
   bool secondField = false;
   if (const std::uint8_t bits = queue.judgementAt(position);
-      isMarked(queue, position) && (!(bits & kJudged) || (bits & kSharesKey))) {
+      queue.isMarked(position) && (!(bits & kJudged) || (bits & kSharesKey))) {
     const std::vector<std::int32_t> twins = secondFieldsIn(queue, judging.keyHash());
     secondField = std::binary_search(twins.begin(), twins.end(), position);
   }

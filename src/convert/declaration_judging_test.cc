@@ -53,7 +53,7 @@ std::vector<std::string> toldOf(MiQueue& queue, const Judging& judging) {
   const MarkedVerdicts verdicts(queue, judging);
   std::vector<std::string> told;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) != "SI" || !verdicts.hasFindingsAt(i)) continue;
+    if (!queue.isMarked(i) || !verdicts.hasFindingsAt(i)) continue;
     const std::vector<Finding> findings = verdicts.findingsAt(i);
     const std::string label(queue.labelAt(i));
     for (const Finding& f : findings) told.push_back(label + ": " + f.text);

@@ -322,11 +322,6 @@ int addEntry(LineFile& Output, MiQueue& queue, std::int32_t position, LabelForm 
   return 0;
 }
 
-bool isMarked(MiQueue& queue, std::int32_t position) {
-  // The mark is 2 characters: equal to "SI" once padded only when it is "SI".
-  return queue.transAt(position) == "SI"sv;
-}
-
 // Every marked entry the list holds as a copy read again where it was read from, as the
 // others are when their texts are: a changed declaration is told whatever the export's line
 // ends. 0, or kFileChanged or the error of a read.
@@ -334,7 +329,7 @@ int recheckMarked(MiQueue& queue) {
   queue.forgetSourceReads();  // what the window read for itself may be older than the file
   if (int err = queue.sourceStatus()) return err;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     if (int err = queue.recheckAt(i)) return err;
   }
   return 0;
@@ -373,7 +368,7 @@ int writeDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE, std:
   std::string label;
   if (int err = addTableHead(Output, {}, 2)) return err;
   for (INDICE = 1; INDICE <= n; ++INDICE) {
-    if (!isMarked(queue, INDICE)) continue;
+    if (!queue.isMarked(INDICE)) continue;
     const LabelForm form = verdicts.formAt(INDICE);
     if (form == LabelForm::kPrefixed) {
       others.add(INDICE, PlaceOfForm(queue.labelAt(INDICE), form).prefix);
@@ -446,6 +441,28 @@ ExportResult failure(ExportResult::Failure why, int errorCode) {
   return result;
 }
 
+// The file that `result`'s failure concerns, as messages call it: OUTPUT.TXD for its write;
+// for the texts, the export the list was read from; OUTPUT.TXA for its own.
+ExportResult named(ExportResult result, const LineFile& Output, const MiQueue& queue,
+                   const ApplicationOutput& application) {
+  switch (result.failure) {
+    case ExportResult::Failure::kNone:
+      break;
+    case ExportResult::Failure::kWrite:
+      result.fileName = Output.name();
+      break;
+    case ExportResult::Failure::kSourceRead:
+    case ExportResult::Failure::kSourceChanged:
+      result.fileName = application.source ? application.source->name() : queue.sourceName();
+      break;
+    case ExportResult::Failure::kApplicationWrite:
+    case ExportResult::Failure::kApplicationLeftOld:
+      if (application.file) result.fileName = application.file->name();
+      break;
+  }
+  return result;
+}
+
 // A text of the export that could not be read again as it was read, or not at all.
 ExportResult sourceFailed(int err) {
   return failure(err == os::kFileChanged ? ExportResult::Failure::kSourceChanged
@@ -499,7 +516,7 @@ int currentSource(MiQueue& queue, LineFile& read, std::unique_ptr<os::File>* out
   const std::string name = file->fullName();
   if (name.empty() || os::isFileNamed(name, *file)) return 0;
   if (int err = os::openFile(name, os::Access::kReadOnly, os::Share::kDenyNone, out)) return err;
-  if (!queue.useSource(**out)) return os::kFileChanged;
+  if (!queue.useSource(**out, read.name())) return os::kFileChanged;
   return 0;
 }
 
@@ -516,9 +533,7 @@ class MarkedTextsHeld {
   MiQueue& queue_;
 };
 
-}  // namespace
-
-ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
+ExportResult checkMarkedSource(MiQueue& queue, LineFile& source) {
   std::unique_ptr<os::File> renamed;
   if (int err = currentSource(queue, source, &renamed)) {
     return failure(ExportResult::Failure::kSourceRead, err);
@@ -527,7 +542,7 @@ ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
   // A text kept by place is checked as it is read, a piece at a time.
   MiQueue::TextParts text;
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (!isMarked(queue, i)) continue;
+    if (!queue.isMarked(i)) continue;
     std::uint64_t from = 0;
     do {
       if (!queue.textPartsAt(i, text, from)) return sourceFailed(sourceFailure(queue));
@@ -538,9 +553,10 @@ ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
   return {};
 }
 
-ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
-                              std::int32_t IDENTS, const Judging* judging, const EntryTold& told,
-                              const ApplicationOutput& application) {
+// ExportDictionary, but for the name of the file a failure concerns.
+ExportResult exportMove(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                        std::int32_t IDENTS, const Judging* judging, const EntryTold& told,
+                        const ApplicationOutput& application) {
   std::unique_ptr<os::File> renamed;
   if (application.file && application.source) {
     if (int err = currentSource(queue, *application.source, &renamed)) {
@@ -552,9 +568,7 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   if (application.file) {
     if (int err = application.file->begin()) {
       Output.discard();
-      ExportResult refused = failure(ExportResult::Failure::kApplicationWrite, err);
-      refused.applicationName = application.file->name();
-      return refused;
+      return failure(ExportResult::Failure::kApplicationWrite, err);
     }
   }
   const MarkedTextsHeld held(queue);
@@ -585,7 +599,6 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
   if (made.failed()) {
     application.file->discard();
     Output.discard();
-    made.applicationName = application.file->name();
     return made;
   }
   if (int err = Output.ready()) {
@@ -606,11 +619,24 @@ ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& IN
     if (application.source) application.source->close();
   }
   if (int err = application.file->putInPlace()) {
-    ExportResult left = failure(ExportResult::Failure::kApplicationLeftOld, err);
-    left.applicationName = application.file->name();
-    return left;
+    return failure(ExportResult::Failure::kApplicationLeftOld, err);
   }
   return made;
+}
+
+}  // namespace
+
+ExportResult CheckMarkedSource(MiQueue& queue, LineFile& source) {
+  ExportResult result = checkMarkedSource(queue, source);
+  if (result.failed()) result.fileName = source.name();
+  return result;
+}
+
+ExportResult ExportDictionary(LineFile& Output, MiQueue& queue, std::int32_t& INDICE,
+                              std::int32_t IDENTS, const Judging* judging, const EntryTold& told,
+                              const ApplicationOutput& application) {
+  return named(exportMove(Output, queue, INDICE, IDENTS, judging, told, application), Output,
+               queue, application);
 }
 
 }  // namespace velto

@@ -65,7 +65,10 @@ struct ExportResult {
   };
   Failure failure = Failure::kNone;
   int errorCode = 0;
-  std::string applicationName;  // the application export's, for its two failures
+  // The file the failure concerns, as messages call it: Output's name (LineFile::name) for a
+  // write, the name the list's source was taken with for its texts, the application export's
+  // for its own.
+  std::string fileName;
   // Of a move that wrote OUTPUT.TXA: the places where uses of the globals renamed were left as
   // they are, for the user to check ("szRoot: procedure P declares its own szRoot: ...").
   std::vector<std::string> usesToCheck;

@@ -291,10 +291,10 @@ TEST(RoundTrip, ExportOfAllEntriesHoldsEveryLineInOrder) {
 // A scan whose texts the list keeps by place in an export the test can change afterwards,
 // as another program would, everything marked.
 struct PlacedScan {
-  explicit PlacedScan(const std::string& input) : txa(in, 1 << 12, 2000) {
+  explicit PlacedScan(const std::string& input, std::string name = {}) : txa(in, 1 << 12, 2000) {
     auto owned = std::make_unique<os::MemoryFile>(input);
     source = owned.get();
-    txa.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyNone);
+    txa.attach(std::move(owned), os::Access::kReadWrite, os::Share::kDenyNone, std::move(name));
     ExtractGlobals(txa, queue, state);
     for (std::int32_t i = 1; i <= queue.itemCount(); ++i) queue.setTransAt(i, "SI");
   }
@@ -468,6 +468,35 @@ TEST_F(Writer, AnExportChangedSinceTheScanIsJudgedByTheMarkedTexts) {
                                      kClosing);
     }
   }
+}
+
+// Each failure names the file it concerns as the file was opened: OUTPUT.TXD for a write that
+// fails, the export for a marked text that is no longer as it was read, told before the export
+// and while it writes. A success names none.
+TEST_F(Writer, EachFailureNamesTheFileItConcerns) {
+  PlacedScan scan(kTwoDeclarations, "app.txa");
+  const auto exportNow = [&] {
+    output.attach(file->share(), os::Access::kReadWrite, os::Share::kDenyWrite, "result.txd");
+    return ExportDictionary(output, scan.queue, INDICE, scan.state.IDENTS);
+  };
+  const ExportResult written = exportNow();
+  EXPECT_FALSE(written.failed());
+  EXPECT_EQ(written.fileName, "");
+
+  file->failWritesWith(os::kDiskFull);
+  const ExportResult full = exportNow();
+  EXPECT_EQ(full.failure, ExportResult::Failure::kWrite);
+  EXPECT_EQ(full.fileName, "result.txd");
+  file->failWritesWith(0);
+
+  EXPECT_EQ(CheckMarkedSource(scan.queue, scan.txa).fileName, "");
+  scan.source->replaceContents(std::string(kTwoDeclarations.size(), 'x'));
+  const ExportResult checked = CheckMarkedSource(scan.queue, scan.txa);
+  EXPECT_EQ(checked.failure, ExportResult::Failure::kSourceChanged);
+  EXPECT_EQ(checked.fileName, "app.txa");
+  const ExportResult changed = exportNow();
+  EXPECT_EQ(changed.failure, ExportResult::Failure::kSourceChanged);
+  EXPECT_EQ(changed.fileName, "app.txa");
 }
 
 // Everything written, but the new file cannot be put in the old one's place (another program

@@ -557,7 +557,7 @@ void Scanner::run() {
   queue_.clearItems();
   queue_.readFrom = {};
   os::File* const source = file_.osFile();
-  byPlace_ = source && queue_.useSource(*source);
+  byPlace_ = source && queue_.useSource(*source, file_.name());
   checked_ = state_.forExport;
   state_.judging.clear();
   judging_ = state_.forExport ? &state_.judging : nullptr;

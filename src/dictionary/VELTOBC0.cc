@@ -73,59 +73,79 @@ thread_local Dictionary dictionary;
 
 }  // namespace
 
-void Hide_Access_ArchivoTXA::Init() {
+// What each line file's managers know of it.
+struct ArchivoTXALine {
+  static constexpr const char* kLabel = "archivotxa";
+  static LineFile& file() { return ArchivoTXA; }
+  // Asked for the name to open and, the chosen path being what the user knows, for messages.
+  static std::string name() { return currentArchivoTXAName(); }
+  static constexpr bool kNamedInMessages = true;
+  static FileManager*& access() { return Access_ArchivoTXA; }
+  static RelationManager*& relation() { return Relate_ArchivoTXA; }
+  static Hide_Access_ArchivoTXA*& owned() { return accessArchivoTXA; }
+};
+
+struct OutputLine {
+  static constexpr const char* kLabel = "OUTPUT";
+  static LineFile& file() { return Output; }
+  static std::string name() { return currentOutputName(); }
+  static constexpr bool kNamedInMessages = false;  // messages show the name it was opened with
+  static FileManager*& access() { return Access_Output; }
+  static RelationManager*& relation() { return Relate_Output; }
+  static Hide_Access_Output*& owned() { return accessOutput; }
+};
+
+template <class Line>
+void LineFileManager<Line>::Init() {
   Initialized = false;
-  FileNameValue = "archivotxa";
+  FileNameValue = Line::kLabel;
   Errors = &GlobalErrors;
-  File = &ArchivoTXA;
-  FileName = currentArchivoTXAName;
+  File = &Line::file();
+  if constexpr (Line::kNamedInMessages) FileName = &Line::name;
   FileManager::Init();
-  Access_ArchivoTXA = this;
+  Line::access() = this;
 }
 
-void Hide_Access_ArchivoTXA::Kill() {
+template <class Line>
+void LineFileManager<Line>::Kill() {
   FileManager::Kill();
-  Access_ArchivoTXA = nullptr;
+  Line::access() = nullptr;
 }
 
-void Hide_Access_ArchivoTXA::UseFile(UseType useType) {
+template <class Line>
+void LineFileManager<Line>::UseFile(UseType useType) {
   if (useType != UseType::kInitialize) {
     UseFile(UseType::kInitialize);
   } else if (!Initialized) {
-    FileManager::Init(ArchivoTXA, currentArchivoTXAName, GlobalErrors);
-    // The export is only ever read: one that vanished since it was chosen is an error, not an
-    // empty export to make under its name.
-    Create = false;
+    FileManager::Init(Line::file(), &Line::name, GlobalErrors);
+    settleFirstUse();
   }
   FileManager::UseFile(useType);
 }
 
-void Hide_Relate_ArchivoTXA::Init() {
-  accessArchivoTXA->Init();
-  RelationManager::Init(*accessArchivoTXA);
+template <class Line>
+void LineRelationManager<Line>::Init() {
+  Line::owned()->Init();
+  RelationManager::Init(*Line::owned());
 }
 
-void Hide_Relate_ArchivoTXA::Kill() {
-  accessArchivoTXA->Kill();
+template <class Line>
+void LineRelationManager<Line>::Kill() {
+  Line::owned()->Kill();
   RelationManager::Kill();
-  Relate_ArchivoTXA = nullptr;
-  delete accessArchivoTXA;
-  accessArchivoTXA = nullptr;
+  Line::relation() = nullptr;
+  delete Line::owned();
+  Line::owned() = nullptr;
 }
 
-void Hide_Access_Output::Init() {
-  Initialized = false;
-  FileNameValue = "OUTPUT";
-  Errors = &GlobalErrors;
-  File = &Output;
-  FileManager::Init();
-  Access_Output = this;
-}
+template class LineFileManager<ArchivoTXALine>;
+template class LineFileManager<OutputLine>;
+template class LineRelationManager<ArchivoTXALine>;
+template class LineRelationManager<OutputLine>;
 
-void Hide_Access_Output::Kill() {
-  FileManager::Kill();
-  Access_Output = nullptr;
-}
+// The export is only ever read: one that vanished since it was chosen is an error, not an
+// empty export to make under its name.
+void Hide_Access_ArchivoTXA::settleFirstUse() { Create = false; }
 
 namespace {
 
@@ -144,30 +164,11 @@ int openOutputMadeEmpty(const std::string& name, os::Access access, os::Share sh
 
 }  // namespace
 
-void Hide_Access_Output::UseFile(UseType useType) {
-  if (useType != UseType::kInitialize) {
-    UseFile(UseType::kInitialize);
-  } else if (!Initialized) {
-    FileManager::Init(Output, currentOutputName, GlobalErrors);
-    if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
-    Requests = outputMadeAtOpening ? FileRequests{&openOutputMadeEmpty, nullptr}
-                                   : FileRequests{&os::openOutput, &os::createOutput};
-    Create = true;
-  }
-  FileManager::UseFile(useType);
-}
-
-void Hide_Relate_Output::Init() {
-  accessOutput->Init();
-  RelationManager::Init(*accessOutput);
-}
-
-void Hide_Relate_Output::Kill() {
-  accessOutput->Kill();
-  RelationManager::Kill();
-  Relate_Output = nullptr;
-  delete accessOutput;
-  accessOutput = nullptr;
+void Hide_Access_Output::settleFirstUse() {
+  if (!OpenModeOverridden) OpenMode = {os::Access::kReadWrite, os::Share::kDenyWrite};
+  Requests = outputMadeAtOpening ? FileRequests{&openOutputMadeEmpty, nullptr}
+                                 : FileRequests{&os::openOutput, &os::createOutput};
+  Create = true;
 }
 
 void DctInit() {

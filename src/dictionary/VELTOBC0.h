@@ -27,33 +27,60 @@ extern thread_local LineFile ArchivoTXA VELTO_MODULE_TLS;
 extern thread_local LineFile::Record OUT_DATO VELTO_MODULE_TLS;
 extern thread_local LineFile Output VELTO_MODULE_TLS;
 
-class Hide_Access_ArchivoTXA : public FileManager {
+// The file and relation managers of a line file, written once for both files: what is each
+// file's own (the file, the names it goes by, its global references) comes from `Line`
+// (ArchivoTXALine, OutputLine in VELTOBC0.cc), and what its first use settles beyond
+// FileManager::Init's defaults from settleFirstUse.
+template <class Line>
+class LineFileManager : public FileManager {
  public:
+  // Sets the file, its names and the error manager, makes opening deferred and publishes the
+  // manager as the file's Access_ reference.
   void Init() override;
+  // Closes the file if it is still open and nulls the Access_ reference.
   void Kill() override;
+  // The first call readies the manager with the file's defaults, then settleFirstUse.
   void UseFile(UseType useType = UseType::kUses) override;
+
+ protected:
+  virtual void settleFirstUse() = 0;
 };
 
-class Hide_Relate_ArchivoTXA : public RelationManager {
+// Forwards to the file manager DctInit made for the file, which it initialises first and
+// destroys when it is killed.
+template <class Line>
+class LineRelationManager : public RelationManager {
  public:
   void Init() override;
   void Kill() override;
 };
 
-class Hide_Access_Output : public FileManager {
+struct ArchivoTXALine;
+struct OutputLine;
+
+class Hide_Access_ArchivoTXA : public LineFileManager<ArchivoTXALine> {
+ protected:
+  void settleFirstUse() override;
+};
+
+class Hide_Relate_ArchivoTXA : public LineRelationManager<ArchivoTXALine> {};
+
+class Hide_Access_Output : public LineFileManager<OutputLine> {
  public:
-  void Init() override;
-  void Kill() override;
-  void UseFile(UseType useType = UseType::kUses) override;
   // Keeps an open mode set from outside instead of the deny-write one.
   bool OpenModeOverridden = false;
+
+ protected:
+  void settleFirstUse() override;
 };
 
-class Hide_Relate_Output : public RelationManager {
- public:
-  void Init() override;
-  void Kill() override;
-};
+class Hide_Relate_Output : public LineRelationManager<OutputLine> {};
+
+// Made once, in VELTOBC0.cc.
+extern template class LineFileManager<ArchivoTXALine>;
+extern template class LineFileManager<OutputLine>;
+extern template class LineRelationManager<ArchivoTXALine>;
+extern template class LineRelationManager<OutputLine>;
 
 extern thread_local FileManager* Access_ArchivoTXA VELTO_MODULE_TLS;
 extern thread_local RelationManager* Relate_ArchivoTXA VELTO_MODULE_TLS;

@@ -1,25 +1,23 @@
 #include "dictionary/export_report.h"
 
-#include "dictionary/VELTOBC0.h"
-
 namespace velto {
 
 std::optional<ExportReport> reportOf(const ExportResult& result) {
-  const auto output = [] { return Access_Output ? Access_Output->GetName() : "OUTPUT.TXD"; };
-  const auto input = [] { return Access_ArchivoTXA ? Access_ArchivoTXA->GetName() : ""; };
+  const auto report = [&result](FileMessage message) {
+    return ExportReport{message, result.fileName, result.errorCode};
+  };
   switch (result.failure) {
     case ExportResult::Failure::kNone:
       break;
     case ExportResult::Failure::kWrite:
-      return ExportReport{FileMessage::kWriteError, output(), result.errorCode};
-    case ExportResult::Failure::kSourceRead:
-      return ExportReport{FileMessage::kReadError, input(), result.errorCode};
-    case ExportResult::Failure::kSourceChanged:
-      return ExportReport{FileMessage::kChanged, input(), result.errorCode};
     case ExportResult::Failure::kApplicationWrite:
-      return ExportReport{FileMessage::kWriteError, result.applicationName, result.errorCode};
+      return report(FileMessage::kWriteError);
+    case ExportResult::Failure::kSourceRead:
+      return report(FileMessage::kReadError);
+    case ExportResult::Failure::kSourceChanged:
+      return report(FileMessage::kChanged);
     case ExportResult::Failure::kApplicationLeftOld:
-      return ExportReport{FileMessage::kLeftAsItWas, result.applicationName, result.errorCode};
+      return report(FileMessage::kLeftAsItWas);
   }
   return std::nullopt;
 }

@@ -13,12 +13,11 @@ namespace velto {
 
 struct ExportReport {
   FileMessage message;
-  std::string fileName;  // Output as opened, or the application export its texts came from
+  std::string fileName;  // the file the result names (ExportResult::fileName)
   int errorCode;
 };
 
-// None for an export that succeeded. The files are named as their managers name them; outside
-// DctInit..DctKill, "OUTPUT.TXD" and an empty name for the application export.
+// None for an export that succeeded.
 std::optional<ExportReport> reportOf(const ExportResult& result);
 
 }  // namespace velto

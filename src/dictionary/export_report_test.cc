@@ -7,53 +7,34 @@
 #include <vector>
 
 #include "convert/extraction.h"
-#include "dictionary/VELTOBC0.h"
 #include "os/os_file.h"
 #include "ui/message_box_testing.h"
 
 namespace velto {
 namespace {
 
-// Each failure names the file it concerns: OUTPUT.TXD for a write, the application export
-// for its texts, the application export without the moved declarations for its own; a success
-// is no report at all.
-TEST(ExportReport, NamesTheFileEachFailureConcerns) {
+// Each failure is told by its message, naming the file the result names with the result's
+// error; a success is no report at all.
+TEST(ExportReport, EachFailureItsMessage) {
   const struct {
     ExportResult::Failure failure;
     FileMessage message;
-    const char* names;
   } cases[] = {
-      {ExportResult::Failure::kWrite, FileMessage::kWriteError, "result.txd"},
-      {ExportResult::Failure::kSourceRead, FileMessage::kReadError, "app.txa"},
-      {ExportResult::Failure::kSourceChanged, FileMessage::kChanged, "app.txa"},
-      // The application export without the moved declarations, by the name it was given.
-      {ExportResult::Failure::kApplicationWrite, FileMessage::kWriteError, "moved.txa"},
-      {ExportResult::Failure::kApplicationLeftOld, FileMessage::kLeftAsItWas, "moved.txa"},
+      {ExportResult::Failure::kWrite, FileMessage::kWriteError},
+      {ExportResult::Failure::kSourceRead, FileMessage::kReadError},
+      {ExportResult::Failure::kSourceChanged, FileMessage::kChanged},
+      {ExportResult::Failure::kApplicationWrite, FileMessage::kWriteError},
+      {ExportResult::Failure::kApplicationLeftOld, FileMessage::kLeftAsItWas},
   };
-  SetArchivoTXAName([] { return std::string("app.txa"); });
-  SetOutputName("result.txd");
-  DctInit();
-  Access_ArchivoTXA->UseFile(UseType::kInitialize);
-  Access_Output->UseFile(UseType::kInitialize);
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.failure));
-    const std::optional<ExportReport> report =
-        reportOf({c.failure, os::kReadFault, "moved.txa", {}});
+    const std::optional<ExportReport> report = reportOf({c.failure, os::kReadFault, "x.txa", {}});
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->message, c.message);
-    EXPECT_EQ(report->fileName, c.names);
+    EXPECT_EQ(report->fileName, "x.txa");
     EXPECT_EQ(report->errorCode, os::kReadFault);
   }
   EXPECT_FALSE(reportOf({}).has_value());
-  DctKill();
-  SetArchivoTXAName(nullptr);
-  SetOutputName("");
-
-  // Without the dictionary's managers, the names the files have by default.
-  const std::optional<ExportReport> write = reportOf({ExportResult::Failure::kWrite, 5, "", {}});
-  ASSERT_TRUE(write.has_value());
-  EXPECT_EQ(write->fileName, "OUTPUT.TXD");
-  EXPECT_EQ(reportOf({ExportResult::Failure::kSourceRead, 5, "", {}})->fileName, "");
 }
 
 // An export on a file it cannot change: the result says why, the file keeps its contents, and
@@ -89,7 +70,7 @@ TEST(ExportReport, WriterOnAFileItCannotChange) {
     os::MemoryFile* mem = file.get();
     mem->failWritesWith(c.failWrites);
     LineFile out(rec, 0, 2000);
-    out.attach(std::move(file), c.access, os::Share::kDenyWrite);
+    out.attach(std::move(file), c.access, os::Share::kDenyWrite, "OUTPUT.TXD");
     std::int32_t INDICE = 0;
     const WriteResult written = WriteDictionary(out, queue, INDICE, 3);
     EXPECT_EQ(written.errorCode, c.expected);
@@ -97,7 +78,7 @@ TEST(ExportReport, WriterOnAFileItCannotChange) {
     EXPECT_EQ(mem->contents(), "kept\r\n");
     testing::RecordingBoxes boxes;
     const std::optional<ExportReport> report =
-        reportOf({ExportResult::Failure::kWrite, written.errorCode, "", {}});
+        reportOf({ExportResult::Failure::kWrite, written.errorCode, out.name(), {}});
     ASSERT_TRUE(report.has_value());
     GlobalErrors.ThrowFile(report->message, report->fileName, report->errorCode);
     EXPECT_EQ(boxes.shown,

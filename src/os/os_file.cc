@@ -8,6 +8,16 @@
 
 namespace velto::os {
 
+namespace {
+
+struct LastFailure {
+  int code = 0;
+  int systemError = 0;
+};
+thread_local LastFailure lastFailure;
+
+}  // namespace
+
 std::string errorText(int code) {
   switch (code) {
     case kNoError: return "No Error";
@@ -28,6 +38,15 @@ std::string errorText(int code) {
     case kIsSocket: return "Is A Socket";
     default: return "Error " + std::to_string(code);
   }
+}
+
+int noteSystemError(int code, int systemError) {
+  lastFailure = {code, systemError};
+  return code;
+}
+
+int systemErrorBehind(int code) {
+  return lastFailure.code == code ? lastFailure.systemError : 0;
 }
 
 int MemoryFile::readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) {

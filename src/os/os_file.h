@@ -39,6 +39,12 @@ std::string errorText(int code);
 // for the one the code stands for ("No such file or directory"); on Windows errorText with the
 // code ("File Not Found (2)"), as its programs show them.
 std::string systemErrorText(int code);
+// Records, for systemErrorText, that a request of this thread failed with `code` because of
+// the system's error `systemError` (errno, GetLastError()). Answers `code`.
+int noteSystemError(int code, int systemError);
+// The system's error behind the last failure of this thread noted with `code`; 0 when the
+// last one noted had another code.
+int systemErrorBehind(int code);
 
 enum class Access { kReadOnly, kReadWrite };
 

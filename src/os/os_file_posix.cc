@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/file_name.h"
 #include "os/os_file.h"
 #include "os/stream_file.h"
 
@@ -36,12 +37,9 @@ int openErrorCode(int err, const std::string& name) {
   switch (err) {
     case ENOENT: {
       // Windows tells a missing file from a missing folder; so do we.
-      const std::string::size_type slash = name.find_last_of('/');
-      if (slash == std::string::npos) return kFileNotFound;
-      const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
       struct stat st;
-      return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
-                                                                       : kPathNotFound;
+      return ::stat(folderOf(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound
+                                                                               : kPathNotFound;
     }
     case ENOTDIR:
     case ELOOP:
@@ -97,12 +95,32 @@ std::string fullPath(const std::string& name) {
 
 namespace {
 
+// For a read from where the descriptor stands, as a file without offsets (a pipe) is read.
+constexpr off_t kInOrder = -1;
+
+// Reads into `buffer` until n bytes have come or the file has ended (*got says how many), from
+// byte `offset` on, or with kInOrder from where the descriptor stands; a read that a signal
+// broke off is asked again.
+int readUpTo(int fd, char* buffer, std::size_t n, off_t offset, std::size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    const ssize_t r = offset == kInOrder
+                          ? ::read(fd, buffer + *got, n - *got)
+                          : ::pread(fd, buffer + *got, n - *got, offset + static_cast<off_t>(*got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return readError(errno);
+    }
+    if (r == 0) break;
+    *got += static_cast<std::size_t>(r);
+  }
+  return kNoError;
+}
+
 // Syncs the folder that holds `path`, so that a rename in it lasts. Some file systems cannot
 // sync a folder at all; the rename has been made by then, so nothing is reported.
 void syncFolderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -207,16 +225,7 @@ class SystemFile : public File {
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (offset < 0) return kReadFault;
-    while (*got < n) {
-      const ssize_t r = ::pread(fd_, buffer + *got, n - *got, static_cast<off_t>(offset + *got));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return readError(errno);
-      }
-      if (r == 0) break;
-      *got += static_cast<std::size_t>(r);
-    }
-    return kNoError;
+    return readUpTo(fd_, buffer, n, static_cast<off_t>(offset), got);
   }
 
   // The descriptor is not opened for appending (that would make every positioned write an
@@ -368,13 +377,10 @@ int holdStream(int fd, std::unique_ptr<File>* out) {
     char* to = nullptr;
     std::size_t n = 0;
     if (!holder.room(&to, &n)) return noteSystemError(kNotEnoughMemory, ENOMEM);
-    const ssize_t r = ::read(fd, to, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return readError(errno);
-    }
-    if (r == 0) break;
-    holder.took(static_cast<std::size_t>(r));
+    std::size_t got = 0;
+    if (int err = readUpTo(fd, to, n, kInOrder, &got)) return err;
+    holder.took(got);
+    if (got < n) break;  // the end
   }
   *out = holder.file();
   return kNoError;

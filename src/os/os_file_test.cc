@@ -13,12 +13,15 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "testing/devices_testing.h"
 #include "testing/process_testing.h"
@@ -62,6 +65,41 @@ TEST(OsFileErrorText, Texts) {
   EXPECT_EQ(errorText(kExclusiveAccessRequired), "Exclusive Access Required");
   EXPECT_EQ(errorText(999), "Error 999");
 }
+
+TEST(DescriptorNamed, TheNamesOfTheProcesssDescriptors) {
+  const struct {
+    const char* name;
+    int fd;
+  } cases[] = {
+#ifndef _WIN32
+      {"/dev/stdin", 0},      {"/dev/stdout", 1},    {"/dev/stderr", 2},
+      {"/dev/fd/1", 1},       {"/dev/fd/63", 63},    {"/proc/self/fd/1", 1},
+      {"/dev/fd/", -1},       {"/dev/fd/1x", -1},    {"/dev/fdx/1", -1},
+      {"/proc/1/fd/1", -1},   {"/dev/fd/99999999999", -1},
+#else
+      {"/dev/stdout", -1},
+#endif
+      {"-", -1},              {"OUTPUT.TXD", -1},    {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(descriptorNamed(c.name), c.fd) << c.name;
+}
+
+#ifndef _WIN32
+// The system's words for a code: those of the failure behind it, else of what it stands for.
+TEST(SystemErrorText, TheSystemsOwnWords) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(openFile("/proc/self/no-such-file", Access::kReadOnly, Share::kDenyNone, &file),
+            kFileNotFound);
+  EXPECT_EQ(systemErrorText(kFileNotFound), std::strerror(ENOENT));
+  noteSystemError(kAccessDenied, EROFS);
+  EXPECT_EQ(systemErrorText(kAccessDenied), std::strerror(EROFS));
+  EXPECT_EQ(systemErrorText(kDiskFull), std::strerror(ENOSPC)) << "none behind it: its own";
+  EXPECT_EQ(systemErrorText(kFileChanged), errorText(kFileChanged)) << "ours alone";
+  // Each thread's own: a failure another thread notes leaves this one's words alone.
+  std::thread([] { noteSystemError(kAccessDenied, EPERM); }).join();
+  EXPECT_EQ(systemErrorText(kAccessDenied), std::strerror(EROFS));
+}
+#endif
 
 TEST_F(OsFileTest, OpenErrorCodes) {
   writeFile(path("plain.txt"), "x");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "os/file_name.h"
 #include "os/output_file.h"
 #include "os/stream_file.h"
 
@@ -15,16 +16,6 @@ namespace {
 
 // As many links as the system itself follows in one name.
 constexpr int kMostLinks = 40;
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leafOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // What the link `link` holds; false (errno set) when it cannot be read.
 bool readLink(const std::string& link, std::string* target) {
@@ -44,8 +35,7 @@ bool readLink(const std::string& link, std::string* target) {
 // folder.
 std::string linkedPath(const std::string& link, const std::string& target) {
   if (!target.empty() && target[0] == '/') return target;
-  const std::string::size_type slash = link.find_last_of('/');
-  return slash == std::string::npos ? target : link.substr(0, slash + 1) + target;
+  return siblingOf(link, target);
 }
 
 void identify(const struct stat& st, OutputTarget* out) {

@@ -2,30 +2,23 @@
 // it opens (with no access asked, which no sharing refuses) tells what it is and where it lies.
 #include <windows.h>
 
-#include <cctype>
 #include <string>
 
+#include "os/file_name.h"
 #include "os/output_file.h"
 #include "os/stream_file.h"
+#include "text/ascii.h"
 
 namespace velto::os {
 
 namespace {
 
-// Windows' names ignore case.
+// Windows' names ignore case. Only ASCII letters are folded here: two names that differ in
+// the case of another letter are taken for two files, and the system's own sharing refuses the
+// second writer of one.
 std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text) c = ascii::upper(c);
   return text;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-std::string leafOf(const std::string& path) {
-  const std::string::size_type slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name, a folder's too, opened for nothing but looking at it.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace velto::os {
 namespace {
 
@@ -19,17 +21,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // ASCII letters only: the names we look up are plain ASCII, and the bytes of other code pages
 // must not be folded into each other.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return ascii::sameIgnoringCase(a, b); }
 
 // Blanks before a name or a value given to a write are dropped, as the Windows requests do.
 std::string_view dropLeadingBlanks(std::string_view s) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "os/file_name.h"
 #include "os/profile_file.h"
 
 namespace velto::os {
@@ -23,13 +24,6 @@ std::string configFolder() {
     return std::string(pw->pw_dir) + "/.config";
   }
   return ".config";
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // Like mkdir -p. Failures show up later, when the file cannot be created.

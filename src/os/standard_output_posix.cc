@@ -4,7 +4,6 @@
 
 #include "os/os_file.h"
 #include "os/standard_output.h"
-#include "os/stream_file.h"
 
 namespace velto::os {
 

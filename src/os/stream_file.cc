@@ -13,12 +13,6 @@ constexpr std::size_t kBlock = std::size_t{8} << 20;
 constexpr std::uint64_t kMostHeld = sizeof(void*) >= 8 ? std::uint64_t{16} << 30
                                                        : std::uint64_t{1} << 30;
 
-struct LastFailure {
-  int code = 0;
-  int systemError = 0;
-};
-thread_local LastFailure lastFailure;
-
 }  // namespace
 
 struct StreamHolder::Bytes {
@@ -97,15 +91,6 @@ std::unique_ptr<File> StreamHolder::file() {
   auto held = std::make_unique<HeldFile>(std::move(bytes_));
   bytes_ = std::make_shared<Bytes>();
   return held;
-}
-
-int noteSystemError(int code, int systemError) {
-  lastFailure = {code, systemError};
-  return code;
-}
-
-int systemErrorBehind(int code) {
-  return lastFailure.code == code ? lastFailure.systemError : 0;
 }
 
 }  // namespace velto::os

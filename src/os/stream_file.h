@@ -1,8 +1,7 @@
 // What the two platform files share with the rest of os/: for files that the system gives
 // only in order, a stream read whole and held in memory, and a stream written from its first
 // byte on (see the requests in os_file.h: openForReading, openDescriptorForReading,
-// openDescriptorForWriting); the opens that outputs are made of; the system's errors behind
-// a code.
+// openDescriptorForWriting); the opens that outputs are made of.
 #pragma once
 
 #include <cstddef>
@@ -84,12 +83,5 @@ int openFileThrough(const std::string& name, const std::string& target, Access a
 // A device or a FIFO `name`, opened to be written where it is, in order from its first byte,
 // and shared with every other program that writes it.
 int openInPlace(const std::string& name, std::unique_ptr<File>* out);
-
-// Records, for systemErrorText, that a request of this thread failed with `code` because of
-// the system's error `systemError` (errno, GetLastError()). Answers `code`.
-int noteSystemError(int code, int systemError);
-// The system's error behind the last failure of this thread noted with `code`; 0 when the
-// last one noted had another code.
-int systemErrorBehind(int code);
 
 }  // namespace velto::os

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -77,38 +76,6 @@ TEST(StreamWriter, WritesInOrderOnly) {
   EXPECT_EQ(w.createReplacement(&none), kNoError);
   EXPECT_FALSE(none) << "nothing is made beside a stream";
 }
-
-TEST(DescriptorNamed, TheNamesOfTheProcesssDescriptors) {
-  const struct {
-    const char* name;
-    int fd;
-  } cases[] = {
-#ifndef _WIN32
-      {"/dev/stdin", 0},      {"/dev/stdout", 1},    {"/dev/stderr", 2},
-      {"/dev/fd/1", 1},       {"/dev/fd/63", 63},    {"/proc/self/fd/1", 1},
-      {"/dev/fd/", -1},       {"/dev/fd/1x", -1},    {"/dev/fdx/1", -1},
-      {"/proc/1/fd/1", -1},   {"/dev/fd/99999999999", -1},
-#else
-      {"/dev/stdout", -1},
-#endif
-      {"-", -1},              {"OUTPUT.TXD", -1},    {"", -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(descriptorNamed(c.name), c.fd) << c.name;
-}
-
-#ifndef _WIN32
-// The system's words for a code: those of the failure behind it, else of what it stands for.
-TEST(SystemErrorText, TheSystemsOwnWords) {
-  std::unique_ptr<File> file;
-  ASSERT_EQ(openFile("/proc/self/no-such-file", Access::kReadOnly, Share::kDenyNone, &file),
-            kFileNotFound);
-  EXPECT_EQ(systemErrorText(kFileNotFound), std::strerror(ENOENT));
-  noteSystemError(kAccessDenied, EROFS);
-  EXPECT_EQ(systemErrorText(kAccessDenied), std::strerror(EROFS));
-  EXPECT_EQ(systemErrorText(kDiskFull), std::strerror(ENOSPC)) << "none behind it: its own";
-  EXPECT_EQ(systemErrorText(kFileChanged), errorText(kFileChanged)) << "ours alone";
-}
-#endif
 
 }  // namespace
 }  // namespace velto::os

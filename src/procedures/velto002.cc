@@ -20,6 +20,7 @@
 #include "shell/velto.h"
 #include "dictionary/VELTOBC0.h"
 #include "dictionary/export_report.h"
+#include "os/file_name.h"
 #include "text/item_list.h"
 #include "text/replacement_file.h"
 
@@ -101,7 +102,7 @@ CannotTake cannotTake(::velto::MiQueue& queue, const Judging& judging) {
   CannotTake found;
   const MarkedVerdicts verdicts(queue, judging);
   for (std::int32_t i = 1; i <= queue.itemCount(); ++i) {
-    if (queue.transAt(i) != "SI"sv || !verdicts.notAsItStandsAt(i)) continue;
+    if (!queue.isMarked(i) || !verdicts.notAsItStandsAt(i)) continue;
     if (found.named.size() < kDeclarationsAsked) {
       std::vector<Finding> findings = verdicts.findingsAt(i);
       found.named.push_back({std::string(queue.labelAt(i)), std::move(findings)});
@@ -231,7 +232,7 @@ class SelectionWindowManager : public WindowManager {
         window_.redisplayPaced();
         break;
       case Field::BUTTON3:
-        setEveryMark("SI"sv);
+        setEveryMark(MiQueue::kMark);
         break;
       case Field::BUTTON3_2:
         setEveryMark(""sv);
@@ -249,7 +250,7 @@ class SelectionWindowManager : public WindowManager {
         event.keyCode == ui::kMouseLeft2) {
       procedure_.MiQueue.fetchItem(window_.selectedRow(Field::LIST1));
       if (equals(procedure_.MiQueue.MIQ_TRANS, ""sv)) {
-        assign(procedure_.MiQueue.MIQ_TRANS, "SI"sv);
+        assign(procedure_.MiQueue.MIQ_TRANS, MiQueue::kMark);
       } else {
         assign(procedure_.MiQueue.MIQ_TRANS, ""sv);
       }
@@ -323,11 +324,7 @@ class SelectionWindowManager : public WindowManager {
 
   // OUTPUT.TXA in the folder OUTPUT.TXD was opened in.
   static std::string applicationName() {
-    constexpr std::string_view kName = "OUTPUT.TXA";
-    const std::string dictionary = Output.osFile() ? Output.osFile()->fullName() : "";
-    const std::size_t slash = dictionary.find_last_of("/\\");
-    if (slash == std::string::npos) return std::string(kName);
-    return dictionary.substr(0, slash + 1).append(kName);
+    return os::siblingOf(Output.osFile() ? Output.osFile()->fullName() : "", "OUTPUT.TXA");
   }
 
   // What went wrong with an export, as a notice over the window: the file it concerns, and

@@ -314,23 +314,17 @@ TEST_F(ProcesarTest, AMessageBoxIsOwnedByItsWindowAndStandsOverIt) {
   driver().answerNextMessageBox();
   ui::testing::Driver::MessageBoxSeen seen;
   ui::testing::Point window;
-  ui::testing::Point slack;
   run({[&](Window& w) {
     seen = driver().messageBoxSeen();
     window = driver().frameCentre(w);
-    // A window manager may stand a dialog over its owner by a rule of its own: up to a frame's
-    // decoration away (none offscreen and on Windows).
-    slack = driver().centringSlack(w);
     click(w, CANCELBUTTON);
   }});
   ui::setMessageBoxes(before);
   ASSERT_TRUE(seen.answered) << "no message box came up";
   EXPECT_EQ(seen.caption, "No Global Data");
   EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
-  EXPECT_LE(std::abs(seen.centre.x - window.x), 2 + 2 * slack.x)
-      << "the box is not over its window";
-  EXPECT_LE(std::abs(seen.centre.y - window.y), 2 + 2 * slack.y)
-      << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2) << "the box is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2) << "the box is not over its window";
   const ui::testing::Point screen = driver().screenCentre();
   EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
       << "the window stands away from the centre of the screen, and so does its box";
@@ -455,13 +449,12 @@ TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
   INIMgr.Update("procesar", "YPos", 6);
   ui::MessageBoxes* before = driver().useDesktopMessageBoxes();
   ui::testing::Driver::QuestionSeen seen;
-  ui::testing::Point window, slack;
+  ui::testing::Point window;
   std::vector<std::string> marks;
   std::vector<Step> steps = {
       [](Window& w) { click(w, BUTTON3); },
       [&](Window& w) {
         window = driver().frameCentre(w);
-        slack = driver().centringSlack(w);  // see AMessageBoxIsOwnedByItsWindowAndStandsOverIt
         driver().answerNextQuestion(GetParam());
         click(w, OKBUTTON);
       },
@@ -490,10 +483,8 @@ TEST_P(ProcesarAsks, AtListoWhatCannotArriveAsItStands) {
   EXPECT_EQ(buttons, (std::vector<std::string>{"No", "Yes"}));
   EXPECT_EQ(seen.defaultButton, "No");
   EXPECT_EQ(seen.ownerTitle, kSelectionTitle);
-  EXPECT_LE(std::abs(seen.centre.x - window.x), 2 + 2 * slack.x)
-      << "the question is not over its window";
-  EXPECT_LE(std::abs(seen.centre.y - window.y), 2 + 2 * slack.y)
-      << "the question is not over its window";
+  EXPECT_LE(std::abs(seen.centre.x - window.x), 2) << "the question is not over its window";
+  EXPECT_LE(std::abs(seen.centre.y - window.y), 2) << "the question is not over its window";
   const ui::testing::Point screen = driver().screenCentre();
   EXPECT_GT(std::abs(seen.centre.x - screen.x) + std::abs(seen.centre.y - screen.y), 20)
       << "the window stands away from the centre of the screen, and so does its question";

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace velto::testing {
 
 // `what` as a test name: its words run together, each begun with a capital, every character
@@ -24,7 +26,7 @@ inline std::string caseName(std::string_view what) {
       wordStart = true;
       continue;
     }
-    name += wordStart && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    name += wordStart ? ascii::upper(c) : c;
     wordStart = false;
   }
   return name.empty() ? "Unnamed" : name;

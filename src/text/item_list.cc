@@ -92,7 +92,7 @@ void MiQueue::holdMarkedTexts() {
   bool inOrder = true;
   for (std::size_t i = 0; i < count_; ++i) {
     const Entry& e = entry(i);
-    if (e.trans[0] != 'S' || e.trans[1] != 'I' || kindOf(e) == Kind::kCopy) continue;
+    if (std::string_view(e.trans, kTransLength) != kMark || kindOf(e) == Kind::kCopy) continue;
     const std::int64_t at = kindOf(e) == Kind::kCopyPlaced ? copyPlaceOf(e).at : e.at;
     if (at < previous) inOrder = false;
     previous = at;
@@ -122,6 +122,7 @@ void MiQueue::clearItems() {
   blockLeft_ = 0;
   current_ = 0;
   source_.reset();
+  sourceName_.clear();
   sourceStamp_ = {};
   sourceError_ = 0;
   scratch_.clear();
@@ -148,8 +149,9 @@ void MiQueue::forgetEntries() {
   blockLeft_ = kBlockSize;
 }
 
-bool MiQueue::useSource(os::File& file) {
+bool MiQueue::useSource(os::File& file, std::string name) {
   source_.reset();
+  sourceName_ = std::move(name);
   sourceError_ = 0;
   sourceStamp_ = file.stamp();
   if (!sourceStamp_.known()) return false;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,12 +39,15 @@ class MiQueue {
  public:
   static constexpr std::size_t kVariableLength = 20;
   static constexpr std::size_t kTransLength = 2;
+  // The mark of an entry chosen for the export; any other, blank or not, marks nothing.
+  static constexpr std::string_view kMark = "SI";
+  static_assert(kMark.size() == kTransLength, "a mark fills its field");
   // The bits the list keeps with each entry for its user (judgementAt).
   static constexpr unsigned kJudgementBits = 5;
 
   // The item buffer. A new one holds spaces in the fixed fields and an empty text.
   FixedText<kVariableLength> MIQ_VARIABLE;  // the naming line's first characters; sort key
-  FixedText<kTransLength> MIQ_TRANS;        // "SI" when marked for export, else blank
+  FixedText<kTransLength> MIQ_TRANS;        // kMark when marked for export, else blank
   // The declaration's lines joined with CR LF. Unlike a fixed field it is never cut; the list
   // keeps it without its trailing spaces, so that is what a fetch gives back.
   LongText MIQ_EXTRADATA;
@@ -73,8 +77,11 @@ class MiQueue {
   void clearItems();
   // Takes `file` as the source of texts appended by place from now on: the list keeps a
   // handle of its own and the file's stamp. False (no source) when the file cannot give one.
-  bool useSource(os::File& file);
+  // `name` is what messages call the source, for whoever tells a failure of its texts.
+  bool useSource(os::File& file, std::string name = {});
   bool hasSource() const { return source_ != nullptr; }
+  // The name the source was last taken with, until clearItems.
+  const std::string& sourceName() const { return sourceName_; }
   // Whether the source is `file` itself, whatever the handle.
   bool sourceIs(os::File& file);
   // 0 while every text read back from the source was as the scan had read it (or there is no
@@ -183,6 +190,9 @@ class MiQueue {
     if (position < 1 || position > itemCount()) return {};
     return {entry(static_cast<std::size_t>(position) - 1).trans, kTransLength};
   }
+  // Whether the entry at `position` is marked for the export (its mark is kMark); false
+  // outside the list.
+  bool isMarked(std::int32_t position) const { return transAt(position) == kMark; }
   LongText extraDataAt(std::int32_t position);
   // The entry's label: the first word of the line that named it, however long; where that
   // line begins with a blank, or no line named the entry, the name without trailing spaces.
@@ -384,6 +394,7 @@ class MiQueue {
   std::vector<os::LargeBlock> chunks_;
   std::size_t count_ = 0;
   std::unique_ptr<SourceReader> source_;
+  std::string sourceName_;
   os::Stamp sourceStamp_;
   int sourceError_ = 0;
   LongText scratch_;

@@ -33,9 +33,11 @@ LineFile::LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuff
 
 LineFile::~LineFile() { close(); }
 
-void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Share share) {
+void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Share share,
+                      std::string name) {
   discard();
   file_ = std::move(file);
+  name_ = std::move(name);
   access_ = access;
   share_ = share;
   size_ = file_ ? std::max<std::int64_t>(file_->size(), 0) : 0;

@@ -37,8 +37,10 @@ class LineFile {
   LineFile& operator=(const LineFile&) = delete;
 
   // --- opening, used by the file managers ---
-  // Takes over an open OS file. Unpositioned afterwards; the size is read now.
-  void attach(std::unique_ptr<os::File> file, os::Access access, os::Share share);
+  // Takes over an open OS file, which messages call `name` (as its file manager names it).
+  // Unpositioned afterwards; the size is read now.
+  void attach(std::unique_ptr<os::File> file, os::Access access, os::Share share,
+              std::string name = {});
   // Writes out what is buffered and lets go of the OS file. Returns the first write error.
   // A file rewritten through a replacement (see EMPTY) gets it in its place now, when
   // everything was written; otherwise it stays as it was.
@@ -185,6 +187,8 @@ class LineFile {
   int lineEnd() const { return lineEnd_; }
   // The open file, for those who read it on their own (null when closed).
   os::File* osFile() const { return file_.get(); }
+  // What messages call the file last attached: the name it was attached with.
+  const std::string& name() const { return name_; }
 
  private:
   int fail(int code) { return error_ = code; }
@@ -265,6 +269,7 @@ class LineFile {
 
   Record& record_;
   std::unique_ptr<os::File> file_;
+  std::string name_;
   std::unique_ptr<os::File> replacement_;  // from EMPTY until close or discard
   os::Access access_ = os::Access::kReadOnly;
   os::Share share_ = os::Share::kDenyNone;

@@ -60,6 +60,8 @@ int ReplacementFile::ready() {
 
 int ReplacementFile::putInPlace() {
   if (!output_) return os::kFileNotOpen;
+  // What is still held back belongs to the new contents too (the move syncs them).
+  if (!error_ && !writeOut()) error_ = written().flush();
   if (error_) {
     const int err = error_;
     discard();

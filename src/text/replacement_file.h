@@ -34,7 +34,8 @@ class ReplacementFile {
   int append(std::string_view bytes);
   // Everything appended written out and on the disk; the first error since begin.
   int ready();
-  // Puts the new file in the named one's place, once ready. On failure the named file is as
+  // Puts the new file in the named one's place with all that was appended, ready or not (two
+  // files that change together are both made ready first). On failure the named file is as
   // it was and the new one is gone.
   int putInPlace();
   // Removes the new file; the named one stays as it was.

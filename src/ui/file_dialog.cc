@@ -1,5 +1,7 @@
 #include "ui/file_dialog.h"
 
+#include "ui/replaceable.h"
+
 namespace velto::ui {
 
 namespace {
@@ -10,16 +12,13 @@ class CancellingDialog : public FileDialog {
 };
 
 CancellingDialog cancelling;
-FileDialog* current = &cancelling;
+// Set before any other file's objects are made, which may ask for it.
+constinit Replaceable<FileDialog> dialog(cancelling);
 
 }  // namespace
 
-FileDialog& fileDialog() { return *current; }
+FileDialog& fileDialog() { return dialog.current(); }
 
-FileDialog* setFileDialog(FileDialog* dialog) {
-  FileDialog* old = current;
-  current = dialog ? dialog : &cancelling;
-  return old;
-}
+FileDialog* setFileDialog(FileDialog* replacement) { return dialog.replace(replacement); }
 
 }  // namespace velto::ui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/message_box.h"
+#include "ui/replaceable.h"
 
 namespace velto::ui {
 
@@ -33,18 +34,11 @@ FileDialog* setFileDialog(FileDialog* dialog);
 // ones before are put back after).
 class DesktopDialogs {
  public:
-  DesktopDialogs(MessageBoxes& boxes, FileDialog& dialog)
-      : oldBoxes_(setMessageBoxes(&boxes)), oldDialog_(setFileDialog(&dialog)) {}
-  ~DesktopDialogs() {
-    setFileDialog(oldDialog_);
-    setMessageBoxes(oldBoxes_);
-  }
-  DesktopDialogs(const DesktopDialogs&) = delete;
-  DesktopDialogs& operator=(const DesktopDialogs&) = delete;
+  DesktopDialogs(MessageBoxes& boxes, FileDialog& dialog) : boxes_(boxes), dialog_(dialog) {}
 
  private:
-  MessageBoxes* oldBoxes_;
-  FileDialog* oldDialog_;
+  Installed<MessageBoxes, &setMessageBoxes> boxes_;
+  Installed<FileDialog, &setFileDialog> dialog_;
 };
 
 }  // namespace velto::ui

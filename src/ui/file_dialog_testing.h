@@ -15,10 +15,7 @@ namespace velto::testing {
 // what it was asked and where the process stood at that moment.
 class ScriptedDialog : public ui::FileDialog {
  public:
-  ScriptedDialog() : previous_(ui::setFileDialog(this)) {}
-  ~ScriptedDialog() override { ui::setFileDialog(previous_); }
-  ScriptedDialog(const ScriptedDialog&) = delete;
-  ScriptedDialog& operator=(const ScriptedDialog&) = delete;
+  ScriptedDialog() : installed_(*this) {}
 
   std::string openFile(const ui::FileOpenRequest& request) override {
     requests.push_back(request);
@@ -34,7 +31,7 @@ class ScriptedDialog : public ui::FileDialog {
   std::vector<std::filesystem::path> folders;
 
  private:
-  ui::FileDialog* previous_;
+  ui::Installed<ui::FileDialog, &ui::setFileDialog> installed_;
 };
 
 }  // namespace velto::testing

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ui/replaceable.h"
+
 namespace velto::ui {
 
 namespace {
@@ -20,16 +22,13 @@ class StderrBoxes : public MessageBoxes {
 };
 
 StderrBoxes stderrBoxes;
-MessageBoxes* current = &stderrBoxes;
+// Set before any other file's objects are made, which may show a message.
+constinit Replaceable<MessageBoxes> boxes(stderrBoxes);
 
 }  // namespace
 
-MessageBoxes& messageBoxes() { return *current; }
+MessageBoxes& messageBoxes() { return boxes.current(); }
 
-MessageBoxes* setMessageBoxes(MessageBoxes* box) {
-  MessageBoxes* old = current;
-  current = box ? box : &stderrBoxes;
-  return old;
-}
+MessageBoxes* setMessageBoxes(MessageBoxes* box) { return boxes.replace(box); }
 
 }  // namespace velto::ui

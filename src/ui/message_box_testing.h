@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/message_box.h"
+#include "ui/replaceable.h"
 #include "ui/window.h"
 
 namespace velto::testing {
@@ -16,10 +17,7 @@ namespace velto::testing {
 // The boxes of the process for as long as this lives; the ones before are put back after.
 class RecordingBoxes : public ui::MessageBoxes {
  public:
-  RecordingBoxes() : previous_(ui::setMessageBoxes(this)) {}
-  ~RecordingBoxes() override { ui::setMessageBoxes(previous_); }
-  RecordingBoxes(const RecordingBoxes&) = delete;
-  RecordingBoxes& operator=(const RecordingBoxes&) = delete;
+  RecordingBoxes() : installed_(*this) {}
 
   void show(std::string_view caption, std::string_view text) override {
     shown.push_back(std::string(caption) + "|" + std::string(text));
@@ -48,7 +46,7 @@ class RecordingBoxes : public ui::MessageBoxes {
   std::vector<std::string> over;
 
  private:
-  ui::MessageBoxes* previous_;
+  ui::Installed<ui::MessageBoxes, &ui::setMessageBoxes> installed_;
 };
 
 }  // namespace velto::testing

@@ -2,24 +2,21 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
+
 namespace velto::ui {
 
 namespace {
 
-char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool beginsWith(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (folded(text[i]) != folded(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() &&
+         ascii::sameIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Whether every letter of `typed` is its first one ("a", "aaA").
 bool oneLetterRepeated(std::string_view typed) {
   return !typed.empty() && std::all_of(typed.begin(), typed.end(), [&](char c) {
-           return folded(c) == folded(typed.front());
+           return ascii::upper(c) == ascii::upper(typed.front());
          });
 }
 

@@ -2,7 +2,8 @@
 // letters typed in a quick row select the next row whose text begins with all of them, and a
 // pause starts afresh. The answer comes from the list's own texts, the ones it shows, asked
 // one row at a time: no copy of the rows, and no toolkit walking its own copy of them.
-// Shared by both window systems; the keys and the selecting are theirs.
+// The window core (window_core.h) takes the letters typed on a list and selects the row this
+// finds; the window systems only hand their keys over.
 #pragma once
 
 #include <chrono>
@@ -35,8 +36,6 @@ class TypeAhead {
   // letter again and again goes from one row beginning with it to the next.
   std::int32_t type(std::string_view typed, Clock::time_point at, std::int32_t selected,
                     const RowSource& rows, int column);
-  // What has been typed so far, for the next key; empty after a pause.
-  const std::string& typedSoFar() const { return typed_; }
 
  private:
   std::string typed_;

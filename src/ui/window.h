@@ -28,6 +28,8 @@ inline constexpr std::uint32_t kModifierMask = kShiftKey | kCtrlKey | kAltKey;
 inline constexpr std::uint32_t kMouseLeft2 = 0x1002;
 // The space bar.
 inline constexpr std::uint32_t kSpaceKey = 0x20;
+// F4: with Alt held, the request to close the window.
+inline constexpr std::uint32_t kF4Key = 0x73;
 
 // --- definitions ------------------------------------------------------------------------------
 

@@ -33,6 +33,16 @@ bool takesFocus(ControlKind kind) {
   return kind == ControlKind::kButton || kind == ControlKind::kList;
 }
 
+std::string_view rowTipText(const RowSource& rows, std::int32_t row) {
+  if (row < 1 || row > rows.rowCount()) return {};
+  return withoutTrailingBlanks(rows.tooltip(row));
+}
+
+int lastColumnWidth(int inside, const std::vector<int>& others) {
+  for (int width : others) inside -= width;
+  return std::max(inside, 0);
+}
+
 void WindowCore::open(Window* owner) {
   if (open_ || !hasFrame()) return;
   open_ = true;
@@ -99,14 +109,21 @@ bool WindowCore::alertKeyPressed(int field, std::uint32_t keyCode) {
   return true;
 }
 
-bool WindowCore::listKeyPressed(int field, std::uint32_t keyCode) {
-  if (field < 1 || field > static_cast<int>(def_.controls.size()) ||
-      def_.controls[static_cast<std::size_t>(field - 1)].kind != ControlKind::kList) {
-    return false;
-  }
-  if (alertKeyPressed(field, keyCode)) return true;
-  if ((keyCode & ~kModifierMask) != kSpaceKey) return false;
-  return alertKeyPressed(field, kMouseLeft2 | (keyCode & kModifierMask));
+bool WindowCore::closeKeyPressed(std::uint32_t keyCode) {
+  if ((keyCode & ~kModifierMask) != kF4Key || !(keyCode & kAltKey)) return false;
+  requestClose();
+  return true;
+}
+
+bool WindowCore::listKeyPressed(int field, std::uint32_t keyCode, bool repeated) {
+  if (!isList(field)) return false;
+  const bool space = (keyCode & ~kModifierMask) == kSpaceKey;
+  // A held key repeats: the first press decides, and only it acts.
+  if (space && repeated) return spaceTaken_;
+  bool taken = alertKeyPressed(field, keyCode);
+  if (!taken && space) taken = alertKeyPressed(field, kMouseLeft2 | (keyCode & kModifierMask));
+  if (space) spaceTaken_ = taken;
+  return taken;
 }
 
 bool WindowCore::listDoubleClicked(int field, std::int32_t row, std::uint32_t modifiers) {
@@ -115,9 +132,22 @@ bool WindowCore::listDoubleClicked(int field, std::int32_t row, std::uint32_t mo
   return alertKeyPressed(field, kMouseLeft2 | modifiers);
 }
 
-bool WindowCore::listTyped(int field, std::string_view text, const RowSource* rows,
-                           TypeAhead::Clock::time_point at) {
-  if (!isList(field) || !rows || text.empty()) return false;
+namespace {
+
+// Letters, digits and signs as a key types them: no blank, no control character.
+bool isTypedText(std::string_view text, std::uint32_t modifiers) {
+  if (text.empty() || (modifiers & (kCtrlKey | kAltKey))) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte != 0x7F;
+  });
+}
+
+}  // namespace
+
+bool WindowCore::listTyped(int field, std::string_view text, std::uint32_t modifiers,
+                           const RowSource* rows, TypeAhead::Clock::time_point at) {
+  if (!isList(field) || !rows || !isTypedText(text, modifiers)) return false;
   if (field != typedField_) typeAhead_ = TypeAhead{};
   typedField_ = field;
   const std::int32_t row = typeAhead_.type(text, at, selectedRow(field), *rows, 1);
@@ -128,18 +158,22 @@ bool WindowCore::listTyped(int field, std::string_view text, const RowSource* ro
   return true;
 }
 
-int WindowCore::defaultLookField() const {
-  const auto isButton = [this](int field) {
-    return field >= 1 && field <= static_cast<int>(def_.controls.size()) &&
-           def_.controls[static_cast<std::size_t>(field - 1)].kind == ControlKind::kButton;
-  };
-  if (const int focused = focusedField(); isButton(focused)) return focused;
+int WindowCore::defaultButtonField() const {
   for (std::size_t i = 0; i < def_.controls.size(); ++i) {
     if (def_.controls[i].kind == ControlKind::kButton && def_.controls[i].defaultButton) {
       return static_cast<int>(i) + 1;
     }
   }
   return 0;
+}
+
+int WindowCore::defaultLookField() const {
+  const auto isButton = [this](int field) {
+    return field >= 1 && field <= static_cast<int>(def_.controls.size()) &&
+           def_.controls[static_cast<std::size_t>(field - 1)].kind == ControlKind::kButton;
+  };
+  if (const int focused = focusedField(); isButton(focused)) return focused;
+  return defaultButtonField();
 }
 
 void WindowCore::showDefaultLook() {

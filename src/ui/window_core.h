@@ -37,6 +37,17 @@ std::string initialText(const ControlDef& control);
 // lists do, prompts and string controls never.
 bool takesFocus(ControlKind kind);
 
+// The tip of the 1-based `row` of `rows`: the row's tip text without its trailing blanks;
+// empty (no tip shows) for a row outside them or without one.
+std::string_view rowTipText(const RowSource& rows, std::int32_t row);
+
+// The width of a list's last column: what the other columns (`others`, in pixels) leave of
+// the `inside` of the list (its width within the border, less a vertical bar's room while
+// the bar shows), none when they take it all. Its declared width is often too narrow for its
+// own heading; taking the rest, it is never wider than the list either, so no list needs a
+// horizontal bar.
+int lastColumnWidth(int inside, const std::vector<int>& others);
+
 // The state of a frame, as the toolkit keeps it: a minimized frame may be maximized too, and
 // is when it is restored.
 struct FrameState {
@@ -80,24 +91,37 @@ class WindowCore : public Window {
 
   // What a backend's toolkit reports.
   void requestClose() { post(Event{EventKind::kCloseWindow, 0, 0}); }
+  // A key on the window (before its control's own work): Alt+F4 asks to close the window, as
+  // the close box does, whatever else is held (as Windows' own frames take it). True when the
+  // key was that one.
+  bool closeKeyPressed(std::uint32_t keyCode);
   // A key (or a double-click) on a control: true when it is one of the control's alert keys,
   // armed, and its event has been queued; false leaves the key to its usual work.
   bool alertKeyPressed(int field, std::uint32_t keyCode);
-  // A key on a list. Space (with the same keys held) stands for a double-click on the
-  // selected row, so that a list that takes double-clicks takes Space too: true when that (or
-  // the key itself) was one of the list's alert keys and its event has been queued.
-  bool listKeyPressed(int field, std::uint32_t keyCode);
+  // A key on a list, `repeated` when it is a held key's repeat. Space (with the same keys
+  // held) stands for a double-click on the selected row, so that a list that takes
+  // double-clicks takes Space too: true when that (or the key itself) was one of the list's
+  // alert keys and its event has been queued. A held Space acts once: its repeats queue
+  // nothing, and are taken as its first press was.
+  bool listKeyPressed(int field, std::uint32_t keyCode, bool repeated = false);
+  // Whether the last Space pressed on a list was taken (see listKeyPressed): its character
+  // then goes nowhere either, and starts no search for a row beginning with a blank.
+  bool listTookSpace() const { return spaceTaken_; }
   // A left double-click on a list, on its 1-based `row` (0: below the rows), with `modifiers`
   // held. The row under the pointer becomes the selected one whether or not the click is an
   // alert key, also when the first click of the pair was taken for something else; true when
   // the double-click was an alert key and its event has been queued.
   bool listDoubleClicked(int field, std::int32_t row, std::uint32_t modifiers);
-  // Text typed on a list (a letter, without Ctrl or Alt) at `at`: the row of `rows` whose
-  // first cell begins with what has been typed in a quick row becomes the selected one, and is
-  // shown (see TypeAhead). True when the list took the text, found or not.
-  bool listTyped(int field, std::string_view text, const RowSource* rows,
-                 TypeAhead::Clock::time_point at = TypeAhead::Clock::now());
+  // The text of a key typed on a list with `modifiers` held, at `at`. Letters typed without
+  // Ctrl or Alt (every byte a character that shows, the blank aside: Space has its own work)
+  // select the row of `rows` whose first cell begins with what has been typed in a quick row,
+  // and show it (see TypeAhead). True when the list took the text, found or not; anything
+  // else is left to the key's usual work.
+  bool listTyped(int field, std::string_view text, std::uint32_t modifiers,
+                 const RowSource* rows, TypeAhead::Clock::time_point at = TypeAhead::Clock::now());
 
+  // The window's default button (the first one the definition marks so); 0 when none.
+  int defaultButtonField() const;
   // The push button that wears the default look now, as Windows draws it: the one that has
   // the focus while a push button has it, else the window's default button; 0 when neither.
   // Enter presses the button that looks so.
@@ -189,6 +213,7 @@ class WindowCore : public Window {
   FrameState asked_;  // what was asked for before the frame was shown
   TypeAhead typeAhead_;
   int typedField_ = 0;  // the list typeAhead_ holds the letters of
+  bool spaceTaken_ = false;  // whether the last Space pressed on a list was taken
   RedisplayPacing pacing_;
 };
 

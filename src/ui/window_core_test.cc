@@ -318,6 +318,54 @@ TEST_F(WindowCoreTest, SpaceOnAListIsItsDoubleClick) {
   }
 }
 
+// A held Space repeats: only its first press acts, and the repeats (and the character it
+// types) are taken as that press was.
+TEST_F(WindowCoreTest, AHeldSpaceActsOnce) {
+  window.open(nullptr);
+  window.nextEvent();
+  window.armAlertKeys();
+  EXPECT_TRUE(window.listKeyPressed(kList, kSpaceKey));
+  EXPECT_TRUE(window.listTookSpace());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(window.listKeyPressed(kList, kSpaceKey, true));
+  ASSERT_TRUE(window.hasEvent());
+  window.nextEvent();
+  EXPECT_FALSE(window.hasEvent()) << "one toggle for one press, however long it is held";
+  EXPECT_TRUE(window.listKeyPressed(kList, kSpaceKey)) << "a new press acts again";
+  window.nextEvent();
+
+  // Shift+Space is no alert key here: neither it nor its repeats are taken.
+  EXPECT_FALSE(window.listKeyPressed(kList, kSpaceKey | kShiftKey));
+  EXPECT_FALSE(window.listTookSpace()) << "its blank goes to the list's usual work";
+  EXPECT_FALSE(window.listKeyPressed(kList, kSpaceKey | kShiftKey, true));
+  EXPECT_FALSE(window.hasEvent());
+}
+
+// Alt+F4 asks to close, whatever else is held, as Windows' frames take it; F4 without Alt, or
+// Alt with another key, is left to the control.
+TEST_F(WindowCoreTest, AltF4AsksToCloseWhateverElseIsHeld) {
+  window.open(nullptr);
+  window.nextEvent();
+  const struct {
+    std::uint32_t key;
+    bool closes;
+  } cases[] = {
+      {kF4Key | kAltKey, true},
+      {kF4Key | kAltKey | kShiftKey, true},
+      {kF4Key | kAltKey | kCtrlKey, true},
+      {kF4Key, false},
+      {kF4Key | kCtrlKey, false},
+      {kSpaceKey | kAltKey, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(window.closeKeyPressed(c.key), c.closes) << c.key;
+    if (!c.closes) {
+      EXPECT_FALSE(window.hasEvent()) << c.key;
+      continue;
+    }
+    EXPECT_EQ(window.nextEvent().kind, EventKind::kCloseWindow) << c.key;
+  }
+}
+
 TEST_F(WindowCoreTest, PendingControlsAreDrawnBeforeTheWindowWaitsAndOnlyThose) {
   window.open(nullptr);
   count = 7;
@@ -488,15 +536,76 @@ TEST_F(WindowCoreTest, LettersTypedOnAListSelectTheRowTheyBeginAndShowIt) {
   window.rows = 3;
   window.selected = window.focused = 1;
   const auto at = TypeAhead::Clock::time_point{} + std::chrono::hours(1);
-  EXPECT_TRUE(window.listTyped(kList, "b", &names, at));
-  EXPECT_TRUE(window.listTyped(kList, "r", &names, at + std::chrono::milliseconds(200)));
-  EXPECT_TRUE(window.listTyped(kList, "x", &names, at + std::chrono::milliseconds(400)))
+  EXPECT_TRUE(window.listTyped(kList, "b", 0, &names, at));
+  EXPECT_TRUE(window.listTyped(kList, "r", kShiftKey, &names, at + std::chrono::milliseconds(200)))
+      << "a capital is typed with Shift";
+  EXPECT_TRUE(window.listTyped(kList, "x", 0, &names, at + std::chrono::milliseconds(400)))
       << "the list takes a letter no row begins with";
   EXPECT_EQ(window.steps, (std::vector<std::string>{"select 1 2", "show 1 2", "select 1 3",
                                                     "show 1 3"}));
   EXPECT_EQ(window.selected, 3);
-  EXPECT_FALSE(window.listTyped(kFirst, "a", &names, at)) << "not a list";
-  EXPECT_FALSE(window.listTyped(kList, "a", nullptr, at)) << "no rows bound";
+  EXPECT_FALSE(window.listTyped(kFirst, "a", 0, &names, at)) << "not a list";
+  EXPECT_FALSE(window.listTyped(kList, "a", 0, nullptr, at)) << "no rows bound";
+}
+
+// Only what a key types as a letter, a digit or a sign searches: keys held with Ctrl or Alt
+// are commands, and a blank or a control character (Enter, Tab, Escape, Backspace, Delete)
+// has its own work. Nothing of those selects a row.
+TEST_F(WindowCoreTest, OnlyLettersTypedWithoutCtrlOrAltSearchTheList) {
+  class Names : public RowSource {
+   public:
+    std::int32_t rowCount() const override { return 2; }
+    std::string_view cell(std::int32_t row, int) const override { return row == 1 ? "a" : "\xC9"; }
+  } names;
+  window.rows = 2;
+  window.selected = window.focused = 1;
+  const auto at = TypeAhead::Clock::time_point{} + std::chrono::hours(1);
+  const struct {
+    std::string text;
+    std::uint32_t held;
+    bool taken;
+  } cases[] = {
+      {"a", 0, true},           {"7", 0, true},         {"\xC9", 0, true},  // a letter of the code page
+      {"a", kCtrlKey, false},   {"a", kAltKey, false},  {"a", kCtrlKey | kAltKey, false},
+      {" ", 0, false},          {"\r", 0, false},       {"\t", 0, false},
+      {"\x1B", 0, false},       {"\b", 0, false},       {"\x7F", 0, false},
+      {"", 0, false},
+  };
+  for (const auto& c : cases) {
+    window.steps.clear();
+    // Each a second after the last, so that it starts afresh.
+    const auto when = at + std::chrono::seconds(2 * (&c - cases));
+    EXPECT_EQ(window.listTyped(kList, c.text, c.held, &names, when), c.taken)
+        << static_cast<int>(c.text.empty() ? 0 : static_cast<unsigned char>(c.text[0])) << " "
+        << c.held;
+    if (!c.taken) {
+      EXPECT_TRUE(window.steps.empty()) << "nothing selected";
+    }
+  }
+}
+
+TEST(RowTipTextTest, TheRowsTipWithoutTrailingBlanks) {
+  class Tips : public RowSource {
+   public:
+    std::int32_t rowCount() const override { return 3; }
+    std::string_view cell(std::int32_t, int) const override { return "X"; }
+    std::string_view tooltip(std::int32_t row) const override {
+      static const char* const tips[] = {"X   LONG   ", "Q QUEUE\nwill be declared GLO:Q  ", ""};
+      return tips[row - 1];
+    }
+  } tips;
+  EXPECT_EQ(rowTipText(tips, 1), "X   LONG");
+  EXPECT_EQ(rowTipText(tips, 2), "Q QUEUE\nwill be declared GLO:Q");
+  EXPECT_EQ(rowTipText(tips, 3), "") << "no tip";
+  EXPECT_EQ(rowTipText(tips, 0), "") << "no row";
+  EXPECT_EQ(rowTipText(tips, 4), "") << "no row";
+}
+
+TEST(LastColumnWidthTest, TakesWhatTheOthersLeave) {
+  EXPECT_EQ(lastColumnWidth(300, {80, 20}), 200);
+  EXPECT_EQ(lastColumnWidth(300, {}), 300) << "the only column takes the whole list";
+  EXPECT_EQ(lastColumnWidth(300, {200, 100}), 0) << "nothing left";
+  EXPECT_EQ(lastColumnWidth(300, {250, 100}), 0) << "never below nothing";
 }
 
 // As Windows draws it: while a push button has the focus it wears the default look, otherwise
@@ -521,6 +630,8 @@ TEST_F(WindowCoreTest, TheFocusedPushButtonWearsTheDefaultLookElseTheDefaultButt
   FakeWindow plain(noDefault);
   plain.focus = kList;
   EXPECT_EQ(plain.defaultLookField(), 0);
+  EXPECT_EQ(plain.defaultButtonField(), 0);
+  EXPECT_EQ(window.defaultButtonField(), kDefault) << "whichever has the focus";
 }
 
 TEST_F(WindowCoreTest, PositionAndSizeAreInDialogUnitsAndNoValueLeavesACoordinate) {

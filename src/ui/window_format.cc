@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text/ascii.h"
+
 namespace velto::ui {
 
 namespace {
@@ -39,7 +41,7 @@ class Reader {
 };
 
 std::optional<Align> alignOf(char c) {
-  switch (std::toupper(static_cast<unsigned char>(c))) {
+  switch (ascii::upper(c)) {
     case 'L': return Align::kLeft;
     case 'C': return Align::kCenter;
     case 'R': return Align::kRight;
@@ -100,7 +102,7 @@ std::optional<std::vector<ColumnFormat>> parseListFormat(std::string_view format
       auto picture = in.upTo('@');
       if (!picture || picture->empty()) return std::nullopt;
       column.picture = std::string(*picture);
-      if (std::toupper(static_cast<unsigned char>(column.picture[0])) == 'S') {
+      if (ascii::upper(column.picture[0]) == 'S') {
         Reader digits(std::string_view(column.picture).substr(1));
         auto n = digits.number();
         if (!n || !digits.done()) return std::nullopt;

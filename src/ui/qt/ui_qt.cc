@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,15 @@ PixelBox boxOf(const QRect& r) { return PixelBox{r.x(), r.y(), r.width(), r.heig
 // then, where the core puts every box, so that nothing jumps.
 void PlacedBox::showEvent(QShowEvent* event) {
   QMessageBox::showEvent(event);
+  if (const std::optional<QPoint> at = place()) {
+    place_.put(*this, *at, [this] { return place().value_or(place_.at()); });
+  }
+}
+
+std::optional<QPoint> PlacedBox::place() const {
   const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
   const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
+  if (!screen) return std::nullopt;
   const PixelBox area = boxOf(screen->availableGeometry());
   PixelBox over = area;
   if (owner) {
@@ -62,14 +69,13 @@ void PlacedBox::showEvent(QShowEvent* event) {
     // comes up as its window opens).
     auto* window = dynamic_cast<QtWindow*>(currentWindow());
     const QPoint at = window && window->widget() == owner ? window->placedAt()
-                                                          : owner->frameGeometry().topLeft();
+                                                          : frameOf(*owner).topLeft();
     const QSize size = frameSizeOf(*owner);
     over = PixelBox{at.x(), at.y(), size.width(), size.height()};
   }
   const QSize frame = frameSizeOf(*this);
   const PixelBox at = centredOver(over, frame.width(), frame.height(), area);
-  placedAt_ = QPoint(at.x, at.y);
-  putFrameAt(*this, placedAt_);
+  return QPoint(at.x, at.y);
 }
 
 void QtMessageBox::show(std::string_view caption, std::string_view text) {

@@ -5,11 +5,13 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
+#include "ui/qt/ui_qt_screen.h"
 
 namespace velto::ui::qt {
 
@@ -19,13 +21,16 @@ class PlacedBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
   // Where its frame's top left corner was put; the window manager puts it there in its own time.
-  QPoint placedAt() const { return placedAt_; }
+  QPoint placedAt() const { return place_.at(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  QPoint placedAt_;
+  // Where the frame's top left corner goes with what is known now of its size and its owner's.
+  std::optional<QPoint> place() const;
+
+  FramePlace place_;
 };
 
 // A box with the caption, the text and OK (or Yes and No), modal over the current window.

@@ -1,6 +1,7 @@
 #include "ui/qt/ui_qt_list.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <utility>
+#include <vector>
 
 #include "ui/qt/ui_qt_window.h"
 
@@ -23,6 +25,8 @@ Qt::Alignment alignmentOf(Align align) {
   }
 }
 
+}  // namespace
+
 std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
   std::uint32_t code = 0;
   if (modifiers & Qt::ShiftModifier) code |= kShiftKey;
@@ -30,8 +34,6 @@ std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::AltModifier) code |= kAltKey;
   return code;
 }
-
-}  // namespace
 
 // --- the rows ---------------------------------------------------------------------------------
 
@@ -79,7 +81,7 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(alignmentOf(column.align));
   if (role == Qt::ToolTipRole) {
-    const std::string_view tip = withoutTrailingBlanks(rows_->tooltip(index.row() + 1));
+    const std::string_view tip = rowTipText(*rows_, index.row() + 1);
     if (!tip.empty()) return fromAnsi(tip);
   }
   return {};
@@ -143,7 +145,8 @@ QSize ColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
 // --- the selection ----------------------------------------------------------------------------
 
 void ListView::wheelEvent(QWheelEvent* event) {
-  // The bars are hidden, so the wheel moves the rows itself.
+  // By whole rows, the system's lines a step; what a step of a fine wheel leaves over is kept
+  // for the next.
   executeDelayedItemsLayout();
   const int lines = QApplication::wheelScrollLines();
   wheelRest_ += event->angleDelta().y();
@@ -154,12 +157,22 @@ void ListView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void ListView::keyboardSearch(const QString& typed) {
-  if (search_) {
-    search_(typed);
-  } else {
-    QTableView::keyboardSearch(typed);
-  }
+void ListView::keyboardSearch(const QString&) {}
+
+bool ListView::viewportEvent(QEvent* event) {
+  // The room inside changes as the vertical bar comes and goes.
+  if (event->type() == QEvent::Resize) fitLastColumn();
+  return QTableView::viewportEvent(event);
+}
+
+void ListView::fitLastColumn() {
+  QHeaderView* heads = horizontalHeader();
+  const int columns = heads->count();
+  if (columns <= 0) return;
+  std::vector<int> others;
+  for (int i = 0; i + 1 < columns; ++i) others.push_back(heads->sectionSize(i));
+  const int width = lastColumnWidth(viewport()->width(), others);
+  if (heads->sectionSize(columns - 1) != width) heads->resizeSection(columns - 1, width);
 }
 
 QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -186,8 +199,14 @@ ListInputWatcher::ListInputWatcher(WindowCore* window, int field, ListView* list
 bool ListInputWatcher::eventFilter(QObject*, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Space || key->isAutoRepeat()) return false;
-    return window_->listKeyPressed(field_, kSpaceKey | modifiersOf(key->modifiers()));
+    const std::uint32_t held = modifiersOf(key->modifiers());
+    if (key->key() == Qt::Key_Space) {
+      return window_->listKeyPressed(field_, kSpaceKey | held, key->isAutoRepeat());
+    }
+    // Letters are the window's: it finds their row from the list's texts.
+    const auto* rows = static_cast<const RowModel*>(list_->model());
+    return window_->listTyped(field_, encodeCp1252(key->text().toStdU16String()), held,
+                              rows->source());
   }
   if (event->type() != QEvent::MouseButtonDblClick) return false;
   const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -18,6 +18,9 @@
 
 namespace velto::ui::qt {
 
+// The modifiers of a key or a click as the window's key codes carry them.
+std::uint32_t modifiersOf(Qt::KeyboardModifiers modifiers);
+
 // --- the rows ---------------------------------------------------------------------------------
 
 // A list's rows as a table model. It tells the view what changed in as few words as it can:
@@ -74,26 +77,28 @@ class ListView : public QTableView {
  public:
   using QTableView::QTableView;
 
-  // Letters typed on the list go to `search`, in place of Qt's own search, which would walk
-  // every row's display text and follows a shorter pause.
-  void searchWith(std::function<void(const QString&)> search) { search_ = std::move(search); }
+  // None of Qt's own search, which would walk every row's display text and follows a shorter
+  // pause: the window takes the letters typed (see ListInputWatcher).
   void keyboardSearch(const QString& typed) override;
+  // The last column takes the width the others leave (see lastColumnWidth).
+  void fitLastColumn();
 
  protected:
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                        const QEvent* event) const override;
   void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
   int wheelRest_ = 0;  // eighths of a degree not yet scrolled
-  std::function<void(const QString&)> search_;
 };
 
 // --- the input --------------------------------------------------------------------------------
 
-// Hands the list's double-clicks (on its viewport) and its Space (on the list itself) to the
-// window, which turns them into the list's alert key.
+// Hands the list's double-clicks (on its viewport), its Space and the letters typed on it (on
+// the list itself) to the window, which turns them into the list's alert key or the row they
+// select.
 class ListInputWatcher : public QObject {
  public:
   // Watches `list`, the control of `field`, and goes with it.

@@ -132,7 +132,7 @@ constexpr std::chrono::milliseconds kFrameStandsStill{300};
 
 bool framed(const QWidget& widget) {
   const QWindow* window = widget.windowHandle();
-  return window && window->isExposed() && widget.frameGeometry() != widget.geometry();
+  return window && window->isExposed() && !qt::frameMargins(widget).isNull();
 }
 
 // Waits until the frame of `widget`, put at `at`, is placed (see kFrameStandsStill),
@@ -142,7 +142,7 @@ void waitUntilPlaced(const QWidget& widget, QPoint at, const std::string& what) 
   QRect last;
   Clock::time_point still = Clock::now();
   for (;;) {
-    const QRect frame = widget.frameGeometry();
+    const QRect frame = qt::frameOf(widget);
     if (!framed(widget) || frame != last) {
       last = frame;
       still = Clock::now();
@@ -172,7 +172,7 @@ std::string ownerTitle(const QWidget& box) {
 }
 
 Point centreOf(const QWidget& widget) {
-  const QPoint centre = widget.frameGeometry().center();
+  const QPoint centre = qt::frameOf(widget).center();
   return Point{centre.x(), centre.y()};
 }
 
@@ -297,15 +297,15 @@ class QtDriver : public Driver {
     // Offscreen frames are known before they are shown.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) return Point{};
     const QWidget& frame = placed(w);
-    const QSize decoration = frame.frameGeometry().size() - frame.geometry().size();
+    const QSize decoration = qt::frameOf(frame).size() - frame.geometry().size();
     return Point{(decoration.width() + 1) / 2, (decoration.height() + 1) / 2};
   }
   Point frameOrigin(Window& w) override {
-    const QPoint p = placed(w).pos();
+    const QPoint p = qt::frameOf(placed(w)).topLeft();
     return Point{p.x(), p.y()};
   }
   Box frame(Window& w) override {
-    const QRect r = placed(w).frameGeometry();
+    const QRect r = qt::frameOf(placed(w));
     return Box{r.x(), r.y(), r.width(), r.height()};
   }
   Box workArea(Window& w) override {

@@ -138,10 +138,8 @@ Frame::Frame(QtWindow* window) : QDialog(nullptr), window_(window) {}
 void Frame::reject() { window_->requestClose(); }
 
 void Frame::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
-    window_->requestClose();
-    return;
-  }
+  const std::uint32_t held = modifiersOf(event->modifiers());
+  if (event->key() == Qt::Key_F4 && window_->closeKeyPressed(kF4Key | held)) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -192,6 +190,7 @@ void QtWindow::build() {
         break;
     }
     controls_.push_back(control);
+    control.widget->setFocusPolicy(takesFocus(c.kind) ? Qt::StrongFocus : Qt::NoFocus);
     if (takesFocus(c.kind)) control.widget->installEventFilter(lookWatcher);
     const PixelBox box = controlBox(field, text);
     control.widget->setGeometry(box.x, box.y, box.width, box.height);
@@ -239,7 +238,6 @@ QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
   // dialog's: Qt's own follows the focus only when the window gets focus events.
   button->setAutoDefault(false);
   button->setDefault(c.defaultButton);
-  button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button, &QPushButton::clicked, button,
                    [this, field] { post(Event{EventKind::kAccepted, field, 0}); });
   return button;
@@ -247,7 +245,6 @@ QWidget* QtWindow::buildButton(int field, const ControlDef& c) {
 
 QLabel* QtWindow::buildLabel(const std::string& text) {
   auto* label = new QLabel(fromAnsi(text), frame_);
-  label->setFocusPolicy(Qt::NoFocus);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
@@ -266,10 +263,10 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
   list->setShowGrid(false);
   list->setWordWrap(false);
   list->setCornerButtonEnabled(false);
-  list->setFocusPolicy(Qt::StrongFocus);
-  // No bars, as designed; the wheel and the keys still scroll.
+  // A vertical bar while rows are out of sight, so that the list shows there are more; never a
+  // horizontal one: the columns fit (see fitLastColumn).
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   QHeaderView* rows = list->verticalHeader();
   rows->hide();
@@ -281,16 +278,11 @@ ListView* QtWindow::buildList(int field, const ControlDef& c) {
   heads->setSectionsMovable(false);
   heads->setHighlightSections(false);
   heads->setSectionResizeMode(QHeaderView::Fixed);
-  // The last column takes what is left of the list's width: its declared width is often too
-  // narrow for its own heading.
-  heads->setStretchLastSection(true);
   for (std::size_t i = 0; i < columns.size(); ++i) {
     heads->resizeSection(static_cast<int>(i), units().toPixelsX(columns[i].width));
   }
+  list->fitLastColumn();
   new ListInputWatcher(this, field, list);
-  list->searchWith([this, field, model](const QString& typed) {
-    listTyped(field, encodeCp1252(typed.toStdU16String()), model->source());
-  });
   return list;
 }
 
@@ -335,17 +327,14 @@ PixelBox QtWindow::workArea() const {
 }
 
 PixelBox QtWindow::frameBox() const {
-  const QPoint at = frame_->frameGeometry().topLeft();
+  const QPoint at = frameOf(*frame_).topLeft();
   const QSize size = frameSizeOf(*frame_);
   return PixelBox{at.x(), at.y(), size.width(), size.height()};
 }
 
 // On a whole unit, so that the place the window is stored at puts it on this pixel again.
-void QtWindow::moveFrame(int x, int y) { putFrame(QPoint(units().onGridX(x), units().onGridY(y))); }
-
-void QtWindow::putFrame(QPoint at) {
-  placedAt_ = at;
-  putFrameAt(*frame_, at);
+void QtWindow::moveFrame(int x, int y) {
+  frame_->place.put(*frame_, QPoint(units().onGridX(x), units().onGridY(y)));
 }
 
 void QtWindow::showFrame(FrameState state) {
@@ -476,7 +465,10 @@ void QtWindow::showRow(int field, std::int32_t row) {
 
 // --- geometry ---------------------------------------------------------------------------------
 
-void QtWindow::placeFrame(int x, int y) { putFrame(reachablePlace(*frame_, QPoint(x, y))); }
+void QtWindow::placeFrame(int x, int y) {
+  const auto place = [this, at = QPoint(x, y)] { return reachablePlace(*frame_, at); };
+  frame_->place.put(*frame_, place(), place);
+}
 
 PixelBox QtWindow::clientBox() const { return PixelBox{0, 0, frame_->width(), frame_->height()}; }
 

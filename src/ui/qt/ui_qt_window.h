@@ -18,6 +18,7 @@
 #include "ui/window_core.h"
 #include "ui/window_format.h"
 #include "ui/qt/ui_qt_list.h"
+#include "ui/qt/ui_qt_screen.h"
 
 class QEventLoop;
 class QLabel;
@@ -43,6 +44,7 @@ class Frame : public QDialog {
   explicit Frame(QtWindow* owner);
   void reject() override;
   bool closingForGood = false;
+  FramePlace place;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -69,7 +71,7 @@ class QtWindow final : public WindowCore {
   RowModel* model(int field) const;
   // Where the frame's top left corner was last put; the window manager puts it there in its
   // own time.
-  QPoint placedAt() const { return placedAt_; }
+  QPoint placedAt() const { return frame_->place.at(); }
 
  private:
   struct Control {
@@ -107,7 +109,6 @@ class QtWindow final : public WindowCore {
   PixelBox naturalSize(int field, const std::string& text) const override;
   int pictureWidth(int length) const override;
 
-  void putFrame(QPoint at);
   void build();
   void buildFrame();
   QWidget* buildButton(int field, const ControlDef& c);
@@ -116,7 +117,6 @@ class QtWindow final : public WindowCore {
 
   QFont font_;
   QPointer<Frame> frame_;
-  QPoint placedAt_;
   std::vector<Control> controls_;
   QEventLoop* waiting_ = nullptr;
   QPointer<QWidget> owner_;

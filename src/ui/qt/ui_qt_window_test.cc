@@ -287,7 +287,52 @@ TEST_F(QtWindowTest, OwnerTakesNoInputWhileTheWindowIsOpen) {
   EXPECT_EQ(currentWindow(), nullptr);
 }
 
-TEST_F(QtWindowTest, ListScrollsWithoutBars) {
+// The view lays its rows out in one turn of the event loop, and shows or hides its bar in the
+// next.
+void layOut() {
+  for (int turn = 0; turn < 2; ++turn) QCoreApplication::processEvents();
+}
+
+// The columns always fit beside what the bar takes: the last one has the rest.
+void expectColumnsFit(ListView* list, const char* when) {
+  QHeaderView* heads = list->horizontalHeader();
+  int width = 0;
+  for (int i = 0; i < heads->count(); ++i) width += heads->sectionSize(i);
+  EXPECT_EQ(width, list->viewport()->width()) << when;
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << when;
+}
+
+// A vertical bar while rows are out of sight, so that the list shows there are more, and
+// never a horizontal one.
+TEST_F(QtWindowTest, ListHasAVerticalBarWhileRowsAreOutOfSight) {
+  openAndShow();
+  ListView* list = window->list(kList);
+  layOut();
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "three rows, all in sight";
+  expectColumnsFit(list, "without the bar");
+  const int whole = list->horizontalHeader()->sectionSize(1);
+
+  rows.rows.clear();
+  for (int i = 1; i <= 1000; ++i) rows.rows.emplace_back("fila " + std::to_string(i), "");
+  window->redisplayPaced(kList);
+  window->post(Event{EventKind::kAccepted, kFirst, 0});
+  window->nextEvent();  // paints what is pending
+  layOut();
+  ASSERT_EQ(list->model()->rowCount(), 1000);
+  EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+  expectColumnsFit(list, "beside the bar");
+  EXPECT_LT(list->horizontalHeader()->sectionSize(1), whole) << "the bar takes its room";
+
+  rows.rows.resize(2);
+  window->redisplayPaced(kList);
+  window->post(Event{EventKind::kAccepted, kFirst, 0});
+  window->nextEvent();
+  layOut();
+  EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "all rows in sight again";
+  EXPECT_EQ(list->horizontalHeader()->sectionSize(1), whole) << "the room comes back";
+}
+
+TEST_F(QtWindowTest, ListScrollsByTheWheelAndTheKeys) {
   rows.rows.clear();
   for (int i = 1; i <= 1000; ++i) rows.rows.emplace_back("fila " + std::to_string(i), "");
   openAndShow();
@@ -296,8 +341,6 @@ TEST_F(QtWindowTest, ListScrollsWithoutBars) {
   window->nextEvent();  // paints what is pending
   ListView* list = window->list(kList);
   ASSERT_EQ(list->model()->rowCount(), 1000);
-  EXPECT_FALSE(list->verticalScrollBar()->isVisible());
-  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
   EXPECT_EQ(list->verticalScrollBar()->value(), 0);
 
   QWheelEvent wheel(QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),

@@ -117,15 +117,6 @@ std::string Win32FileDialog::filter(const FileOpenRequest& request) {
   return result;
 }
 
-std::string Win32FileDialog::folderOf(const std::string& path, std::size_t fileOffset) {
-  std::string folder = path.substr(0, std::min(fileOffset, path.size()));
-  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') &&
-      folder[folder.size() - 2] != ':') {
-    folder.pop_back();
-  }
-  return folder;
-}
-
 std::string Win32FileDialog::openFile(const FileOpenRequest& request) {
   const std::string filterText = filter(request);
   std::vector<char> file(kPathRoom, '\0');
@@ -141,12 +132,7 @@ std::string Win32FileDialog::openFile(const FileOpenRequest& request) {
   ofn.Flags = OFN_EXPLORER | OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_SHAREAWARE;
   if (request.mustExist) ofn.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameA(&ofn)) return {};
-  std::string path(file.data());
-  // The dialog moves the working directory only as a side effect that depends on how the file
-  // was chosen; the program relies on it being the file's folder.
-  const std::string folder = folderOf(path, ofn.nFileOffset);
-  if (!folder.empty()) SetCurrentDirectoryA(folder.c_str());
-  return path;
+  return std::string(file.data());
 }
 
 }  // namespace win32

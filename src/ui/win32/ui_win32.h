@@ -25,9 +25,6 @@ class Win32FileDialog : public FileDialog {
   std::string openFile(const FileOpenRequest& request) override;
   // The dialog's filter: description and pattern, each ended by a NUL, and a NUL after both.
   static std::string filter(const FileOpenRequest& request);
-  // The folder of a chosen path, as the working directory is set to it; "C:\" keeps its
-  // backslash.
-  static std::string folderOf(const std::string& path, std::size_t fileOffset);
 };
 
 }  // namespace velto::ui::win32

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/type_ahead.h"
 
@@ -36,14 +37,6 @@ int columnFormat(Align align) {
   }
 }
 
-std::uint32_t modifiersHeld() {
-  std::uint32_t code = 0;
-  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
-  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
-  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
-  return code;
-}
-
 bool movesSelection(WPARAM key) {
   switch (key) {
     case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
@@ -54,6 +47,14 @@ bool movesSelection(WPARAM key) {
 }
 
 }  // namespace
+
+std::uint32_t modifiersHeld() {
+  std::uint32_t code = 0;
+  if (GetKeyState(VK_SHIFT) < 0) code |= kShiftKey;
+  if (GetKeyState(VK_CONTROL) < 0) code |= kCtrlKey;
+  if (GetKeyState(VK_MENU) < 0) code |= kAltKey;
+  return code;
+}
 
 // --- the rows ---------------------------------------------------------------------------------
 
@@ -107,9 +108,9 @@ LRESULT RowModel::findItem(const NMHDR& header) const {
 
 std::string RowModel::tipText(int row) const {
   std::string text;
-  if (!rows_ || row < 0 || row >= rows_->rowCount()) return text;
+  if (!rows_) return text;
   // A tip breaks its lines where CR LF stands.
-  for (char c : withoutTrailingBlanks(rows_->tooltip(row + 1))) {
+  for (char c : rowTipText(*rows_, row + 1)) {
     if (c == '\n') text += '\r';
     text += c;
   }
@@ -130,8 +131,6 @@ void insertColumns(HWND list, const std::vector<ColumnFormat>& columns, const Di
     lvc.iSubItem = static_cast<int>(i);
     SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&lvc));
   }
-  // The last column takes what is left of the list's width: its declared width is often too
-  // narrow for its own heading.
   fitLastColumn(list);
 }
 
@@ -144,14 +143,16 @@ void fitLastColumn(HWND list) {
   const LONG style = GetWindowLongA(list, GWL_STYLE);
   const int bar = GetSystemMetrics(SM_CXVSCROLL);
   // The width inside the border, as if there were no bar; the bar's room comes off when the
-  // rows are more than the list shows whole.
-  int width = client.right + ((style & WS_VSCROLL) ? bar : 0);
+  // rows are more than the list shows whole (it may not show yet).
+  int inside = client.right + ((style & WS_VSCROLL) ? bar : 0);
   const LRESULT rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
-  if (rows > SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0)) width -= bar;
+  if (rows > SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0)) inside -= bar;
+  std::vector<int> others;
   for (int i = 0; i + 1 < columns; ++i) {
-    width -= static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+    others.push_back(
+        static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0)));
   }
-  width = std::max(width, 0);
+  const int width = lastColumnWidth(inside, others);
   const WPARAM last = static_cast<WPARAM>(columns - 1);
   if (SendMessageA(list, LVM_GETCOLUMNWIDTH, last, 0) != width) {
     SendMessageA(list, LVM_SETCOLUMNWIDTH, last, MAKELPARAM(width, 0));
@@ -325,22 +326,16 @@ bool ListInputWatcher::take(HWND list, UINT message, WPARAM wParam, LPARAM lPara
     selection_.release(list);
     return false;
   }
-  const bool repeat = (lParam & (1 << 30)) != 0;
   if (message == WM_KEYDOWN && wParam == VK_SPACE) {
-    // A held key repeats: the first press decides, and only it toggles.
-    if (!repeat) spaceTaken_ = window_.listKeyPressed(field_, kSpaceKey | modifiersHeld());
-    return spaceTaken_;
+    const bool repeated = (lParam & (1 << 30)) != 0;
+    return window_.listKeyPressed(field_, kSpaceKey | modifiersHeld(), repeated);
   }
   if (message != WM_CHAR) return false;
-  if (wParam == ' ') {
-    const bool taken = spaceTaken_;
-    spaceTaken_ = false;
-    return taken;
-  }
-  const std::uint32_t held = modifiersHeld();
-  if (wParam < ' ' || wParam > 0xFF || (held & (kCtrlKey | kAltKey))) return false;
+  if (wParam == ' ') return window_.listTookSpace();
+  if (wParam > 0xFF) return false;
   const char letter = static_cast<char>(wParam);
-  return window_.listTyped(field_, std::string_view(&letter, 1), model_.source());
+  return window_.listTyped(field_, std::string_view(&letter, 1), modifiersHeld(),
+                           model_.source());
 }
 
 bool ListInputWatcher::doubleClicked(HWND list, WPARAM keys, LPARAM point) {

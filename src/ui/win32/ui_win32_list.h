@@ -19,6 +19,9 @@
 
 namespace velto::ui::win32 {
 
+// The modifiers held now, as the window's key codes carry them.
+std::uint32_t modifiersHeld();
+
 // --- the rows ---------------------------------------------------------------------------------
 
 // A list's rows as the virtual list asks for them: the row count it is told, and the text of
@@ -54,11 +57,9 @@ class RowModel {
 // Gives `list` its columns as the format says: width, alignment and heading.
 void insertColumns(HWND list, const std::vector<ColumnFormat>& columns, const DialogUnits& units);
 
-// Gives the last column of `list` what the others leave of its visible width: beside the
-// vertical scroll bar when its rows need one, the whole width when they do not, so that the
-// list never has a horizontal bar. The ListView in report view has no reliable way to do
-// without the vertical bar (LVS_NOSCROLL is not for report views), so it keeps it. Does
-// nothing when the width is right already.
+// Gives the last column of `list` what the others leave of its width (see lastColumnWidth):
+// beside the vertical scroll bar while rows are out of sight, the whole width when none are.
+// Does nothing when the width is right already.
 void fitLastColumn(HWND list);
 
 // --- the selection ----------------------------------------------------------------------------
@@ -141,7 +142,6 @@ class ListInputWatcher {
   const RowModel& model_;
   ListSelection& selection_;
   RowTip& tip_;
-  bool spaceTaken_ = false;  // the Space key went to the window: its character goes nowhere
 };
 
 }  // namespace velto::ui::win32

@@ -180,8 +180,7 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
     case ControlKind::kButton:
       className = "BUTTON";
       // BS_NOTIFY: the button says when it takes the focus, which is given back to it later.
-      style |= WS_TABSTOP | BS_NOTIFY | (c.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      if (c.defaultButton) defaultField_ = field;
+      style |= BS_NOTIFY | (c.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
     case ControlKind::kPrompt:
     case ControlKind::kString:
@@ -190,11 +189,12 @@ void Win32Window::buildControl(int field, const ControlDef& c) {
       break;
     case ControlKind::kList:
       className = WC_LISTVIEWA;
-      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+      style |= LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                LVS_NOSORTHEADER;
       exStyle = WS_EX_CLIENTEDGE;
       break;
   }
+  if (takesFocus(c.kind)) style |= WS_TABSTOP;
   const PixelBox box = controlBox(field, text);
   control.hwnd = CreateWindowExA(
       exStyle, className, text.c_str(), style, box.x, box.y, box.width, box.height, hwnd_,
@@ -316,10 +316,12 @@ void Win32Window::handleMessage(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
   if (isOurs(root)) {
     // Alt+F4 without a system menu: the system would do nothing, the program hears it as a
-    // request to close.
-    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) {
-      SendMessageA(root, WM_CLOSE, 0, 0);
-      return;
+    // request to close. With Ctrl held too it comes as a plain key.
+    if ((msg.message == WM_SYSKEYDOWN || msg.message == WM_KEYDOWN) && msg.wParam == VK_F4) {
+      std::uint32_t held = modifiersHeld();
+      if (msg.lParam & (1 << 29)) held |= kAltKey;  // the key's own word that Alt was down
+      auto* window = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(root, GWLP_USERDATA));
+      if (window && window->closeKeyPressed(kF4Key | held)) return;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && pressFocusedPushButton(root)) {
       return;
@@ -339,8 +341,10 @@ LRESULT Win32Window::route(UINT message, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID:
       // The window's own default, as a dialog box answers: Enter presses it when the focus is
       // not on a push button (a focused one is shown as the default and pressed itself).
-      if (!defaultField_) return 0;
-      return MAKELRESULT(kFirstControlId + defaultField_, DC_HASDEFID);
+      if (const int field = defaultButtonField()) {
+        return MAKELRESULT(kFirstControlId + field, DC_HASDEFID);
+      }
+      return 0;
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       const int field = fieldOf(header.hwndFrom);

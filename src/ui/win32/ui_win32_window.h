@@ -110,7 +110,6 @@ class Win32Window final : public WindowCore {
   HWND owner_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control to give the focus back to when activated again
   std::vector<Control> controls_;
-  int defaultField_ = 0;  // the definition's default button
 };
 
 }  // namespace velto::ui::win32

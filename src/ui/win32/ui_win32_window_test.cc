@@ -233,6 +233,51 @@ TEST_F(Win32WindowTest, EscapeAltF4AndTheCloseRequestBecomeCloseEvents) {
   }
 }
 
+// The keys as the system gives them, the modifiers held in the thread's keyboard state: a held
+// Space repeats its key (bit 30) and types its blank each time, and acts once; Ctrl+Alt+F4
+// comes as a plain key and closes as Alt+F4 does; a letter typed with Ctrl held is a command,
+// which selects no row.
+TEST_F(Win32WindowTest, AHeldSpaceActsOnceAltF4ClosesAndCtrlLettersSearchNothing) {
+  openAndShow(*window);
+  const HWND list = window->control(kList);
+  auto hold = [](std::initializer_list<int> keys) {
+    BYTE state[256] = {};
+    for (int k : keys) state[k] = 0x80;
+    SetKeyboardState(state);
+  };
+  auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{list, message, wParam, lParam, GetTickCount(), {}};
+    Win32Window::handleMessage(msg);
+  };
+  const int before = window->selectedRow(kList);
+  auto events = eventsAfter([&] {
+    for (LPARAM repeat : {LPARAM{0}, LPARAM{1} << 30, LPARAM{1} << 30}) {
+      send(WM_KEYDOWN, VK_SPACE, 1 | repeat);
+      send(WM_CHAR, ' ', 1 | repeat);
+    }
+    send(WM_KEYUP, VK_SPACE, 1 | (3 << 30));
+  });
+  ASSERT_EQ(events.size(), 1u) << "one toggle for a held Space";
+  EXPECT_EQ(events[0].kind, EventKind::kAlertKey);
+  EXPECT_EQ(window->selectedRow(kList), before) << "its blanks searched for no row";
+
+  hold({VK_CONTROL});
+  events = eventsAfter([&] { send(WM_CHAR, 'f', 1); });
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(window->selectedRow(kList), before) << "Ctrl+F selects no row";
+  hold({});
+  eventsAfter([&] { send(WM_CHAR, 'f', 1); });
+  EXPECT_NE(window->selectedRow(kList), before) << "F alone goes on to the next row";
+
+  hold({VK_CONTROL, VK_MENU});
+  events = eventsAfter([&] { send(WM_KEYDOWN, VK_F4, 1); });
+  hold({});
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, EventKind::kCloseWindow);
+  events = eventsAfter([&] { send(WM_KEYDOWN, VK_F4, 1); });
+  EXPECT_TRUE(events.empty()) << "F4 alone is no request to close";
+}
+
 TEST_F(Win32WindowTest, TheVirtualListKnowsTheRowCountAndAsksOnlyForShownRows) {
   const HWND list = window->control(kList);
   EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & LVS_OWNERDATA);
@@ -466,15 +511,13 @@ TEST_F(Win32WindowTest, TheOwnerIsDisabledWhileItsWindowIsOpenAndGetsItsFocusBac
   owner.close();
 }
 
-TEST(Win32DialogsTest, FilterAndFolderOfTheChosenFile) {
+TEST(Win32DialogsTest, TheFilterOfTheDialog) {
   FileOpenRequest request;
   request.filterDescription = "All Files";
   request.filterPattern = "*.txa";
   EXPECT_EQ(Win32FileDialog::filter(request), std::string("All Files\0*.txa\0\0", 17));
   request.filterPattern.clear();
   EXPECT_EQ(Win32FileDialog::filter(request), std::string("All Files\0*.*\0\0", 15));
-  EXPECT_EQ(Win32FileDialog::folderOf("C:\\datos\\app.txa", 9), "C:\\datos");
-  EXPECT_EQ(Win32FileDialog::folderOf("C:\\app.txa", 3), "C:\\");
 }
 
 }  // namespace
