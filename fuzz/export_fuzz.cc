@@ -3,6 +3,8 @@
 // - the reader consumes every byte exactly once (reader_check.h);
 // - the list is what a plain, line-by-line reading of the scan's rules gives (GUIDs of
 //   attribute lines replaced by IDENTs included);
+// - the verdict the scan keeps of each entry is the judging of the entry as the list gives it,
+//   and, every entry marked, the second fields are the entries whose keys another has;
 // - the export is what the plain rules give (a label GLO:NAME or P:NAME loses its prefix, a
 //   table per other prefix after globales, a plain label's control lines name GLO:LABEL, a
 //   naming line loses EXTERNAL and DLL); it begins with the ten opening lines and ends
