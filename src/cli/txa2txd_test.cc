@@ -655,7 +655,7 @@ TEST_F(Txa2txd, AnExportThroughAPipeIsTheFile) {
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
   EXPECT_NE(empty.err.find("txa2txd: warning: standard input holds no global data section "
-                           "([PROGRAM], [COMMON], FROM ABC ABC or FROM Clarion Clarion, [DATA])\n"),
+                           "([PROGRAM], [COMMON], FROM ABC ABC or FROM Clarion Clarion, [DATA])"),
             std::string::npos)
       << empty.err;
 }
