@@ -234,7 +234,7 @@ bool Scanner::findHeader() {
     state_.IDENTS = 3;
     // The program's common part may say more (the IDE writes when it was last changed there):
     // what it says goes up to the next bracketed line, which is where "[DATA]" must stand.
-    while (section.empty() || section[0] != '[') {
+    while (!grammar::isBlockLine(section)) {
       if (file_.EOF_()) break;  // the search's own end test then ends it
       section = next();
     }
@@ -440,7 +440,7 @@ bool Scanner::takePlacedRun() {
     const char* const end = plainLineEnd(begin, &ident, &lineEnd);
     if (!end) break;
     const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-    if (!line.empty() && (line.back() == ' ' || (line[0] == '[' && endsData(line)))) break;
+    if (!line.empty() && (line.back() == ' ' || (grammar::isBlockLine(line) && endsData(line)))) break;
     const Renumbering how = renumberingOf(line, ident);
     if (how && !grammar::beginsWithBang(line)) break;  // renumbered in the record at once
     const std::int64_t lineAt = run.offset + static_cast<std::int64_t>(at);
@@ -454,7 +454,7 @@ bool Scanner::takePlacedRun() {
   if (at == 0) return false;
   // The run ends with a LF; with a CR before it, the last line's end was CR LF (a line ended
   // by LF alone never ends with a CR).
-  const std::size_t lastEnd = at - last >= line_end::kCrLfBytes && run.bytes[at - 2] == line_end::kCR
+  const std::size_t lastEnd = at - last >= line_end::kCrLfBytes && run.bytes[at - line_end::kCrLfBytes] == line_end::kCR
                                   ? line_end::kCrLfBytes
                                   : line_end::kLoneLfBytes;
   settleCheck(run.bytes + at - lastEnd);
