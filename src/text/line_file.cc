@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +29,72 @@ constexpr std::size_t kTabStop = 8;
 constexpr std::size_t kLineWindow = LineFile::kRecordLength + 2;
 
 }  // namespace
+
+// Appends the buffers handed to it, one at a time, on a thread of its own: copying a few
+// hundred megabytes into the system's cache, and starting the disk on them, is then done
+// while the next buffer is being filled rather than in between.
+class LineFile::BackgroundWrite {
+ public:
+  BackgroundWrite() : thread_([this] { run(); }) {}
+  ~BackgroundWrite() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  BackgroundWrite(const BackgroundWrite&) = delete;
+  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
+
+  // Appends n bytes at `data` to `file`; both stay untouched until wait() has answered.
+  void start(os::File& file, const char* data, std::size_t n) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      file_ = &file;
+      data_ = data;
+      n_ = n;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
+  // The error of the append started last, once it is done, noted for this thread as the
+  // system's failure behind it was noted for the writing one.
+  int wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_; });
+    if (error_) os::noteSystemError(error_, systemError_);
+    return std::exchange(error_, 0);
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return pending_ || stop_; });
+      if (!pending_) return;
+      lock.unlock();
+      const int err = file_->append(data_, n_);
+      const int systemError = err ? os::systemErrorBehind(err) : 0;
+      lock.lock();
+      error_ = err;
+      systemError_ = systemError;
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  os::File* file_ = nullptr;
+  const char* data_ = nullptr;
+  std::size_t n_ = 0;
+  bool pending_ = false;
+  bool stop_ = false;
+  int error_ = 0;
+  int systemError_ = 0;
+  std::thread thread_;  // last: it starts once everything it looks at is made
+};
 
 LineFile::LineFile(Record& record, std::size_t readBuffer, std::size_t writeBuffer)
     : record_(record),
@@ -57,6 +127,7 @@ void LineFile::attach(std::unique_ptr<os::File> file, os::Access access, os::Sha
 int LineFile::close() {
   if (!file_) return 0;
   int err = flushWrites();
+  endBackground();
   if (int r = finishRewrite(); !err) err = r;
   if (int f = target().flush(); !err) err = f;
   if (!err) err = writeError_;
@@ -75,6 +146,7 @@ int LineFile::close() {
 }
 
 void LineFile::discard() {
+  endBackground();
   if (replacement_) {
     writeBufLen_ = 0;
     file_->discardReplacement(std::move(replacement_));
@@ -118,7 +190,7 @@ inline std::size_t LineFile::fill(std::int64_t offset) {
 bool LineFile::endOutsideBuffer() {
   if (!file_ || !positioned_ || position_ >= size_) return true;
   // Looked at without moving the buffer, so that a line read in place stays where it is.
-  if (writeBufLen_) flushWrites();  // reads must see our own appends
+  if (writeBufLen_ || handing_) flushWrites();  // reads must see our own appends
   char c = 0;
   std::size_t got = 0;
   if (const int err = target().readAt(position_, &c, 1, &got); err != 0) {
@@ -348,6 +420,7 @@ int LineFile::EMPTY() {
   if (!file_) return fail(os::kFileNotOpen);
   if (readOnly()) return fail(os::kAccessDenied);
   if (share_ == os::Share::kDenyNone) return fail(os::kExclusiveAccessRequired);
+  endBackground();
   writeBufLen_ = 0;  // what was still waiting would have been cut anyway
   readBufLen_ = 0;
   rewriting_ = false;
@@ -542,11 +615,12 @@ int LineFile::put(std::string_view a, std::string_view b, std::string_view c, bo
 int LineFile::writeBytes(const char* data, std::size_t n) {
   if (writeError_) return writeError_;
   if (writeBufLen_ + n > writeBuf_.size()) {
-    if (int err = flushWrites()) return err;
     if (n > writeBuf_.size()) {
+      if (int err = flushWrites()) return err;
       if (int err = writeOut(data, n)) return writeError_ = err;
       return 0;
     }
+    if (int err = handOffWrites()) return err;
   }
   std::memcpy(writeBuf_.data() + writeBufLen_, data, n);
   writeBufLen_ += n;
@@ -554,12 +628,49 @@ int LineFile::writeBytes(const char* data, std::size_t n) {
 }
 
 int LineFile::flushWrites() {
+  awaitHandedOff();
   if (writeBufLen_ == 0) return writeError_;
   const std::size_t n = writeBufLen_;
   writeBufLen_ = 0;
   if (writeError_) return writeError_;
   if (int err = writeOut(writeBuf_.data(), n)) writeError_ = err;
   return writeError_;
+}
+
+int LineFile::handOffWrites() {
+  if (rewriting_ || !replacement_ || noBackground_) return flushWrites();
+  if (awaitHandedOff() || writeBufLen_ == 0) return flushWrites();
+  if (!background_) {
+    try {
+      if (handedOff_.size() != writeBuf_.size()) handedOff_.resize(writeBuf_.size());
+      background_ = std::make_unique<BackgroundWrite>();
+    } catch (const std::bad_alloc&) {
+      noBackground_ = true;
+    } catch (const std::system_error&) {
+      noBackground_ = true;
+    }
+    if (noBackground_) return flushWrites();
+  }
+  std::swap(writeBuf_, handedOff_);
+  background_->start(*replacement_, handedOff_.data(), writeBufLen_);
+  handing_ = true;
+  writeBufLen_ = 0;
+  // What the read buffer holds is read again once the file has what was handed off.
+  readBufLen_ = 0;
+  return 0;
+}
+
+int LineFile::awaitHandedOff() {
+  if (!handing_) return writeError_;
+  handing_ = false;
+  if (int err = background_->wait(); err && !writeError_) writeError_ = err;
+  return writeError_;
+}
+
+void LineFile::endBackground() {
+  awaitHandedOff();
+  background_.reset();
+  noBackground_ = false;
 }
 
 int LineFile::writeOut(const char* data, std::size_t n) {
@@ -581,7 +692,7 @@ int LineFile::finishRewrite() {
 std::size_t LineFile::refill(std::int64_t offset) {
   if (offset >= size_) return 0;
   // Reads must see our own appends.
-  if (writeBufLen_) flushWrites();
+  if (writeBufLen_ || handing_) flushWrites();
   const std::int64_t bufEnd = readBufStart_ + static_cast<std::int64_t>(readBufLen_);
   if (offset >= readBufStart_ && offset < bufEnd &&
       (bufEnd - offset >= static_cast<std::int64_t>(kLineWindow) || bufEnd >= size_)) {

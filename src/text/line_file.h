@@ -200,7 +200,17 @@ class LineFile {
     noteReadError(refillError_ != 0 ? refillError_ : os::kReadFault);
     return fail(os::kReadFault);
   }
+  // Writes out what is buffered and waits until the file has it all.
   int flushWrites();
+  // The same where the buffer is full midway through the writing: the buffer goes to the
+  // file on a thread of its own while the next one fills (a replacement only, which no one
+  // else reads or writes), else as flushWrites.
+  int handOffWrites();
+  // Waits for the buffer handed off last to reach the file; its error, kept as a buffered
+  // write's is. 0 when none is on its way.
+  int awaitHandedOff();
+  // Waits for it and ends the thread that wrote it.
+  void endBackground();
   // Hands n bytes to the file: while rewriting over the old contents, else at its end.
   int writeOut(const char* data, std::size_t n);
   int put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
@@ -288,6 +298,12 @@ class LineFile {
   std::size_t readBufLen_ = 0;
   std::vector<char> writeBuf_;
   std::size_t writeBufLen_ = 0;
+  // The buffer on its way to the file while writeBuf_ fills, and the thread that writes it.
+  class BackgroundWrite;
+  std::vector<char> handedOff_;
+  std::unique_ptr<BackgroundWrite> background_;
+  bool handing_ = false;      // a buffer is on its way
+  bool noBackground_ = false;  // no thread could be had: every write is made in place
   int writeError_ = 0;  // a buffered write that failed, kept for close()
   int readError_ = 0;   // see readError()
   int refillError_ = 0;  // why the last refill stopped short of what it asked for

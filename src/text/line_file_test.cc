@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -804,6 +805,61 @@ TEST_F(LineFileTest, EmptyDropsWhatWasStillBuffered) {
   file_->ADD("kept");
   EXPECT_EQ(file_->close(), 0);
   EXPECT_EQ(mem_->contents(), "kept\r\n");
+}
+
+// A file rewritten through a replacement goes out a buffer at a time while the next one
+// fills: every line arrives in order, a read in between sees all of them, and a disk that
+// fills up midway is told, with the system's error behind it, by the close, which leaves the
+// old file as it was.
+TEST_F(LineFileTest, ReplacementWrittenWhileTheNextBufferFills) {
+  class Disk : public os::MemoryFile {
+   public:
+    Disk(std::string contents, std::size_t room) : MemoryFile(std::move(contents)), room_(room) {}
+    int append(const char* data, std::size_t n) override {
+      if (written_ + n > room_) return os::noteSystemError(os::kDiskFull, ENOSPC);
+      written_ += n;
+      return MemoryFile::append(data, n);
+    }
+    int createReplacement(std::unique_ptr<os::File>* out) override {
+      *out = std::make_unique<Disk>(std::string(), room_);
+      return os::kNoError;
+    }
+
+   private:
+    std::size_t room_;
+    std::size_t written_ = 0;
+  };
+  std::vector<std::string> lines;
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    expected += lines.back() + "\r\n";
+  }
+  for (const std::size_t room : {expected.size(), expected.size() / 2}) {
+    SCOPED_TRACE(room);
+    auto owned = std::make_unique<Disk>("old\r\n", room);
+    const std::unique_ptr<os::MemoryFile> disk = owned->share();
+    LineFile out(rec_, kInputBuffer, 64);
+    out.attach(std::move(owned), Access::kReadWrite, Share::kDenyWrite);
+    ASSERT_EQ(out.EMPTY(), 0);
+    for (const std::string& line : lines) out.ADD(line);
+    if (room < expected.size()) {
+      EXPECT_EQ(out.close(), os::kDiskFull);
+      EXPECT_EQ(os::systemErrorBehind(os::kDiskFull), ENOSPC);
+      EXPECT_EQ(disk->contents(), "old\r\n");
+      continue;
+    }
+    ASSERT_EQ(out.SET(1), 0);
+    std::size_t read = 0;
+    while (!out.EOF_() && read < lines.size()) {
+      ASSERT_EQ(out.NEXT(), 0);
+      EXPECT_EQ(clip(rec_), lines[read]);
+      ++read;
+    }
+    EXPECT_EQ(read, lines.size());
+    EXPECT_EQ(out.close(), 0);
+    EXPECT_EQ(disk->contents(), expected);
+  }
 }
 
 TEST_F(LineFileTest, RecordOperationsOnAClosedFile) {
