@@ -319,6 +319,38 @@ bool fingerprintsMet(const Prints& prints, std::size_t count, std::vector<std::u
   return true;
 }
 
+// The fingerprints met more than once, asked of every entry once they are known: the
+// sorted list is searched only for a print whose bit is set in a filter of at least 64 bits
+// per print met, which nearly every entry's is not (a search for each of 700,000 entries was
+// 8 % of an export's time).
+class MetPrints {
+ public:
+  explicit MetPrints(const std::vector<std::uint32_t>& met) : met_(met) {
+    std::size_t words = 1;
+    while (words < met.size() && words < kMostWords) words *= 2;
+    mask_ = words * 64 - 1;
+    filter_.assign(words, 0);
+    for (std::uint32_t print : met) {
+      const std::size_t bit = slot(print);
+      filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+  }
+  bool contains(std::uint32_t print) const {
+    const std::size_t bit = slot(print);
+    if (!(filter_[bit / 64] >> (bit % 64) & 1)) return false;
+    return std::binary_search(met_.begin(), met_.end(), print);
+  }
+
+ private:
+  static constexpr std::size_t kMostWords = std::size_t{1} << 14;  // 128 KB
+  // The low bit of a print is always set.
+  std::size_t slot(std::uint32_t print) const { return (print >> 1) & mask_; }
+
+  const std::vector<std::uint32_t>& met_;
+  std::vector<std::uint64_t> filter_;
+  std::size_t mask_ = 0;
+};
+
 // Of the marked entries `suspects`, ascending, those that are second fields, ascending: whose
 // keys are equal. Equal keys hash alike; only those that do are compared.
 std::vector<std::int32_t> twinsAmong(MiQueue& queue, const std::vector<std::int32_t>& suspects,
@@ -383,8 +415,9 @@ std::vector<std::int32_t> secondFieldsIn(MiQueue& queue, FieldKeyHash hash) {
     }
     std::vector<std::uint32_t> met;
     const bool found = fingerprintsMet(prints, prints.size(), met);
+    const MetPrints metPrints(met);
     for (std::size_t k = 0; k < marked.size() && (!found || !met.empty()); ++k) {
-      if (!found || std::binary_search(met.begin(), met.end(), prints[k])) {
+      if (!found || metPrints.contains(prints[k])) {
         suspects.push_back(marked[k]);
       }
     }
@@ -541,8 +574,9 @@ void Judging::scanEnded(MiQueue& queue) {
   // Without the prints, or the memory to compare them, any entry may share its key: its
   // marks' keys are compared when the second fields are asked for.
   const bool found = !keyPrints_.lost() && fingerprintsMet(keyPrints_, count, met);
+  const MetPrints metPrints(met);
   for (std::size_t i = 0; i < count && (!found || !met.empty()); ++i) {
-    if (found && !std::binary_search(met.begin(), met.end(), keyPrints_[i])) continue;
+    if (found && !metPrints.contains(keyPrints_[i])) continue;
     const auto position = static_cast<std::int32_t>(i + 1);
     queue.setJudgementAt(position, queue.judgementAt(position) | kSharesKey);
   }
