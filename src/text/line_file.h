@@ -49,7 +49,9 @@ class LineFile {
   // replacement stays as it was (one rewritten in place keeps what reached it).
   void discard();
   // Writes out what is buffered, keeping the file open. Returns (and leaves) the first write
-  // error since the file was opened or emptied: a buffered ADD can only fail here.
+  // error since the file was opened or emptied: a buffered ADD can only fail here. (A file
+  // rewritten through a replacement has each full buffer written on a thread of its own while
+  // the next one fills; an ADD after it may tell its failure, and every flush waits for it.)
   int flush();
   // flush, then what was written since EMPTY made to last on the disk, so that close() only
   // has to put it in place: a file that must change together with another is made ready
