@@ -122,6 +122,9 @@ class File {
   // Whether the bytes can be read again where they stand: a file on a disk, not a pipe, a
   // FIFO or a device.
   virtual bool plainFile() { return false; }
+  // Whether readAt may be called from a second thread while the first goes on using this
+  // handle: reads at an offset that keep no position of their own, of a file on a disk.
+  virtual bool readsAlongside() { return false; }
 
  protected:
   // Lets go of the file where the system moves nothing over a file held open.

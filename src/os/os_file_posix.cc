@@ -222,6 +222,9 @@ class SystemFile : public File {
     return ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   }
 
+  // pread keeps no position: any thread may read at once.
+  bool readsAlongside() override { return plainFile(); }
+
   int readAt(std::int64_t offset, char* buffer, std::size_t n, std::size_t* got) override {
     *got = 0;
     if (offset < 0) return kReadFault;

@@ -30,13 +30,13 @@ constexpr std::size_t kLineWindow = LineFile::kRecordLength + 2;
 
 }  // namespace
 
-// Appends the buffers handed to it, one at a time, on a thread of its own: copying a few
-// hundred megabytes into the system's cache, and starting the disk on them, is then done
-// while the next buffer is being filled rather than in between.
-class LineFile::BackgroundWrite {
+// Writes and reads handed to it, one at a time, on a thread of its own: copying a few hundred
+// megabytes into the system's cache, or out of it, is then done while the buffer before is
+// being used rather than in between.
+class LineFile::Background {
  public:
-  BackgroundWrite() : thread_([this] { run(); }) {}
-  ~BackgroundWrite() {
+  Background() : thread_([this] { run(); }) {}
+  ~Background() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -44,41 +44,59 @@ class LineFile::BackgroundWrite {
     changed_.notify_all();
     thread_.join();
   }
-  BackgroundWrite(const BackgroundWrite&) = delete;
-  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
 
   // Appends n bytes at `data` to `file`; both stay untouched until wait() has answered.
-  void start(os::File& file, const char* data, std::size_t n) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      file_ = &file;
-      data_ = data;
-      n_ = n;
-      pending_ = true;
-    }
-    changed_.notify_all();
+  void append(os::File& file, const char* data, std::size_t n) {
+    start({&file, const_cast<char*>(data), n, kAppend});
   }
-  // The error of the append started last, once it is done, noted for this thread as the
-  // system's failure behind it was noted for the writing one.
-  int wait() {
+  // Reads up to n bytes from `offset` of `file` into `buffer`, which is not to be looked at
+  // until wait() has answered.
+  void read(os::File& file, std::int64_t offset, char* buffer, std::size_t n) {
+    start({&file, buffer, n, offset});
+  }
+  // The error of the request started last, once it is done, noted for this thread as the
+  // system's failure behind it was noted for the working one; *got, the bytes a read got.
+  int wait(std::size_t* got = nullptr) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !pending_; });
     if (error_) os::noteSystemError(error_, systemError_);
+    if (got) *got = got_;
     return std::exchange(error_, 0);
   }
 
  private:
+  static constexpr std::int64_t kAppend = -1;
+  struct Request {
+    os::File* file = nullptr;
+    char* data = nullptr;
+    std::size_t n = 0;
+    std::int64_t offset = kAppend;  // where a read begins
+  };
+  void start(const Request& request) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      request_ = request;
+      pending_ = true;
+    }
+    changed_.notify_all();
+  }
   void run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return pending_ || stop_; });
       if (!pending_) return;
+      const Request r = request_;
       lock.unlock();
-      const int err = file_->append(data_, n_);
+      std::size_t got = 0;
+      const int err = r.offset == kAppend ? r.file->append(r.data, r.n)
+                                          : r.file->readAt(r.offset, r.data, r.n, &got);
       const int systemError = err ? os::systemErrorBehind(err) : 0;
       lock.lock();
       error_ = err;
       systemError_ = systemError;
+      got_ = got;
       pending_ = false;
       changed_.notify_all();
     }
@@ -86,13 +104,12 @@ class LineFile::BackgroundWrite {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  os::File* file_ = nullptr;
-  const char* data_ = nullptr;
-  std::size_t n_ = 0;
+  Request request_;
   bool pending_ = false;
   bool stop_ = false;
   int error_ = 0;
   int systemError_ = 0;
+  std::size_t got_ = 0;
   std::thread thread_;  // last: it starts once everything it looks at is made
 };
 
@@ -640,19 +657,9 @@ int LineFile::flushWrites() {
 int LineFile::handOffWrites() {
   if (rewriting_ || !replacement_ || noBackground_) return flushWrites();
   if (awaitHandedOff() || writeBufLen_ == 0) return flushWrites();
-  if (!background_) {
-    try {
-      if (handedOff_.size() != writeBuf_.size()) handedOff_.resize(writeBuf_.size());
-      background_ = std::make_unique<BackgroundWrite>();
-    } catch (const std::bad_alloc&) {
-      noBackground_ = true;
-    } catch (const std::system_error&) {
-      noBackground_ = true;
-    }
-    if (noBackground_) return flushWrites();
-  }
+  if (!startBackground(handedOff_, writeBuf_.size())) return flushWrites();
   std::swap(writeBuf_, handedOff_);
-  background_->start(*replacement_, handedOff_.data(), writeBufLen_);
+  background_->append(*replacement_, handedOff_.data(), writeBufLen_);
   handing_ = true;
   writeBufLen_ = 0;
   // What the read buffer holds is read again once the file has what was handed off.
@@ -667,10 +674,68 @@ int LineFile::awaitHandedOff() {
   return writeError_;
 }
 
+bool LineFile::startBackground(std::vector<char>& spare, std::size_t size) {
+  if (noBackground_) return false;
+  if (background_ && spare.size() == size) return true;
+  try {
+    if (spare.size() != size) spare.resize(size);
+    if (!background_) background_ = std::make_unique<Background>();
+  } catch (const std::bad_alloc&) {
+    noBackground_ = true;
+  } catch (const std::system_error&) {
+    noBackground_ = true;
+  }
+  return !noBackground_;
+}
+
 void LineFile::endBackground() {
   awaitHandedOff();
+  dropReadAhead();
   background_.reset();
   noBackground_ = false;
+}
+
+void LineFile::readAhead() {
+  // Only a file read from start to end, a large buffer at a time, is worth a thread.
+  constexpr std::size_t kWorthAThread = std::size_t{256} << 10;
+  if (reading_ || !readOnly() || readBuf_.size() < kWorthAThread ||
+      readBufLen_ != readBuf_.size() || !file_->readsAlongside()) {
+    return;
+  }
+  const std::int64_t at = readBufStart_ + static_cast<std::int64_t>(readBufLen_);
+  if (at >= size_ || !startBackground(aheadBuf_, readBuf_.size())) return;
+  // After room for the end of the buffer before it, where a line may begin.
+  const auto n = static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(readBuf_.size() - kLineWindow), size_ - at));
+  background_->read(target(), at, aheadBuf_.data() + kLineWindow, n);
+  reading_ = true;
+  aheadAt_ = at;
+  aheadWanted_ = n;
+}
+
+bool LineFile::takeReadAhead(std::int64_t offset) {
+  const std::int64_t bufEnd = readBufStart_ + static_cast<std::int64_t>(readBufLen_);
+  if (!reading_ || aheadAt_ != bufEnd || offset < bufEnd - static_cast<std::int64_t>(kLineWindow) ||
+      offset > bufEnd || readBufLen_ < kLineWindow) {
+    return false;
+  }
+  reading_ = false;
+  std::size_t got = 0;
+  // A read that failed, or came short of what the file had when it began, is made again as
+  // any other, which tells why.
+  if (background_->wait(&got) != 0 || got != aheadWanted_) return false;
+  std::memcpy(aheadBuf_.data(), readBuf_.data() + (readBufLen_ - kLineWindow), kLineWindow);
+  std::swap(readBuf_, aheadBuf_);
+  readBufStart_ = aheadAt_ - static_cast<std::int64_t>(kLineWindow);
+  readBufLen_ = kLineWindow + got;
+  refillError_ = 0;
+  return true;
+}
+
+void LineFile::dropReadAhead() {
+  if (!reading_) return;
+  reading_ = false;
+  background_->wait();
 }
 
 int LineFile::writeOut(const char* data, std::size_t n) {
@@ -698,6 +763,11 @@ std::size_t LineFile::refill(std::int64_t offset) {
       (bufEnd - offset >= static_cast<std::int64_t>(kLineWindow) || bufEnd >= size_)) {
     return static_cast<std::size_t>(std::min(bufEnd, size_) - offset);
   }
+  if (takeReadAhead(offset)) {
+    readAhead();
+    return readBufLen_ - static_cast<std::size_t>(offset - readBufStart_);
+  }
+  dropReadAhead();
   readBufStart_ = offset;
   readBufLen_ = 0;
   refillError_ = 0;
@@ -719,6 +789,7 @@ std::size_t LineFile::refill(std::int64_t offset) {
     }
     readBufLen_ += got;
   }
+  readAhead();
   return readBufLen_;
 }
 

@@ -211,8 +211,20 @@ class LineFile {
   // Waits for the buffer handed off last to reach the file; its error, kept as a buffered
   // write's is. 0 when none is on its way.
   int awaitHandedOff();
-  // Waits for it and ends the thread that wrote it.
+  // The thread for handed-off writes and reads ahead, started where none is yet, and `spare`
+  // made `size` bytes long; false when either cannot be had (then none is ever tried again
+  // for the file).
+  bool startBackground(std::vector<char>& spare, std::size_t size);
+  // Waits for what is on its way and ends that thread.
   void endBackground();
+  // A reader that goes through a large file in order has the bytes after the read buffer
+  // read into a spare one while it reads this one (readsAlongside files only): readAhead
+  // starts that after a full buffer, takeReadAhead makes it the read buffer for a refill at
+  // `offset`, just before its start (the last kLineWindow bytes of the buffer before are put
+  // in front of it), and is false, with nothing read ahead, when it cannot serve.
+  void readAhead();
+  bool takeReadAhead(std::int64_t offset);
+  void dropReadAhead();
   // Hands n bytes to the file: while rewriting over the old contents, else at its end.
   int writeOut(const char* data, std::size_t n);
   int put(std::string_view a, std::string_view b, std::string_view c, bool lineEnd);
@@ -300,11 +312,16 @@ class LineFile {
   std::size_t readBufLen_ = 0;
   std::vector<char> writeBuf_;
   std::size_t writeBufLen_ = 0;
-  // The buffer on its way to the file while writeBuf_ fills, and the thread that writes it.
-  class BackgroundWrite;
+  // The buffer on its way to the file while writeBuf_ fills, the one being read ahead
+  // (kLineWindow bytes from its start), and the thread that does either.
+  class Background;
   std::vector<char> handedOff_;
-  std::unique_ptr<BackgroundWrite> background_;
+  std::vector<char> aheadBuf_;
+  std::unique_ptr<Background> background_;
   bool handing_ = false;      // a buffer is on its way
+  bool reading_ = false;      // the bytes from aheadAt_ are being read, aheadWanted_ of them
+  std::int64_t aheadAt_ = 0;
+  std::size_t aheadWanted_ = 0;
   bool noBackground_ = false;  // no thread could be had: every write is made in place
   int writeError_ = 0;  // a buffered write that failed, kept for close()
   int readError_ = 0;   // see readError()

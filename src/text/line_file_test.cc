@@ -976,6 +976,65 @@ TEST_F(LineFileOnDiskTest, LineFileOnDisk) {
 }
 
 
+// A large input on the disk is read ahead, a buffer at a time, while the one before is read:
+// the lines (CR LF and LF alone, tabs, lines longer than the record, lines across the
+// buffers' ends) come as from the same bytes in memory, read in order, again after a jump
+// back, and when the file is cut short on the disk midway.
+TEST_F(LineFileOnDiskTest, LargeInputReadAhead) {
+  std::string bytes;
+  std::mt19937 random(7);
+  for (int i = 0; bytes.size() < (std::size_t{3} << 20); ++i) {
+    std::string line = "GLO:Line" + std::to_string(i) + std::string(random() % 90, 'x');
+    if (i % 17 == 0) line += "\tafter a tab";
+    if (i % 1013 == 0) line += std::string(1500 + random() % 3000, 'y');
+    bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+  }
+  testing::writeFile(path("large.txa"), bytes);
+  constexpr std::size_t kBuffer = std::size_t{256} << 10;
+
+  // Every line from `from` on, as NEXTInPlace gives it, up to `most` of them.
+  auto lines = [](LineFile& in, std::int64_t from, std::size_t most) {
+    std::vector<std::string> out;
+    EXPECT_EQ(in.SET(from), 0);
+    while (!in.EOF_() && out.size() < most) {
+      std::string_view line;
+      if (in.NEXTInPlace(&line) != 0) break;
+      out.emplace_back(line);
+    }
+    return out;
+  };
+  LineFile::Record memoryRec;
+  LineFile memory(memoryRec, kBuffer, 2000);
+  memory.attach(std::make_unique<os::MemoryFile>(bytes), Access::kReadOnly, Share::kDenyNone);
+  const std::vector<std::string> expected = lines(memory, 1, SIZE_MAX);
+  ASSERT_GT(expected.size(), 30000u);
+
+  LineFile::Record rec;
+  LineFile disk(rec, kBuffer, 2000);
+  std::unique_ptr<os::File> file;
+  ASSERT_EQ(os::openFile(path("large.txa"), Access::kReadOnly, Share::kDenyNone, &file), 0);
+  disk.attach(std::move(file), Access::kReadOnly, Share::kDenyNone);
+  EXPECT_EQ(lines(disk, 1, SIZE_MAX), expected);
+  // Half way, then back to the start: what was read ahead for the first pass is no use.
+  const std::size_t half = expected.size() / 2;
+  EXPECT_EQ(lines(disk, 1, half), std::vector<std::string>(expected.begin(), expected.begin() + half));
+  EXPECT_EQ(lines(disk, 1, SIZE_MAX), expected);
+
+  // Cut to a third after the first lines: the lines up to the cut, none twice, then the end.
+  ASSERT_EQ(disk.SET(1), 0);
+  std::string_view first;
+  ASSERT_EQ(disk.NEXTInPlace(&first), 0);
+  std::filesystem::resize_file(path("large.txa"), bytes.size() / 3);
+  std::size_t read = 1;
+  for (std::string_view line; !disk.EOF_() && read <= expected.size(); ++read) {
+    if (disk.NEXTInPlace(&line) != 0) break;
+    ASSERT_EQ(line, std::string_view(expected[read]).substr(0, line.size())) << read;
+  }
+  EXPECT_TRUE(disk.EOF_());
+  EXPECT_LT(read, expected.size() / 2);
+  EXPECT_EQ(disk.close(), 0);
+}
+
 // An input that cannot be read past some point, or that is cut short on the disk while it is
 // read: the reader stops there, with no crash and no byte read twice.
 TEST(LineFileFaults, InputFailingOrShrinkingWhileRead) {
