@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/dialog_deadline_testing.h"
 #include "ui/test_driver.h"
 #include "ui/qt/ui_qt.h"
 #include "ui/qt/ui_qt_window.h"
@@ -52,21 +53,15 @@ QPoint rowCentre(QtWindow& w, int field, std::int32_t row) {
   return list->visualRect(list->model()->index(row - 1, 0)).center();
 }
 
-// Waits for a dialog from a timer, which runs in the dialog's own loop too: `find` looks for
-// it, `act` answers it (false: not ready for it yet, asked again). A dialog that does not come
-// up within kLongestWait, or that is still open kLongestWait after its answer, fails the test
-// naming `what`, and is closed, then or whenever it comes up.
+// Waits for a dialog from a timer, which runs in the dialog's own loop too, within the
+// deadlines of DialogDeadline; a dialog given up on is rejected.
 class DialogWatch {
  public:
-  using Find = std::function<QDialog*()>;
-  using Act = std::function<bool(QDialog*)>;
+  using Find = DialogDeadline<QDialog*>::Find;
+  using Act = DialogDeadline<QDialog*>::Act;
 
   void start(std::string what, Find find, Act act) {
-    what_ = std::move(what);
-    find_ = std::move(find);
-    act_ = std::move(act);
-    acted_ = gaveUp_ = false;
-    until_ = Clock::now() + kLongestWait;
+    deadline_.start(std::move(what), std::move(find), std::move(act));
     timer_ = std::make_unique<QTimer>();
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { look(); });
     timer_->start(5);
@@ -78,33 +73,12 @@ class DialogWatch {
     // An answer may wait in an event loop of its own, where the timer comes again.
     if (busy_) return;
     busy_ = true;
-    lookOnce();
+    deadline_.look([](QDialog* dialog) { dialog->reject(); });
     busy_ = false;
   }
 
-  void lookOnce() {
-    QDialog* dialog = find_();
-    if (gaveUp_) {
-      if (dialog) dialog->reject();
-      return;
-    }
-    if (!acted_ && dialog && act_(dialog)) {
-      acted_ = true;
-      until_ = Clock::now() + kLongestWait;
-      return;
-    }
-    if (Clock::now() < until_) return;
-    gaveUp_ = true;
-    ADD_FAILURE() << what_ << ": " << (acted_ ? "still open " : "did not come up within ")
-                  << kLongestWait.count() << " s" << (acted_ ? " after its answer" : "");
-    if (dialog) dialog->reject();
-  }
-
-  std::string what_;
-  Find find_;
-  Act act_;
-  bool acted_ = false, gaveUp_ = false, busy_ = false;
-  Clock::time_point until_;
+  DialogDeadline<QDialog*> deadline_;
+  bool busy_ = false;
   std::unique_ptr<QTimer> timer_;
 };
 

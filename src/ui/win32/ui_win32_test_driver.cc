@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/dialog_deadline_testing.h"
 #include "ui/test_driver.h"
 #include "ui/win32/ui_win32.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 using win32::Win32Window;
 
-using Clock = std::chrono::steady_clock;
 // A tip shows after the system's pause (half a second); a row without one shows none at all.
 constexpr std::chrono::seconds kTipShowsWithin{3};
 constexpr int kTipAttempts = 3;
@@ -102,24 +102,18 @@ HWND shownDialog(const std::function<bool(HWND)>& wanted) {
   return search.found;
 }
 
-// Waits for a dialog from a thread timer, which the dialog's own loop runs too: `find` looks
-// for it, `act` answers it (false: not ready for it yet, asked again). A dialog that does not
-// come up within kLongestWait, or that is still open kLongestWait after its answer, fails the
-// test naming `what`, and is closed, then or whenever it comes up.
+// Waits for a dialog from a thread timer, which the dialog's own loop runs too, within the
+// deadlines of DialogDeadline; a dialog given up on is cancelled.
 class DialogWatch {
  public:
-  using Find = std::function<HWND()>;
-  using Act = std::function<bool(HWND)>;
+  using Find = DialogDeadline<HWND>::Find;
+  using Act = DialogDeadline<HWND>::Act;
 
   ~DialogWatch() { stop(); }
 
   void start(std::string what, Find find, Act act) {
     stop();
-    what_ = std::move(what);
-    find_ = std::move(find);
-    act_ = std::move(act);
-    acted_ = gaveUp_ = false;
-    until_ = Clock::now() + kLongestWait;
+    deadline_.start(std::move(what), std::move(find), std::move(act));
     timer_ = SetTimer(nullptr, 0, 10, &DialogWatch::onTimer);
     watches()[timer_] = this;
   }
@@ -137,32 +131,12 @@ class DialogWatch {
   }
   static void CALLBACK onTimer(HWND, UINT, UINT_PTR id, DWORD) {
     const auto found = watches().find(id);
-    if (found != watches().end()) found->second->look();
+    if (found == watches().end()) return;
+    found->second->deadline_.look(
+        [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
   }
 
-  void look() {
-    const HWND dialog = find_();
-    if (gaveUp_) {
-      if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      return;
-    }
-    if (!acted_ && dialog && act_(dialog)) {
-      acted_ = true;
-      until_ = Clock::now() + kLongestWait;
-      return;
-    }
-    if (Clock::now() < until_) return;
-    gaveUp_ = true;
-    ADD_FAILURE() << what_ << ": " << (acted_ ? "still open " : "did not come up within ")
-                  << kLongestWait.count() << " s" << (acted_ ? " after its answer" : "");
-    if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  }
-
-  std::string what_;
-  Find find_;
-  Act act_;
-  bool acted_ = false, gaveUp_ = false;
-  Clock::time_point until_;
+  DialogDeadline<HWND> deadline_;
   UINT_PTR timer_ = 0;
 };
 
