@@ -969,6 +969,84 @@ TEST_F(Txa2txd, UsesOfUnprefixedGlobalsRenamedAndToldWhereLeft) {
   }
 }
 
+// The same program grown past many read buffers by globals as the IDE writes them (screen
+// controls, GUID attribute lines, a queue with its members and its END), under both chains'
+// headers and both line ends: the file is read as a pipe's bytes are, and OUTPUT.TXA is the
+// small one's, every grown global gone with it.
+TEST_F(Txa2txd, ARealLayoutManyBuffersLongGoesAsTheSmallOne) {
+  constexpr int kGrown = 9000;  // globals, 11 lines each
+  std::string grown;
+  for (int i = 0; i < kGrown; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& line : std::vector<std::string>{
+             "[SCREENCONTROLS]", "! PROMPT('Dato " + n + ":'),USE(?GLO:Dato" + n + ":Prompt)",
+             "! ENTRY(@n-14),USE(GLO:Dato" + n + "),RIGHT(1)",
+             "GLO:Dato" + n + std::string(17 - n.size(), ' ') + "LONG",
+             "!!> GUID('5c6d-" + n + "'),PROMPT('Dato " + n + ":'),HEADER('Dato " + n +
+                 "'),PICTURE(@n-14)",
+             "GLO:Cola" + n + "               QUEUE,PRE(C" + n + ")", "!!> GUID('5c6e-" + n + "')",
+             "Nombre                     STRING(40)", "!!> GUID('5c6f-" + n + "')",
+             "                         END", "!!> GUID('5c70-" + n + "')"}) {
+      grown += line + "\n";
+    }
+  }
+  std::vector<std::string> args;
+  for (const std::string& label : testing::kRenamingMarked) {
+    args.push_back("--select");
+    args.push_back(label);
+  }
+  args.insert(args.end(), {"--select", "GLO:Dato*", "--select", "GLO:Cola*"});
+  std::string warnings;
+  for (const auto* lines : {&testing::kRenamingFindings, &testing::kRenamingTold}) {
+    for (std::string l : *lines) {
+      // The module comes that many lines later.
+      if (const std::size_t at = l.find("at line 66 "); at != std::string::npos) {
+        l.replace(at + 8, 2, std::to_string(66 + 11 * kGrown));
+      }
+      warnings += "txa2txd: warning: " + l + "\n";
+    }
+  }
+  for (const char* from : {"FROM ABC ABC", "FROM Clarion Clarion"}) {
+    for (const std::string end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(from) + (end == "\n" ? ", LF" : ", CR LF"));
+      auto place = [&](const std::string& text) {
+        std::string out;
+        for (char c : text) c == '\n' ? out.append(end) : out.append(1, c);
+        return out;
+      };
+      std::string small = testing::renamingExport(end);
+      small.replace(small.find("FROM ABC ABC"), 12, from);
+      const std::string data = "[DATA]" + end;
+      std::string large = small;
+      large.insert(large.find(data) + data.size(), place(grown));
+      writeFile(dir / "large.txa", large);
+      ASSERT_GT(large.size(), std::size_t{3} << 20) << "past several read buffers";
+
+      std::vector<std::string> move = {"-o", "disk.txd", "--application", "moved.txa"};
+      move.insert(move.end(), args.begin(), args.end());
+      move.push_back("large.txa");
+      const Result moved = run(move);
+      EXPECT_EQ(moved.status, 0) << moved.err;
+      EXPECT_EQ(moved.err, console(warnings));
+      std::string expected = testing::renamedApplication(end);
+      expected.replace(expected.find("FROM ABC ABC"), 12, from);
+      EXPECT_TRUE(readFile(dir / "moved.txa") == expected) << "OUTPUT.TXA differs";
+
+      std::vector<std::string> piped = {"-o", "pipe.txd"};
+      piped.insert(piped.end(), args.begin(), args.end());
+      piped.push_back("-");
+      const testing::StandardInput in{(dir / "large.txa").string(), true};
+      EXPECT_EQ(run(piped, in).status, 0);
+      const std::string disk = readFile(dir / "disk.txd");
+      EXPECT_TRUE(disk == readFile(dir / "pipe.txd")) << "OUTPUT.TXD differs from the pipe's";
+      EXPECT_NE(disk.find("Dato8999             LONG\r\n"), std::string::npos);
+      const Result listed = run({"--list", "large.txa"});
+      EXPECT_TRUE(listed.out == run({"--list", "-"}, in).out) << "the list differs";
+      EXPECT_EQ(listed.status, 0);
+    }
+  }
+}
+
 #ifndef _WIN32
 TEST_F(Txa2txd, ApplicationExportFromAPipeIsAWrongUse) {
   writeFile(dir / "w.txa", crlf(kWorked));
