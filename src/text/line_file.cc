@@ -49,12 +49,12 @@ class LineFile::Background {
 
   // Appends n bytes at `data` to `file`; both stay untouched until wait() has answered.
   void append(os::File& file, const char* data, std::size_t n) {
-    start({&file, const_cast<char*>(data), n, kAppend});
+    start({&file, data, nullptr, n, kAppend});
   }
   // Reads up to n bytes from `offset` of `file` into `buffer`, which is not to be looked at
   // until wait() has answered.
   void read(os::File& file, std::int64_t offset, char* buffer, std::size_t n) {
-    start({&file, buffer, n, offset});
+    start({&file, nullptr, buffer, n, offset});
   }
   // The error of the request started last, once it is done, noted for this thread as the
   // system's failure behind it was noted for the working one; *got, the bytes a read got.
@@ -70,7 +70,8 @@ class LineFile::Background {
   static constexpr std::int64_t kAppend = -1;
   struct Request {
     os::File* file = nullptr;
-    char* data = nullptr;
+    const char* from = nullptr;  // what an append writes
+    char* into = nullptr;        // where a read puts what it got
     std::size_t n = 0;
     std::int64_t offset = kAppend;  // where a read begins
   };
@@ -90,8 +91,8 @@ class LineFile::Background {
       const Request r = request_;
       lock.unlock();
       std::size_t got = 0;
-      const int err = r.offset == kAppend ? r.file->append(r.data, r.n)
-                                          : r.file->readAt(r.offset, r.data, r.n, &got);
+      const int err = r.offset == kAppend ? r.file->append(r.from, r.n)
+                                          : r.file->readAt(r.offset, r.into, r.n, &got);
       const int systemError = err ? os::systemErrorBehind(err) : 0;
       lock.lock();
       error_ = err;
